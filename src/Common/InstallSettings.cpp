@@ -1,0 +1,89 @@
+#include "Common/InstallSettings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+QString InstallSettings::DefaultFilePath() {
+    const QByteArray env = qgetenv("KVS_INSTALL_SETTINGS");
+    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/install_settings.json");
+}
+
+void InstallSettings::Clear() {
+    m_apiBase.clear();
+    m_ossEndpoint.clear();
+    m_appKey.clear();
+    m_reachabilityUrl.clear();
+    m_chatPage1.clear();
+    m_chatPage2.clear();
+    m_deviceCloud.clear();
+    m_mqttHost.clear();
+    m_mqttPort = 0;
+    m_caFile.clear();
+}
+
+bool InstallSettings::Load(const QString& path) {
+    m_path = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Clear();
+        LOG(ERROR) << "Can't open installation settings: " << path;
+        return false;
+    }
+    if (!LoadFromJson(file.readAll())) {
+        LOG(ERROR) << "Installation settings are not a JSON object: " << path;
+        return false;
+    }
+    return true;
+}
+
+static QMap<QString, QString> toStringMap(const QJsonObject& o) {
+    QMap<QString, QString> map;
+    for (auto it = o.begin(); it != o.end(); ++it) map.insert(it.key(), it.value().toString());
+    return map;
+}
+
+bool InstallSettings::LoadFromJson(const QByteArray& json) {
+    Clear();
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    if (!doc.isObject()) return false;
+    const QJsonObject o = doc.object();
+    m_apiBase = toStringMap(o.value("api_base").toObject());
+    m_ossEndpoint = toStringMap(o.value("oss_endpoint").toObject());
+    m_appKey = o.value("app_key").toString();
+    static const QRegularExpression uuidForm(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    if (!uuidForm.match(m_appKey).hasMatch()) LOG(ERROR) << "Installation settings: app_key is not in UUID form";
+    m_reachabilityUrl = o.value("reachability_url").toString();
+
+    const QJsonObject c1 = o.value("chat_page_type1").toObject();
+    if (!c1.isEmpty()) {
+        // Fixed keys and values of the first provider's page; "u" stays last and empty.
+        QUrlQuery q;
+        q.addQueryItem("k", c1.value("k").toString());
+        q.addQueryItem("wp", "1");
+        q.addQueryItem("robotShuntSwitch", "1");
+        q.addQueryItem("robotId", c1.value("robotId").toString());
+        q.addQueryItem("gid", c1.value("gid").toString());
+        q.addQueryItem("language", "zh-cn");
+        q.addQueryItem("templateId", c1.value("templateId").toString());
+        q.addQueryItem("qtype", c1.value("qtype").toString());
+        m_chatPage1 = c1.value("host").toString() + "/client?" + q.toString(QUrl::FullyEncoded) + "&u=";
+    }
+    const QJsonObject c2 = o.value("chat_page_type2").toObject();
+    if (!c2.isEmpty()) {
+        QUrlQuery q;
+        q.addQueryItem("platform", "others");
+        q.addQueryItem("accessId", c2.value("accessId").toString());
+        m_chatPage2 = c2.value("host").toString() + "/native-with-user.html?" + q.toString(QUrl::FullyEncoded);
+    }
+    m_deviceCloud = o.value("device_cloud").toString();
+    m_mqttHost = o.value("mqtt_host").toString();
+    m_mqttPort = o.value("mqtt_port").toInt();
+    m_caFile = o.value("ca_file").toString();
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QSharedMemory>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace Startup {
+
+constexpr int kRestartExitCode = 9528;
+constexpr int kDesktopWidthLimit = 1920;
+constexpr int kDesktopHeightLimit = 1080;
+inline const QString kInstanceKey = QStringLiteral("Pellox_Studio");
+inline const char* const kLogProgramName = "Pellox_Studio";
+inline const char* const kAppFontFamily = "Microsoft YaHei";
+
+// High-DPI scaling is wanted only for desktops larger than 1920x1080 in either direction.
+bool NeedsHighDpiScaling(const QSize& desktop);
+
+// Step 1 of the start: reads the desktop size and sets the high-DPI attributes before the application
+// object exists.
+void ApplyDesktopScaling(const QSize& desktop);
+
+// The English interface is chosen exactly when the stored language is "en-US".
+bool IsEnglish(const QString& languageCode);
+
+// Application font; the CJK font of the system stands in for the Windows family.
+void InstallApplicationFont();
+
+// Dump and log folders under the data folder, owner-only; the crash handler gets the dump folder.
+void PrepareCrashDumps(const QString& dumpFolder);
+void SetupLogging(const QString& logFolder);
+
+}  // namespace Startup
+
+// Holds the single-instance lock (a 1-byte shared segment) for the life of the object.
+class SingleInstanceGuard {
+public:
+    // Takes the lock or ends the process with exit code 1, without a message.
+    explicit SingleInstanceGuard(const QString& key);
+    ~SingleInstanceGuard();
+
+    // Whether the lock for key could be taken now; the probe releases it again at once.
+    static bool IsFree(const QString& key);
+
+    bool isHeld() const { return m_memory != nullptr; }
+    void release();
+
+private:
+    static std::unique_ptr<QSharedMemory> tryLock(const QString& key);
+    std::unique_ptr<QSharedMemory> m_memory;
+};
+
+namespace Startup {
+
+using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+// After the event loop: for the restart code, releases the lock and starts the program again with no
+// arguments. Returns whether a restart was started; a failed start is logged at ERROR.
+bool HandleExitCode(int exitCode, SingleInstanceGuard& guard, const QString& program,
+                    const Launcher& launch);
+
+bool LaunchDetached(const QString& program, const QStringList& arguments);
+
+}  // namespace Startup

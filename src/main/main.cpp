@@ -1,0 +1,38 @@
+#include <QApplication>
+#include <QTextCodec>
+
+#include "Common/ConfigMgr.h"
+#include "Common/Constants.h"
+#include "Common/DataPaths.h"
+#include "Common/InstallSettings.h"
+#include "Common/Log.h"
+#include "Platform/Desktop.h"
+#include "Platform/FileAccess.h"
+#include "WindowManage/WindowManage.h"
+#include "main/Startup.h"
+
+int main(int argc, char* argv[]) {
+    Startup::ApplyDesktopScaling(Platform::DesktopPixelSize());
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    QApplication app(argc, argv);
+    Startup::InstallApplicationFont();
+
+    SingleInstanceGuard guard(Startup::kInstanceKey);
+
+    const QString dataFolder = DataFolder();
+    Platform::MakeOwnerOnlyFolder(dataFolder);
+    Startup::PrepareCrashDumps(dataFolder + QStringLiteral("/dumps"));
+    Startup::SetupLogging(dataFolder + QStringLiteral("/log"));
+
+    InstallSettings::instance().Load(InstallSettings::DefaultFilePath());
+    ConfigMgr::instance().Init();
+
+    int result = 0;
+    {
+        WindowManage windowManage(Startup::IsEnglish(ConfigMgr::instance().GetCurLanguage()));
+        result = app.exec();
+    }
+    Startup::HandleExitCode(result, guard, QCoreApplication::applicationFilePath(), &Startup::LaunchDetached);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// Test entry that gives each test process its own home, data and cache folders, so tests never touch
+// the user's files and can run in parallel.
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace TestSupport {
+
+inline QTemporaryDir& isolatedHome() {
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kvs-test-XXXXXX"));
+    return dir;
+}
+
+inline void isolateEnvironment() {
+    const QString home = isolatedHome().path();
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + "/.local/share").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("TMPDIR", (home + "/tmp").toUtf8());
+    QDir().mkpath(home + "/tmp");
+}
+
+// The data folder the program would use in this test process.
+inline QString dataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+}  // namespace TestSupport
+
+#define KVS_TEST_MAIN(TestObject)                          \
+    int main(int argc, char** argv) {                      \
+        TestSupport::isolateEnvironment();                 \
+        QApplication app(argc, argv);                      \
+        app.setAttribute(Qt::AA_Use96Dpi, true);           \
+        TestObject tc;                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                         \
+        return QTest::qExec(&tc, argc, argv);              \
+    }
