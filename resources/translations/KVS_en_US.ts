@@ -3,5 +3,9 @@
 <TS version="2.1" language="en_US">
 <context>
     <name>KVS</name>
+    <message>
+        <source>Title%1</source>
+        <translation>Pellox Studio%1</translation>
+    </message>
 </context>
 </TS>

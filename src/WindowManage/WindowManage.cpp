@@ -11,7 +11,7 @@ WindowManage::WindowManage(bool english, QObject* parent) : QObject(parent), m_e
     InstallTranslator();
     m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("mainWindow"));
-    m_window->setWindowTitle(QStringLiteral("Norvik"));
+    m_window->setWindowTitle(Tr("Title%1").arg(QString()));
     m_window->setStyleSheet(QStringLiteral("background-color:#1F1F1F;"));
     m_window->resize(1280, 720);
     m_window->show();

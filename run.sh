@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# ./run.sh demo  - install what is missing, build, start the local cloud and the client
+# ./run.sh test  - install what is missing, build, run the whole test suite
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BUILD="${KVS_BUILD_DIR:-$ROOT/build}"
+RUNDIR="$ROOT/.run"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev
+  qtmultimedia5-dev libqt5multimedia5-plugins libqt5opengl5-dev libqt5sql5-sqlite
+  libcurl4-openssl-dev libssl-dev openssl libjsoncpp-dev libgoogle-glog-dev libx11-dev
+  libcpp-httplib-dev mosquitto libmosquitto-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-noto-cjk ca-certificates
+)
+
+log() { printf '[run.sh] %s\n' "$*" >&2; }
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  cmake --build "$BUILD" -j "$(nproc)"
+}
+
+# Local test CA and a loopback server certificate signed by it.
+make_ca() {
+  local dir="$RUNDIR/certs"
+  mkdir -p "$dir"
+  if [ ! -f "$dir/ca.pem" ] || [ ! -f "$dir/server.pem" ]; then
+    log "creating the local test CA"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=KVS local test CA" \
+      -keyout "$dir/ca.key" -out "$dir/ca.pem" >/dev/null 2>&1
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+      -keyout "$dir/server.key" -out "$dir/server.csr" >/dev/null 2>&1
+    printf 'subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:*.localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' \
+      > "$dir/server.ext"
+    openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
+      -days 3650 -extfile "$dir/server.ext" -out "$dir/server.pem" >/dev/null 2>&1
+    chmod 600 "$dir"/*.key
+  fi
+}
+
+# The signing key shared by the client and the local cloud, made once per checkout.
+app_key() {
+  mkdir -p "$RUNDIR"
+  if [ ! -s "$RUNDIR/app_key" ]; then
+    cat /proc/sys/kernel/random/uuid > "$RUNDIR/app_key"
+    chmod 600 "$RUNDIR/app_key"
+  fi
+  cat "$RUNDIR/app_key"
+}
+
+free_port() {
+  python3 - <<'PY' 2>/dev/null || echo $(( 20000 + RANDOM % 20000 ))
+import socket
+s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()
+PY
+}
+
+# Installation settings pointing the client at the local cloud.
+write_install_settings() {
+  local file="$1" cloud_port="$2" mqtt_port="$3" key
+  key="$(app_key)"
+  local base="https://127.0.0.1:$cloud_port"
+  cat > "$file" <<JSON
+{
+  "api_base": {"cn": "$base", "sa": "$base", "na": "$base", "eu": "$base", "test": "$base", "utest": "$base"},
+  "oss_endpoint": {"china": "oss-china.localhost", "europe": "oss-europe.localhost",
+                   "america": "oss-america.localhost", "singapore": "oss-singapore.localhost"},
+  "app_key": "$key",
+  "reachability_url": "$base/generate_204",
+  "chat_page_type1": {"host": "$base/chat1", "k": "0123456789abcdef0123456789abcdef", "robotId": "1",
+                      "gid": "1", "templateId": "1", "qtype": "1"},
+  "chat_page_type2": {"host": "$base/chat2", "accessId": "00000000-0000-4000-8000-000000000001"},
+  "device_cloud": "$base",
+  "mqtt_host": "127.0.0.1",
+  "mqtt_port": $mqtt_port,
+  "ca_file": "$RUNDIR/certs/ca.pem"
+}
+JSON
+  chmod 600 "$file"
+}
+
+PIDS=()
+cleanup() {
+  for pid in "${PIDS[@]:-}"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  done
+}
+
+start_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    local n=99
+    while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    PIDS+=($!)
+    export DISPLAY=":$n"
+    sleep 1
+    log "no display: started Xvfb on $DISPLAY"
+  fi
+}
+
+cmd_demo() {
+  install_packages
+  build
+  make_ca
+  local cloud_port mqtt_port
+  cloud_port="${KVS_CLOUD_PORT:-$(free_port)}"
+  mqtt_port="${KVS_MQTT_PORT:-$(free_port)}"
+  write_install_settings "$BUILD/bin/install_settings.json" "$cloud_port" "$mqtt_port"
+  trap cleanup EXIT INT TERM
+  start_display
+  export LIBGL_ALWAYS_SOFTWARE=1
+  log "starting the client (settings: $BUILD/bin/install_settings.json)"
+  local rc=0
+  "$BUILD/bin/KVS" || rc=$?
+  log "client exited with code $rc"
+  return $rc
+}
+
+cmd_test() {
+  install_packages
+  build
+  make_ca
+  export KVS_TEST_CA="$RUNDIR/certs"
+  export KVS_APP_KEY_FILE="$RUNDIR/app_key"
+  app_key >/dev/null
+  export LIBGL_ALWAYS_SOFTWARE=1
+  cd "$BUILD"
+  xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+    ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+}
+
+case "${1:-}" in
+  demo) shift; cmd_demo "$@" ;;
+  test) shift; cmd_test "$@" ;;
+  *) echo "usage: $0 demo|test" >&2; exit 2 ;;
+esac

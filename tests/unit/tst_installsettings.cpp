@@ -1,0 +1,66 @@
+// Installation settings: endpoints by region, chat pages and the handling of a missing or damaged file.
+#include "Common/InstallSettings.h"
+#include "TestSupport.h"
+
+class TestInstallSettings : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString write(const QByteArray& text) {
+        const QString path = m_dir.path() + "/install_settings.json";
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+        f.write(text);
+        return path;
+    }
+
+private slots:
+    void readsEveryValue() {
+        const QString path = QStringLiteral(KVS_SOURCE_DIR "/tests/fixtures/install_settings.json");
+        InstallSettings& s = InstallSettings::instance();
+        QVERIFY(s.Load(path));
+        QCOMPARE(s.ApiBase("cn"), QString("https://cn.example"));
+        QCOMPARE(s.ApiBase("eu"), QString("https://eu.example"));
+        QCOMPARE(s.ApiBase("utest"), QString("https://u.example"));
+        QCOMPARE(s.ApiBase("na"), QString());
+        QCOMPARE(s.OssEndpoint("america"), QString("oss-us.example"));
+        QCOMPARE(s.AppKey(), QString("0123abcd-0000-4000-8000-00000000abcd"));
+        QCOMPARE(s.ReachabilityUrl(), QString("https://probe.example/204"));
+        QCOMPARE(s.ChatPageType1(),
+                 QString("https://chat1.example/client?k=0123456789abcdef0123456789abcdef&wp=1&robotShuntSwitch=1"
+                         "&robotId=7&gid=8&language=zh-cn&templateId=9&qtype=10&u="));
+        QCOMPARE(s.ChatPageType2(), QString("https://chat2.example/native-with-user.html?platform=others"
+                                            "&accessId=11111111-2222-3333-4444-555555555555"));
+        QCOMPARE(s.DeviceCloudUrl(), QString("https://iot.example:9443"));
+        QCOMPARE(s.MqttHost(), QString("127.0.0.1"));
+        QCOMPARE(s.MqttPort(), 18830);
+        QCOMPARE(s.CaFile(), QString("/etc/kvs/ca.pem"));
+    }
+
+    void missingOrDamagedLeavesNothing_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not json") << QByteArray("{\"api_base\":");
+        QTest::newRow("array") << QByteArray("[]");
+    }
+    void missingOrDamagedLeavesNothing() {
+        QFETCH(QByteArray, content);
+        InstallSettings& s = InstallSettings::instance();
+        QVERIFY(s.Load(QStringLiteral(KVS_SOURCE_DIR "/tests/fixtures/install_settings.json")));
+        QVERIFY(!s.ApiBase("cn").isEmpty());
+        const QString path = content.isEmpty() ? m_dir.path() + "/none.json" : write(content);
+        QVERIFY(!s.Load(path));
+        QCOMPARE(s.ApiBase("cn"), QString());
+        QCOMPARE(s.AppKey(), QString());
+    }
+
+    void defaultPathFollowsEnvironment() {
+        qputenv("KVS_INSTALL_SETTINGS", "/somewhere/settings.json");
+        QCOMPARE(InstallSettings::DefaultFilePath(), QString("/somewhere/settings.json"));
+        qunsetenv("KVS_INSTALL_SETTINGS");
+        QCOMPARE(InstallSettings::DefaultFilePath(), QCoreApplication::applicationDirPath() + "/install_settings.json");
+    }
+};
+
+KVS_TEST_MAIN(TestInstallSettings)
+#include "tst_installsettings.moc"

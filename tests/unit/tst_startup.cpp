@@ -1,0 +1,170 @@
+// Process start: high-DPI threshold, language choice, restart hand-over and the real program's start
+// (single instance, folders, log lines).
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+
+#include "Common/Constants.h"
+#include "TestSupport.h"
+#include "main/Startup.h"
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    QString program() const { return QStringLiteral(KVS_BINARY_DIR "/bin/KVS"); }
+
+    QProcessEnvironment childEnvironment(const QString& home) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_DATA_HOME", home + "/.local/share");
+        env.insert("XDG_CACHE_HOME", home + "/.cache");
+        env.insert("TMPDIR", home + "/tmp");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("KVS_INSTALL_SETTINGS", home + "/install_settings.json");
+        env.remove("DISPLAY");
+        return env;
+    }
+
+    static QString findLogContaining(const QString& folder, const QByteArray& text) {
+        QDirIterator it(folder, {"*.log"}, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text)) return f.fileName();
+        }
+        return QString();
+    }
+
+    static int mode(const QString& path) {
+        struct stat st {};
+        return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    }
+
+private slots:
+    void highDpiThreshold_data() {
+        QTest::addColumn<QSize>("desktop");
+        QTest::addColumn<bool>("scaled");
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << false;
+        QTest::newRow("1921x1080") << QSize(1921, 1080) << true;
+        QTest::newRow("1920x1081") << QSize(1920, 1081) << true;
+        QTest::newRow("1366x768") << QSize(1366, 768) << false;
+        QTest::newRow("3840x2160") << QSize(3840, 2160) << true;
+        QTest::newRow("no display") << QSize(0, 0) << false;
+    }
+    void highDpiThreshold() {
+        QFETCH(QSize, desktop);
+        QFETCH(bool, scaled);
+        QCOMPARE(Startup::NeedsHighDpiScaling(desktop), scaled);
+    }
+
+    void languageChoice_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("en-US") << "en-US" << true;
+        QTest::newRow("zh-CN") << "zh-CN" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("missing") << QString() << false;
+        QTest::newRow("lower case") << "en-us" << false;
+        QTest::newRow("en") << "en" << false;
+    }
+    void languageChoice() {
+        QFETCH(QString, stored);
+        QFETCH(bool, english);
+        QCOMPARE(Startup::IsEnglish(stored), english);
+    }
+
+    void restartHandOver_data() {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("9528") << 9528 << true;
+        QTest::newRow("0") << 0 << false;
+        QTest::newRow("1") << 1 << false;
+        QTest::newRow("9527") << 9527 << false;
+        QTest::newRow("-1") << -1 << false;
+    }
+    void restartHandOver() {
+        QFETCH(int, exitCode);
+        QFETCH(bool, restarts);
+        const QString key = QStringLiteral("kvs-test-restart");
+        SingleInstanceGuard guard(key);
+        QVERIFY(guard.isHeld());
+        QVERIFY(!SingleInstanceGuard::IsFree(key));
+
+        int launches = 0;
+        bool lockFreeAtLaunch = false;
+        QStringList launchedArgs{"sentinel"};
+        QString launchedProgram;
+        const bool started = Startup::HandleExitCode(
+            exitCode, guard, "/opt/kvs/KVS", [&](const QString& p, const QStringList& args) {
+                ++launches;
+                launchedProgram = p;
+                launchedArgs = args;
+                lockFreeAtLaunch = SingleInstanceGuard::IsFree(key);
+                return true;
+            });
+        QCOMPARE(started, restarts);
+        QCOMPARE(launches, restarts ? 1 : 0);
+        if (restarts) {
+            QCOMPARE(launchedProgram, QString("/opt/kvs/KVS"));
+            QVERIFY(launchedArgs.isEmpty());
+            QVERIFY(lockFreeAtLaunch);
+        } else {
+            QVERIFY(guard.isHeld());
+            QVERIFY(!SingleInstanceGuard::IsFree(key));
+        }
+    }
+
+    void failedRestartIsReported() {
+        SingleInstanceGuard guard(QStringLiteral("kvs-test-restart-fail"));
+        const bool started = Startup::HandleExitCode(9528, guard, "/nonexistent/KVS", &Startup::LaunchDetached);
+        QVERIFY(!started);
+    }
+
+    void buildTag() {
+        QCOMPARE(MakeBuildTag(QDate(2024, 6, 15)), QString("(24061501)"));
+        QCOMPARE(MakeBuildTag(QDate(2025, 3, 1)), QString("(25030101)"));
+        QCOMPARE(BUILD_TAG, MakeBuildTag(QDate::currentDate()));
+    }
+
+    // The real program: one instance, its folders and its two start lines.
+    void programStartsOnceAndWritesItsFolders() {
+        if (!QFile::exists(program())) QSKIP("program not built");
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QDir().mkpath(home.path() + "/tmp");
+        const QString data = home.path() + "/.local/share/KVS";
+
+        QProcess first;
+        first.setProcessEnvironment(childEnvironment(home.path()));
+        first.start(program(), {"--some", "arguments"});
+        QVERIFY(first.waitForStarted(10000));
+        QString warningLog;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(warningLog = findLogContaining(data + "/log", "This is a warning message.")).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + "/setup/settingData.json"), 20000);
+        QVERIFY(!findLogContaining(data + "/log", "This is an error message.").isEmpty());
+        QCOMPARE(first.state(), QProcess::Running);
+
+        QVERIFY(QDir(data + "/dumps").exists());
+        QCOMPARE(mode(data), 0700);
+        QCOMPARE(mode(data + "/log"), 0700);
+        QCOMPARE(mode(data + "/dumps"), 0700);
+        const int logsBefore = QDir(data + "/log").entryList(QDir::Files).size();
+
+        QProcess second;
+        second.setProcessEnvironment(childEnvironment(home.path()));
+        second.start(program());
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(QDir(data + "/log").entryList(QDir::Files).size(), logsBefore);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+};
+
+KVS_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"

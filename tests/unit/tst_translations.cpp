@@ -1,0 +1,88 @@
+// Every key the code looks up with Tr("...") has an English and a Chinese text, and both compiled
+// translation files load from the resource file.
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QRegularExpression>
+#include <QTranslator>
+
+#include "Common/Constants.h"
+#include "TestSupport.h"
+
+class TestTranslations : public QObject {
+    Q_OBJECT
+
+    static QSet<QString> keysInSources() {
+        QSet<QString> keys;
+        const QRegularExpression call(QStringLiteral("\\bTr\\(\"((?:[^\"\\\\]|\\\\.)*)\"\\)"));
+        QDirIterator it(QStringLiteral(KVS_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QString text = QString::fromUtf8(f.readAll());
+            auto matches = call.globalMatch(text);
+            while (matches.hasNext()) {
+                QString key = matches.next().captured(1);
+                key.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\n"), "\n");
+                keys.insert(key);
+            }
+        }
+        return keys;
+    }
+
+    // key -> translation of the "KVS" context; unfinished or empty translations are left out.
+    static QHash<QString, QString> translations(const QString& tsFile) {
+        QHash<QString, QString> result;
+        QFile f(tsFile);
+        if (!f.open(QIODevice::ReadOnly)) return result;
+        QDomDocument doc;
+        if (!doc.setContent(&f)) return result;
+        const QDomNodeList contexts = doc.elementsByTagName("context");
+        for (int c = 0; c < contexts.size(); ++c) {
+            const QDomElement context = contexts.at(c).toElement();
+            if (context.firstChildElement("name").text() != "KVS") continue;
+            for (QDomElement m = context.firstChildElement("message"); !m.isNull();
+                 m = m.nextSiblingElement("message")) {
+                const QDomElement tr = m.firstChildElement("translation");
+                if (tr.attribute("type") == "unfinished" || tr.text().isEmpty()) continue;
+                result.insert(m.firstChildElement("source").text(), tr.text());
+            }
+        }
+        return result;
+    }
+
+private slots:
+    void everyKeyIsTranslated_data() {
+        QTest::addColumn<QString>("tsFile");
+        QTest::newRow("Chinese") << QStringLiteral(KVS_SOURCE_DIR "/resources/translations/KVS_zh_CN.ts");
+        QTest::newRow("English") << QStringLiteral(KVS_SOURCE_DIR "/resources/translations/KVS_en_US.ts");
+    }
+    void everyKeyIsTranslated() {
+        QFETCH(QString, tsFile);
+        QVERIFY(QFile::exists(tsFile));
+        const QHash<QString, QString> known = translations(tsFile);
+        QStringList missing;
+        for (const QString& key : keysInSources()) {
+            if (!known.contains(key)) missing << key;
+        }
+        missing.sort();
+        QVERIFY2(missing.isEmpty(), qPrintable("untranslated keys: " + missing.join(" | ")));
+    }
+
+    void compiledFilesLoad_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Chinese") << TRANSLATION_ZH_CN;
+        QTest::newRow("English") << TRANSLATION_EN_US;
+    }
+    void compiledFilesLoad() {
+        QFETCH(QString, file);
+        QTranslator translator;
+        QVERIFY(translator.load(file));
+        QVERIFY(!translator.isEmpty() || translations(QStringLiteral(KVS_SOURCE_DIR
+                                                                   "/resources/translations/KVS_en_US.ts"))
+                                             .isEmpty());
+    }
+};
+
+KVS_TEST_MAIN(TestTranslations)
+#include "tst_translations.moc"
