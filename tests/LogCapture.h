@@ -20,6 +20,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
     }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
+    }
 
 private:
     const google::LogSeverity severity_;

@@ -8,6 +8,8 @@
 
 #include "Common/Constants.h"
 #include "TestSupport.h"
+#include "Common/Translate.h"
+#include "WindowManage/WindowManage.h"
 #include "main/Startup.h"
 
 class TestStartup : public QObject {
@@ -125,6 +127,26 @@ private slots:
         QCOMPARE(MakeBuildTag(QDate(2024, 6, 15)), QString("(24061501)"));
         QCOMPARE(MakeBuildTag(QDate(2025, 3, 1)), QString("(25030101)"));
         QCOMPARE(BUILD_TAG, MakeBuildTag(QDate::currentDate()));
+    }
+
+    void compositionRootInstallsTheLanguage_data() {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("English") << true;
+        QTest::newRow("Chinese") << false;
+    }
+    void compositionRootInstallsTheLanguage() {
+        QFETCH(bool, english);
+        {
+            WindowManage root(english);
+            QCOMPARE(Tr("Title%1").arg(QString()), QString("Pellox Studio"));
+            QVERIFY(root.mainWindow()->isVisible());
+            // Closing the window ends the event loop with 0.
+            QTimer::singleShot(0, root.mainWindow(), &QWidget::close);
+            QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(77); });
+            QCOMPARE(QApplication::exec(), 0);
+        }
+        // The translator leaves with the composition root.
+        QCOMPARE(QCoreApplication::translate("KVS", "Title%1"), QString("Title%1"));
     }
 
     // The real program: one instance, its folders and its two start lines.
