@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "BL/utils/httpsrequest.h"
+
 namespace TestSupport {
 
 inline QTemporaryDir& isolatedHome() {
@@ -35,6 +37,7 @@ inline QString dataFolder() {
 #define KVS_TEST_MAIN(TestObject)                          \
     int main(int argc, char** argv) {                      \
         TestSupport::isolateEnvironment();                 \
+        httpsGlobalInit();                                 \
         QApplication app(argc, argv);                      \
         app.setAttribute(Qt::AA_Use96Dpi, true);           \
         TestObject tc;                                     \

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTextCodec>
 
+#include "BL/utils/httpsrequest.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
     QApplication app(argc, argv);
+    httpsGlobalInit();
     Startup::InstallApplicationFont();
 
     SingleInstanceGuard guard(Startup::kInstanceKey);
