@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+#include "Common/AccountRecords.h"
+#include "Common/CountryCodeConfig.h"
+#include "Common/LoginRecords.h"
+
+// Business logic behind the login window: the login page choice, the password sign-in (one attempt at a
+// time), the verification-code road and the mapping of every cloud result to one signal.
+class BL_Login : public QObject {
+    Q_OBJECT
+public:
+    explicit BL_Login(QObject* parent = nullptr);
+    ~BL_Login() override;
+
+    void Init();
+    bool IsSameAccount();
+
+    // How long an unanswered password sign-in holds the lock (2000 ms).
+    void setLockReleaseInterval(int ms) { m_lockReleaseMs = ms; }
+    bool isSignInLocked() const { return s_signInLock.load() != 0; }
+
+signals:
+    void sig_StopServeInfo(QDateTime begin, QDateTime end);
+    void sig_VersionUpgradeInfo(bool bEnableUpgrade, bool bForceUpgrade, QString sVersion, QString sDescription,
+                                QString url);
+    void sig_NoVersionUpgrade();
+    void sig_AuthCode(QString sAuthCode);
+    void sig_Logging();
+    void sig_PwdWrong();
+    void sig_Unregistered();
+    void sig_VersionLow();
+    void sig_AccountMerge();
+    void sig_RequestVerifyCodeSuccess(QString sMainAccout);
+    void sig_RequestCodeTooOften(QString sMainAccout);
+    void sig_RequestCodeOvermuch(QString sMainAccout);
+    void sig_EnterVerifyCodeError();
+    void sig_VerifyCodeExpired();
+    void sig_LoginErrorResp();
+    void sig_DifferentRegion(QString Check_country_code, QString Check_phone_code);
+    void sig_GetAccountInfoResp(int RespCode);
+    void sig_LoginLast(LoggedInfo_t loggedinfo, AreaInfo_t areainfo);
+    void sig_LoginNext(AreaInfo_t areainfo);
+    void sig_ReqServerError(QString error);
+    void sig_GetUserInfoSuccess(AccountInfo_t info);
+    void sig_DownloadAvatar(QString sUrl);
+    void sig_RefreshUserInfo(bool bFresh);
+    void sig_beStopServering();
+    void sig_ForceLogout();
+    void sig_TokenFailLogout();
+    void sig_ShowHeadPortrait(QString photopath);
+
+public slots:
+    void slot_Login(int nCountryCode, QString sRegin, QString sLocal, QString sAccount, QString sPwd);
+    void slot_RequestVeriCode();
+    void slot_ConfirmVeriCode(QString sVeriCode);
+    void slot_JudgeLoginLast();
+
+private:
+    void PasswordSignIn(int countryCode, const QString& region, const QString& locale, const QString& account,
+                        const QString& password);
+    void SendCode();
+    void CodeSignIn(const QString& code);
+
+    QDateTime m_stopServeBegin;
+    QDateTime m_stopServeEnd;
+    int m_lockReleaseMs = 2000;
+
+    // The sign-in lock names the attempt holding it (0: free), so an attempt only ever frees its own.
+    static std::atomic<quint64> s_signInLock;
+    static std::atomic<quint64> s_attempts;
+};
