@@ -30,8 +30,16 @@ class TestTranslations : public QObject {
         return keys;
     }
 
-    // key -> translation of the "KVS" context; unfinished or empty translations are left out.
-    static QHash<QString, QString> translations(const QString& tsFile) {
+    // key -> translation of the "KVS" context in every .ts file of a language folder; unfinished or empty
+    // translations are left out.
+    static QHash<QString, QString> translations(const QString& folder) {
+        QHash<QString, QString> result;
+        for (const QFileInfo& ts : QDir(folder).entryInfoList({"*.ts"}, QDir::Files)) {
+            result.insert(translationsOf(ts.filePath()));
+        }
+        return result;
+    }
+    static QHash<QString, QString> translationsOf(const QString& tsFile) {
         QHash<QString, QString> result;
         QFile f(tsFile);
         if (!f.open(QIODevice::ReadOnly)) return result;
@@ -53,14 +61,14 @@ class TestTranslations : public QObject {
 
 private slots:
     void everyKeyIsTranslated_data() {
-        QTest::addColumn<QString>("tsFile");
-        QTest::newRow("Chinese") << QStringLiteral(KVS_SOURCE_DIR "/resources/translations/KVS_zh_CN.ts");
-        QTest::newRow("English") << QStringLiteral(KVS_SOURCE_DIR "/resources/translations/KVS_en_US.ts");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("Chinese") << QStringLiteral(KVS_SOURCE_DIR "/resources/translations/zh_CN");
+        QTest::newRow("English") << QStringLiteral(KVS_SOURCE_DIR "/resources/translations/en_US");
     }
     void everyKeyIsTranslated() {
-        QFETCH(QString, tsFile);
-        QVERIFY(QFile::exists(tsFile));
-        const QHash<QString, QString> known = translations(tsFile);
+        QFETCH(QString, folder);
+        const QHash<QString, QString> known = translations(folder);
+        QVERIFY(!known.isEmpty());
         QStringList missing;
         for (const QString& key : keysInSources()) {
             if (!known.contains(key)) missing << key;
@@ -78,9 +86,8 @@ private slots:
         QFETCH(QString, file);
         QTranslator translator;
         QVERIFY(translator.load(file));
-        QVERIFY(!translator.isEmpty() || translations(QStringLiteral(KVS_SOURCE_DIR
-                                                                   "/resources/translations/KVS_en_US.ts"))
-                                             .isEmpty());
+        QVERIFY(!translator.isEmpty());
+        QCOMPARE(translator.translate("KVS", "Title%1"), QString("Pellox Studio%1"));
     }
 };
 
