@@ -345,3 +345,9 @@ inline const QStringList& AllIconPaths() {
     };
     return paths;
 }
+
+#include "Common/IconPathsLogin.h"
+#include "Common/IconPathsLoginDialogs.h"
+
+// Every icon path of every screen: the shared set and each screen area's own.
+inline QStringList AllScreenIconPaths() { return AllIconPaths() + LoginIconPaths() + LoginDialogIconPaths(); }

@@ -10,7 +10,7 @@ class TestIconPaths : public QObject {
 
 private slots:
     void listHoldsEveryConstantOnce() {
-        const QStringList& paths = AllIconPaths();
+        const QStringList paths = AllScreenIconPaths();
         QCOMPARE(QSet<QString>(paths.begin(), paths.end()).size(), paths.size());
         QVERIFY(paths.contains(LOGO_ICON));
         QVERIFY(paths.contains(ICON_DSP13_SELECTED));
@@ -26,7 +26,7 @@ private slots:
 
     void pathExists_data() {
         QTest::addColumn<QString>("path");
-        for (const QString& path : AllIconPaths()) QTest::newRow(qPrintable(path.mid(11))) << path;
+        for (const QString& path : AllScreenIconPaths()) QTest::newRow(qPrintable(path.mid(11))) << path;
     }
 
     void pathExists() {

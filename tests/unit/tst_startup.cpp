@@ -146,7 +146,7 @@ private slots:
             QCOMPARE(QApplication::exec(), 0);
         }
         // The translator leaves with the composition root.
-        QCOMPARE(QCoreApplication::translate("KVS", "Title%1"), QString("Title%1"));
+        QCOMPARE(QCoreApplication::translate("QObject", "Title%1"), QString("Title%1"));
     }
 
     // The real program: one instance, its folders and its two start lines.

@@ -1,4 +1,4 @@
-// Every key the code looks up with Tr("...") has an English and a Chinese text, and both compiled
+// Every key the code looks up with tr or Tr has an English and a Chinese text, and both compiled
 // translation files load from the resource file.
 #include <QDirIterator>
 #include <QDomDocument>
@@ -13,7 +13,7 @@ class TestTranslations : public QObject {
 
     static QSet<QString> keysInSources() {
         QSet<QString> keys;
-        const QRegularExpression call(QStringLiteral("\\bTr\\(\"((?:[^\"\\\\]|\\\\.)*)\"\\)"));
+        const QRegularExpression call(QStringLiteral("\\b(?:Tr|tr)\\(\"((?:[^\"\\\\]|\\\\.)*)\"\\)"));
         QDirIterator it(QStringLiteral(KVS_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -30,7 +30,7 @@ class TestTranslations : public QObject {
         return keys;
     }
 
-    // key -> translation of the "KVS" context in every .ts file of a language folder; unfinished or empty
+    // key -> translation of the "QObject" context in every .ts file of a language folder; unfinished or empty
     // translations are left out.
     static QHash<QString, QString> translations(const QString& folder) {
         QHash<QString, QString> result;
@@ -48,7 +48,7 @@ class TestTranslations : public QObject {
         const QDomNodeList contexts = doc.elementsByTagName("context");
         for (int c = 0; c < contexts.size(); ++c) {
             const QDomElement context = contexts.at(c).toElement();
-            if (context.firstChildElement("name").text() != "KVS") continue;
+            if (context.firstChildElement("name").text() != "QObject") continue;
             for (QDomElement m = context.firstChildElement("message"); !m.isNull();
                  m = m.nextSiblingElement("message")) {
                 const QDomElement tr = m.firstChildElement("translation");
@@ -87,7 +87,7 @@ private slots:
         QTranslator translator;
         QVERIFY(translator.load(file));
         QVERIFY(!translator.isEmpty());
-        QCOMPARE(translator.translate("KVS", "Title%1"), QString("Pellox Studio%1"));
+        QCOMPARE(translator.translate("QObject", "Title%1"), QString("Pellox Studio%1"));
     }
 };
 

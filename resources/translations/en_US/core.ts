@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>KVS</name>
+    <name>QObject</name>
     <message>
         <source>Title%1</source>
         <translation>Pellox Studio%1</translation>
