@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "BL/utils/httpsrequest.h"
+#include "Common/Log.h"
 
 namespace TestSupport {
 
@@ -38,6 +39,7 @@ inline QString dataFolder() {
     int main(int argc, char** argv) {                      \
         TestSupport::isolateEnvironment();                 \
         httpsGlobalInit();                                 \
+        FLAGS_minloglevel = 1;                             \
         QApplication app(argc, argv);                      \
         app.setAttribute(Qt::AA_Use96Dpi, true);           \
         TestObject tc;                                     \

@@ -1,0 +1,438 @@
+#pragma once
+
+// Test-side control of the local cloud: starts tools/cloudsim on a free loopback port with a world file,
+// points the client's installation settings at it and talks to its admin API.
+//
+//   CloudSimProcess sim;                    // the test world
+//   QVERIFY2(sim.start(), qPrintable(sim.error()));
+//   sim.scriptReply("/nk/...", 100475);     // next request of that path answers 100475
+//
+// Certificates: $KVS_TEST_CA (ca.pem, server.pem, server.key, made by run.sh) or a throw-away CA made
+// with the openssl command line. Signing key: the file $KVS_APP_KEY_FILE or a fixed test key.
+
+#include <curl/curl.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <climits>
+#include <memory>
+
+#include "Common/InstallSettings.h"
+
+#ifndef KVS_BINARY_DIR
+#error "KVS_BINARY_DIR must name the build folder"
+#endif
+#ifndef KVS_SOURCE_DIR
+#error "KVS_SOURCE_DIR must name the source folder"
+#endif
+
+// One request as the local cloud received it.
+struct CloudSimRequest {
+    qint64 id = 0;
+    qint64 timeMs = 0;
+    QString method;
+    QString path;
+    QString query;
+    QStringList headers;  // the header lines as received, in order
+    QString body;
+    bool answered = false;
+    int status = 0;
+    bool hasCode = false;
+    int code = 0;
+    bool scripted = false;
+
+    // Trimmed value of the first header line with that name (case-insensitive), or a null string.
+    QString header(const QString& name) const {
+        for (const QString& line : headers) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return line.mid(colon + 1).trimmed();
+        }
+        return QString();
+    }
+    QJsonObject jsonBody() const { return QJsonDocument::fromJson(body.toUtf8()).object(); }
+};
+
+struct CloudSimHttpResult {
+    bool ok = false;  // the transfer completed
+    QString error;    // libcurl's text when it did not
+    long status = 0;
+    QByteArray body;
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+};
+
+class CloudSimProcess {
+public:
+    static constexpr int kNoCode = INT_MIN;  // scriptReply: keep the normal reply (delay or status only)
+
+    explicit CloudSimProcess(const QString& worldFile = defaultWorld()) : m_world(worldFile) {
+        static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        Q_UNUSED(curlReady);
+    }
+    ~CloudSimProcess() { stop(); }
+
+    CloudSimProcess(const CloudSimProcess&) = delete;
+    CloudSimProcess& operator=(const CloudSimProcess&) = delete;
+
+    static QString defaultWorld() {
+        return QStringLiteral(KVS_SOURCE_DIR "/tools/cloudsim/worlds/test.json");
+    }
+    static QString binaryPath() { return QStringLiteral(KVS_BINARY_DIR "/bin/cloudsim"); }
+    static QString testAppKey() { return QStringLiteral("0badc0de-1234-4abc-8def-0123456789ab"); }
+
+    // Starts the process, waits until it listens, writes the installation settings and loads them into
+    // InstallSettings::instance(). False (with error()) when anything fails.
+    bool start() {
+        stop();
+        if (!m_dir.isValid()) return fail("no temporary folder");
+        if (!prepareCertificates() || !prepareAppKey()) return false;
+
+        const QString portFile = m_dir.filePath("port");
+        QFile::remove(portFile);
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::SeparateChannels);
+        m_process->start(binaryPath(), {"--world", m_world, "--port", "0", "--port-file", portFile, "--cert",
+                                        m_serverCert, "--key", m_serverKey, "--app-key-file", m_appKeyFile});
+        if (!m_process->waitForStarted(5000)) return fail("cannot start " + binaryPath());
+
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray out;
+        const QByteArray marker = "cloudsim listening on 127.0.0.1:";
+        while (timer.elapsed() < 10000) {
+            if (m_process->state() != QProcess::Running) break;
+            m_process->waitForReadyRead(200);
+            out += m_process->readAllStandardOutput();
+            const int at = out.indexOf(marker);
+            if (at >= 0 && out.indexOf('\n', at) > at) {
+                m_port =
+                    out.mid(at + marker.size(), out.indexOf('\n', at) - at - marker.size()).trimmed().toInt();
+                break;
+            }
+        }
+        if (m_port <= 0) {
+            const QString err = QString::fromLocal8Bit(m_process->readAllStandardError());
+            stop();
+            return fail("cloudsim did not start listening: " + err);
+        }
+        return writeInstallSettings();
+    }
+
+    // Ends the process with SIGTERM (SIGKILL after 5 s).
+    void stop() {
+        if (m_process) {
+            if (m_process->state() != QProcess::NotRunning) {
+                m_process->terminate();
+                if (!m_process->waitForFinished(5000)) {
+                    m_process->kill();
+                    m_process->waitForFinished(2000);
+                }
+            }
+            m_exitedCleanly = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+            m_process.reset();
+        }
+        m_port = 0;
+    }
+    // Whether the last stop() found the process ending by itself with exit code 0.
+    bool exitedCleanly() const { return m_exitedCleanly; }
+
+    bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
+    QString error() const { return m_error; }
+    int port() const { return m_port; }
+    QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
+    QString caFile() const { return m_caFile; }
+    QString appKey() const { return m_appKey; }
+    QString settingsFile() const { return m_dir.filePath("install_settings.json"); }
+    QString worldFile() const { return m_world; }
+    // What the process wrote on its error output so far (rejected requests are explained there).
+    QString standardError() {
+        return m_process ? QString::fromLocal8Bit(m_process->readAllStandardError()) : QString();
+    }
+
+    // Points the process's installation settings (and $KVS_INSTALL_SETTINGS) at this server again.
+    bool applySettings() {
+        qputenv("KVS_INSTALL_SETTINGS", settingsFile().toLocal8Bit());
+        if (!InstallSettings::instance().Load(settingsFile()))
+            return fail("InstallSettings cannot load the file");
+        return true;
+    }
+
+    // One HTTPS request to the local cloud with exactly these header lines, trusting the test CA.
+    // pathAndQuery: "/path" or "/path?a=1". An empty body with method POST still sends a POST.
+    CloudSimHttpResult request(const QString& method, const QString& pathAndQuery,
+                               const QStringList& headerLines, const QByteArray& body = QByteArray(),
+                               long timeoutMs = 10000) const {
+        CloudSimHttpResult result;
+        CURL* curl = curl_easy_init();
+        if (!curl) {
+            result.error = "curl_easy_init failed";
+            return result;
+        }
+        const QByteArray url = (baseUrl() + pathAndQuery).toUtf8();
+        const QByteArray ca = m_caFile.toUtf8();
+        const QByteArray verb = method.toUtf8();
+        curl_slist* list = nullptr;
+        for (const QString& line : headerLines) list = curl_slist_append(list, line.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        if (method == "GET") {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        } else {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+            curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
+            if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, verb.constData());
+        }
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CloudSimProcess::collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+        const CURLcode rc = curl_easy_perform(curl);
+        result.ok = rc == CURLE_OK;
+        if (!result.ok) result.error = QString::fromUtf8(curl_easy_strerror(rc));
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+        curl_slist_free_all(list);
+        curl_easy_cleanup(curl);
+        return result;
+    }
+
+    // Admin API: the JSON answer, or an empty object when the call failed; *status gets the HTTP status.
+    QJsonObject admin(const QString& method, const QString& pathAndQuery,
+                      const QJsonObject& body = QJsonObject(), long* status = nullptr) const {
+        const QByteArray data =
+            method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        const CloudSimHttpResult r =
+            request(method, "/_admin/" + pathAndQuery, {"Content-Type: application/json"}, data);
+        if (status) *status = r.status;
+        return r.ok ? r.json() : QJsonObject();
+    }
+
+    // Expires every token of the account (phone, e-mail or uid); the number of tokens, -1 on failure.
+    int expireToken(const QString& account) const {
+        const QJsonObject r = admin("POST", "tokens/expire", QJsonObject{{"account", account}});
+        return r.value("ok").toBool() ? r.value("expired").toInt() : -1;
+    }
+    int expireAccessToken(const QString& token) const {
+        const QJsonObject r = admin("POST", "tokens/expire", QJsonObject{{"token", token}});
+        return r.value("ok").toBool() ? r.value("expired").toInt() : -1;
+    }
+
+    // The next count requests of path (0: until cleared) wait delayMs, then answer the envelope with code
+    // (kNoCode: the normal reply), or rawBody when it is not null, with httpStatus when not 0.
+    bool scriptReply(const QString& path, int code, int delayMs = 0, int httpStatus = 0,
+                     const QString& rawBody = QString(), int count = 1) const {
+        QJsonObject script{
+            {"path", path}, {"delay_ms", delayMs}, {"http_status", httpStatus}, {"count", count}};
+        if (!rawBody.isNull()) {
+            script.insert("raw_body", rawBody);
+        } else if (code != kNoCode) {
+            script.insert("code", code);
+        }
+        return scriptReply(script);
+    }
+    bool scriptReply(const QJsonObject& script) const {
+        return admin("POST", "scripts", script).value("ok").toBool();
+    }
+    bool clearScripts(const QString& path = QString()) const {
+        return admin("POST", "scripts/clear", QJsonObject{{"path", path}}).value("ok").toBool();
+    }
+
+    QList<CloudSimRequest> requests(const QString& pathFilter = QString()) const {
+        const QString q = pathFilter.isEmpty()
+                              ? QString()
+                              : "?path=" + QString::fromUtf8(QUrl::toPercentEncoding(pathFilter));
+        QList<CloudSimRequest> list;
+        for (const QJsonValue& v : admin("GET", "requests" + q).value("requests").toArray()) {
+            const QJsonObject o = v.toObject();
+            CloudSimRequest r;
+            r.id = static_cast<qint64>(o.value("id").toDouble());
+            r.timeMs = static_cast<qint64>(o.value("time_ms").toDouble());
+            r.method = o.value("method").toString();
+            r.path = o.value("path").toString();
+            r.query = o.value("query").toString();
+            for (const QJsonValue& h : o.value("headers").toArray()) r.headers.append(h.toString());
+            r.body = o.value("body").toString();
+            const QJsonObject reply = o.value("reply").toObject();
+            r.answered = o.contains("reply");
+            r.status = reply.value("status").toInt();
+            r.hasCode = reply.contains("code");
+            r.code = reply.value("code").toInt();
+            r.scripted = reply.value("scripted").toBool();
+            list.append(r);
+        }
+        return list;
+    }
+    bool clearRequests() const { return admin("POST", "requests/clear").value("ok").toBool(); }
+
+    // The last verification code and random code sent to the account; empty when none.
+    QString lastVerificationCode(const QString& account) const {
+        return admin("GET", "code?account=" + encoded(account)).value("verify_code").toString();
+    }
+    QString lastRandCode(const QString& account) const {
+        return admin("GET", "code?account=" + encoded(account)).value("rand_code").toString();
+    }
+    bool ageCodes(const QString& account, int seconds) const {
+        return admin("POST", "code/age", QJsonObject{{"account", account}, {"seconds", seconds}})
+            .value("ok")
+            .toBool();
+    }
+    bool resetCodeLimits(const QString& account = QString()) const {
+        QJsonObject body;
+        if (!account.isEmpty()) body.insert("account", account);
+        return admin("POST", "code/reset-limits", body).value("ok").toBool();
+    }
+    QJsonObject account(const QString& account) const {
+        return admin("GET", "account?account=" + encoded(account)).value("account").toObject();
+    }
+    // Back to the loaded world: no tokens, codes, edits, scripts or logged requests.
+    bool reset() const { return admin("POST", "reset").value("ok").toBool(); }
+
+private:
+    static size_t collect(char* data, size_t size, size_t count, void* target) {
+        static_cast<QByteArray*>(target)->append(data, static_cast<int>(size * count));
+        return size * count;
+    }
+    static QByteArray randomBytes(int n) {
+        QByteArray b(n, '\0');
+        for (char& c : b) c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        return b;
+    }
+    static QString encoded(const QString& s) { return QString::fromUtf8(QUrl::toPercentEncoding(s)); }
+
+    bool fail(const QString& why) {
+        m_error = why;
+        return false;
+    }
+
+    static bool run(const QStringList& args, QString* err) {
+        QProcess p;
+        p.start("openssl", args);
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            *err = "openssl " + args.join(' ') + ": " + QString::fromLocal8Bit(p.readAllStandardError());
+            return false;
+        }
+        return true;
+    }
+
+    bool prepareCertificates() {
+        const QString shared = QString::fromLocal8Bit(qgetenv("KVS_TEST_CA"));
+        if (!shared.isEmpty()) {
+            m_caFile = shared + "/ca.pem";
+            m_serverCert = shared + "/server.pem";
+            m_serverKey = shared + "/server.key";
+            for (const QString& f : {m_caFile, m_serverCert, m_serverKey})
+                if (!QFile::exists(f)) return fail("KVS_TEST_CA lacks " + f);
+            return true;
+        }
+        // One throw-away CA per test process, shared by its servers.
+        static QTemporaryDir certs(QDir::tempPath() + "/cloudsim-ca-XXXXXX");
+        if (!certs.isValid()) return fail("no temporary folder for the test CA");
+        m_caFile = certs.filePath("ca.pem");
+        m_serverCert = certs.filePath("server.pem");
+        m_serverKey = certs.filePath("server.key");
+        if (QFile::exists(m_caFile) && QFile::exists(m_serverCert) && QFile::exists(m_serverKey)) return true;
+        const QString caKey = certs.filePath("ca.key");
+        const QString csr = certs.filePath("server.csr");
+        const QString ext = certs.filePath("server.ext");
+        QFile extFile(ext);
+        if (!extFile.open(QIODevice::WriteOnly)) return fail("cannot write " + ext);
+        extFile.write(
+            "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+            "extendedKeyUsage=serverAuth\n");
+        extFile.close();
+        QString err;
+        const bool ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                             "/CN=cloudsim test CA", "-keyout", caKey, "-out", m_caFile},
+                            &err) &&
+                        run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                             m_serverKey, "-out", csr},
+                            &err) &&
+                        run({"x509", "-req", "-in", csr, "-CA", m_caFile, "-CAkey", caKey, "-CAcreateserial",
+                             "-days", "2", "-extfile", ext, "-out", m_serverCert},
+                            &err);
+        if (!ok) return fail(err);
+        QFile::setPermissions(caKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(m_serverKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
+    }
+
+    bool prepareAppKey() {
+        const QString shared = QString::fromLocal8Bit(qgetenv("KVS_APP_KEY_FILE"));
+        if (!shared.isEmpty()) {
+            QFile f(shared);
+            if (!f.open(QIODevice::ReadOnly)) return fail("cannot read KVS_APP_KEY_FILE " + shared);
+            m_appKey = QString::fromUtf8(f.readAll()).trimmed();
+            m_appKeyFile = shared;
+            return true;
+        }
+        m_appKey = testAppKey();
+        m_appKeyFile = m_dir.filePath("app_key");
+        QFile f(m_appKeyFile);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail("cannot write " + m_appKeyFile);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(m_appKey.toUtf8() + "\n");
+        return true;
+    }
+
+    // The same keys as run.sh writes for the demo; the device-cloud key and blob are made up per run.
+    bool writeInstallSettings() {
+        const QString base = baseUrl();
+        QJsonObject api;
+        for (const char* region : {"cn", "sa", "na", "eu", "test", "utest"}) api.insert(region, base);
+        const QJsonObject settings{
+            {"api_base", api},
+            {"oss_endpoint", QJsonObject{{"china", "oss-china.localhost"},
+                                         {"europe", "oss-europe.localhost"},
+                                         {"america", "oss-america.localhost"},
+                                         {"singapore", "oss-singapore.localhost"}}},
+            {"app_key", m_appKey},
+            {"reachability_url", base + "/generate_204"},
+            {"chat_page_type1", QJsonObject{{"host", base + "/chat1"},
+                                            {"k", "0123456789abcdef0123456789abcdef"},
+                                            {"robotId", "1"},
+                                            {"gid", "1"},
+                                            {"templateId", "1"},
+                                            {"qtype", "1"}}},
+            {"chat_page_type2",
+             QJsonObject{{"host", base + "/chat2"}, {"accessId", "00000000-0000-4000-8000-000000000001"}}},
+            {"device_cloud", base},
+            {"mqtt_host", "127.0.0.1"},
+            {"mqtt_port", 0},
+            {"ca_file", m_caFile},
+            {"iot_app_key",
+             QString::number(QRandomGenerator::global()->bounded(100000000)).rightJustified(8, '0')},
+            {"iot_security_blob", QString::fromLatin1(randomBytes(258).toBase64())}};
+        QFile f(settingsFile());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail("cannot write " + settingsFile());
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(QJsonDocument(settings).toJson());
+        f.close();
+        return applySettings();
+    }
+
+    QString m_world;
+    QTemporaryDir m_dir{QDir::tempPath() + "/cloudsim-XXXXXX"};
+    std::unique_ptr<QProcess> m_process;
+    QString m_error;
+    int m_port = 0;
+    bool m_exitedCleanly = false;
+    QString m_caFile;
+    QString m_serverCert;
+    QString m_serverKey;
+    QString m_appKey;
+    QString m_appKeyFile;
+};

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace cloudsim {
+
+// Tunables of the "settings" object of a world.
+struct Settings {
+    int tokenLifetime = 7200;     // "token_lifetime_s": seconds until an access token expires
+    int codeLifetime = 1800;      // "code_lifetime_s": seconds a verification code stays usable
+    int codeResendInterval = 60;  // "code_resend_interval_s": minimum seconds between code requests
+    int codeDailyLimit = 10;      // "code_daily_limit": code requests per account and 24 hours
+    int signatureWindow = 300;    // "signature_window_s": accepted clock difference of signatures
+};
+
+struct Account {
+    QJsonObject raw;  // the world's entry with the profile edits applied
+    QString uid;
+    QString phone;
+    QString email;
+    QString password;
+    QString encryptMode;  // what the account check answers; "ENCRYPT_PHONE" digests over the phone
+    QString region;
+    QString countryCode;
+    QString phoneCode;
+    QString name;
+    QString avatar;
+    QString identityId;
+    int terminalManage = 0;
+    bool needsCode = false;    // password login answers "verification code required"
+    bool otherRegion = false;  // account check answers "other region" with these codes
+    QString otherCountryCode;
+    QString otherPhoneCode;
+    int mergeCode = 0;   // password login answers this merge code when not 0
+    QString minVersion;  // password login answers "version too low" below this version
+};
+
+// A camera, a recorder or a recorder's channel.
+struct Device {
+    QJsonObject raw;
+    QString iotId;
+    QString productKey;
+    QString deviceName;
+    QString nickName;
+    QString category;
+    QString owner;          // uid
+    int channelNumber = 0;  // > 0 for a recorder channel
+    QString parentIotId;    // the recorder of a channel
+};
+
+struct TokenInfo {
+    QString token;
+    QString uid;
+    QString terminal;
+    QString authCode;
+    int64_t issuedAt = 0;
+    int64_t expiresAt = 0;
+    bool expiredByAdmin = false;
+};
+
+struct CodeInfo {
+    QString verifyCode;
+    QString randCode;
+    int64_t createdAt = 0;
+    bool used = false;
+};
+
+// The world fixture and the state that grows from the requests (tokens, codes, profile edits).
+// Every member locks the world, so handlers on different threads can call them directly.
+class World {
+public:
+    bool loadFile(const QString& path, QString* error);
+    bool reload(QString* error);
+    void reset();  // back to the loaded fixture: no tokens, no codes, no edits
+    QString path() const;
+    Settings settings() const;
+    QJsonObject fixture() const;  // the loaded JSON, for handlers that read keys of their own
+
+    // Accounts. find() matches a phone, an e-mail address or a uid.
+    std::optional<Account> accountByPhone(const QString& phone) const;
+    std::optional<Account> accountByEmail(const QString& email) const;
+    std::optional<Account> accountByUid(const QString& uid) const;
+    std::optional<Account> find(const QString& any) const;
+    bool editAccount(const QString& uid, const QString& key, const QString& value);
+
+    // Devices, channels included.
+    std::optional<Device> deviceByIotId(const QString& iotId) const;
+    std::optional<Device> deviceByName(const QString& deviceName) const;
+    QList<Device> channelsOf(const QString& recorderIotId) const;
+    bool visibleTo(const Device& device, const QString& uid) const;
+    // The grant of a device shared with uid; nullopt when it is not shared with uid.
+    std::optional<QJsonObject> sharePermissions(const Device& device, const QString& uid) const;
+
+    QJsonObject customerService(const QString& countryCode) const;
+    QJsonObject upgradeOffer() const;
+    QJsonObject stsCredentials() const;
+
+    // Tokens.
+    enum class TokenState { Unknown, Valid, Expired };
+    TokenInfo issueToken(const QString& uid, const QString& terminal, int64_t now);
+    TokenState tokenState(const QString& token, int64_t now, QString* uid = nullptr) const;
+    enum class Refresh { Renewed, StillValid, Unknown };
+    Refresh refresh(const QString& token, int64_t now, TokenInfo* fresh);
+    bool revoke(const QString& token);
+    int expireToken(const QString& token);
+    int expireTokensOf(const QString& uid);
+    QList<TokenInfo> tokensOf(const QString& uid) const;
+    // The sign-in that issued an authorisation code (kept after its token is retired).
+    std::optional<TokenInfo> signInByAuthCode(const QString& authCode) const;
+
+    // Verification codes.
+    enum class CodeRequest { Sent, TooOften, OverLimit };
+    CodeRequest requestCode(const QString& uid, int64_t now, CodeInfo* sent);
+    enum class CodeCheck { Ok, Wrong, Expired };
+    CodeCheck useCode(const QString& uid, const QString& randCode, const QString& verifyCode, int64_t now);
+    std::optional<CodeInfo> lastCode(const QString& uid) const;
+    // Moves the codes and the request history back by seconds; empty uid: every account.
+    int ageCodes(const QString& uid, int seconds);
+    void resetCodeLimits(const QString& uid);  // empty uid: every account
+
+private:
+    bool parse(const QJsonObject& root, QString* error);
+    void clearState();
+    const Account* accountLocked(const QString& uid) const;
+    const Device* deviceLocked(const QString& iotId) const;
+
+    mutable std::mutex m_mutex;
+    QString m_path;
+    QJsonObject m_fixture;
+    Settings m_settings;
+    std::vector<Account> m_accounts;
+    std::vector<Device> m_devices;
+
+    QMap<QString, TokenInfo> m_tokens;                   // by token
+    QMap<QString, TokenInfo> m_authCodes;                // by authorisation code, as issued
+    QMap<QString, CodeInfo> m_codes;                     // by uid
+    QMap<QString, std::vector<int64_t>> m_codeRequests;  // by uid: request times
+};
+
+}  // namespace cloudsim

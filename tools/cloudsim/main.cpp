@@ -1,0 +1,140 @@
+// cloudsim: the local cloud that the client's tests and demo run against. HTTPS on 127.0.0.1 only.
+//
+//   cloudsim --world <file.json> --port <n> --cert <server.pem> --key <server.key>
+//            (--app-key <uuid> | --app-key-file <path>) [--port-file <path>]
+
+#include <signal.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#include "CloudApi.h"
+#include "RequestLog.h"
+#include "Router.h"
+#include "Scripts.h"
+#include "Signature.h"
+#include "TlsServer.h"
+#include "World.h"
+
+namespace {
+
+int usage(const char* why) {
+    std::cerr << "cloudsim: " << why << "\n"
+              << "usage: cloudsim --world <file.json> --port <n> --cert <server.pem> --key <server.key>\n"
+              << "                (--app-key <uuid> | --app-key-file <path>) [--port-file <path>]\n";
+    return 2;
+}
+
+bool writePortFile(const QString& path, int port) {
+    const QString tmp = path + ".tmp";
+    QFile f(tmp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    f.write(QByteArray::number(port) + "\n");
+    f.close();
+    QFile::remove(path);
+    return QFile::rename(tmp, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) != 0 || i + 1 >= argc) return usage(("bad argument " + a).c_str());
+        opt[a.substr(2)] = argv[++i];
+    }
+    for (const char* k : {"world", "port", "cert", "key"})
+        if (!opt.count(k)) return usage((std::string("--") + k + " missing").c_str());
+
+    QString appKey = QString::fromStdString(opt["app-key"]);
+    if (opt.count("app-key-file")) {
+        QFile f(QString::fromStdString(opt["app-key-file"]));
+        if (!f.open(QIODevice::ReadOnly)) return usage("cannot read the app key file");
+        appKey = QString::fromUtf8(f.readAll()).trimmed();
+    }
+    static const QRegularExpression uuidForm(
+        "^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+    if (!uuidForm.match(appKey).hasMatch())
+        return usage("the app key must be 36 characters 8-4-4-4-12 lower-case hex");
+
+    bool portOk = false;
+    const int port = QString::fromStdString(opt["port"]).toInt(&portOk);
+    if (!portOk || port < 0 || port > 65535) return usage("bad --port");
+    if (port == 0 && !opt.count("port-file")) return usage("--port 0 needs --port-file");
+
+    cloudsim::World world;
+    QString error;
+    if (!world.loadFile(QString::fromStdString(opt["world"]), &error)) {
+        std::cerr << "cloudsim: " << error.toStdString() << std::endl;
+        return 1;
+    }
+
+    // Signals go to one thread that stops the server; every other thread blocks them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    cloudsim::TlsServer server(opt["cert"], opt["key"]);
+    if (!server.is_valid()) {
+        std::cerr << "cloudsim: " << server.error() << std::endl;
+        return 1;
+    }
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+
+    cloudsim::RequestLog log;
+    cloudsim::Scripts scripts;
+    const cloudsim::SignatureCheck signature(appKey.toStdString(), world.settings().signatureWindow);
+    cloudsim::Router router(world, log, scripts, signature);
+    cloudsim::addCloudApi(router);
+    cloudsim::addDeviceQueries(router);
+    cloudsim::addAdminApi(router);
+    router.install(server);
+
+    int bound = port;
+    if (port == 0) {
+        bound = server.bind_to_any_port("127.0.0.1");
+    } else if (!server.bind_to_port("127.0.0.1", port)) {
+        bound = -1;
+    }
+    if (bound <= 0) {
+        std::cerr << "cloudsim: cannot listen on 127.0.0.1:" << port << std::endl;
+        return 1;
+    }
+    if (opt.count("port-file") && !writePortFile(QString::fromStdString(opt["port-file"]), bound)) {
+        std::cerr << "cloudsim: cannot write the port file" << std::endl;
+        return 1;
+    }
+
+    std::atomic<bool> finished{false};
+    std::thread stopper([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        router.stop();
+        // Repeated, since a signal can come before the server has started listening.
+        while (!finished) {
+            server.shutdown();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+
+    std::cout << "cloudsim listening on 127.0.0.1:" << bound << std::endl;
+    server.listen_after_bind();
+    finished = true;
+
+    // Wakes the stopper thread when the server ended without a signal; harmless otherwise.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    std::cout << "cloudsim stopped" << std::endl;
+    return 0;
+}
