@@ -69,6 +69,26 @@ app_key() {
   cat "$RUNDIR/app_key"
 }
 
+# Application key and security blob of the device-cloud platform's initialisation, made once per checkout.
+iot_app_key() {
+  mkdir -p "$RUNDIR"
+  if [ ! -s "$RUNDIR/iot_app_key" ]; then
+    printf '%08d\n' "$(( $(od -An -N4 -tu4 /dev/urandom) % 100000000 ))" > "$RUNDIR/iot_app_key"
+    chmod 600 "$RUNDIR/iot_app_key"
+  fi
+  cat "$RUNDIR/iot_app_key"
+}
+
+iot_security_blob() {
+  mkdir -p "$RUNDIR"
+  if [ ! -s "$RUNDIR/iot_security_blob" ]; then
+    openssl rand -base64 258 | tr -d '\n' > "$RUNDIR/iot_security_blob"
+    printf '\n' >> "$RUNDIR/iot_security_blob"
+    chmod 600 "$RUNDIR/iot_security_blob"
+  fi
+  cat "$RUNDIR/iot_security_blob"
+}
+
 free_port() {
   python3 - <<'PY' 2>/dev/null || echo $(( 20000 + RANDOM % 20000 ))
 import socket
@@ -78,8 +98,10 @@ PY
 
 # Installation settings pointing the client at the local cloud.
 write_install_settings() {
-  local file="$1" cloud_port="$2" mqtt_port="$3" key
+  local file="$1" cloud_port="$2" mqtt_port="$3" key iot_key iot_blob
   key="$(app_key)"
+  iot_key="$(iot_app_key)"
+  iot_blob="$(iot_security_blob)"
   local base="https://127.0.0.1:$cloud_port"
   cat > "$file" <<JSON
 {
@@ -94,7 +116,9 @@ write_install_settings() {
   "device_cloud": "$base",
   "mqtt_host": "127.0.0.1",
   "mqtt_port": $mqtt_port,
-  "ca_file": "$RUNDIR/certs/ca.pem"
+  "ca_file": "$RUNDIR/certs/ca.pem",
+  "iot_app_key": "$iot_key",
+  "iot_security_blob": "$iot_blob"
 }
 JSON
   chmod 600 "$file"
@@ -119,15 +143,56 @@ start_display() {
   fi
 }
 
+# The event broker on loopback only.
+start_broker() {
+  local port="$1" conf="$RUNDIR/mosquitto.conf"
+  printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence false\n' "$port" > "$conf"
+  mosquitto -c "$conf" > "$RUNDIR/mosquitto.log" 2>&1 &
+  PIDS+=($!)
+}
+
+# The local cloud with the demo world; prints the port it listens on.
+start_cloud() {
+  local port_file="$RUNDIR/cloudsim.port"
+  rm -f "$port_file"
+  "$BUILD/bin/cloudsim" --world "$ROOT/tools/cloudsim/worlds/demo.json" --port "${KVS_CLOUD_PORT:-0}" \
+    --port-file "$port_file" --cert "$RUNDIR/certs/server.pem" --key "$RUNDIR/certs/server.key" \
+    --app-key-file "$RUNDIR/app_key" > "$RUNDIR/cloudsim.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 100); do
+    [ -s "$port_file" ] && { cat "$port_file"; return 0; }
+    sleep 0.1
+  done
+  log "the local cloud did not start; see $RUNDIR/cloudsim.log"
+  return 1
+}
+
+demo_accounts() {
+  cat >&2 <<'TXT'
+[run.sh] demo accounts (password sign-in; region China unless noted):
+  13800000001 / Demo@1234          phone account
+  demo@example.com / Demo@1234     e-mail account (region United Kingdom)
+  13800000003 / Code@1234          asks for a verification code (see .run/cloudsim.log or the admin API)
+  far@example.com / Far@1234       belongs to another region
+  13800000005 / Merge@1234         must be merged
+  old@example.com / Old@1234       client version too low (region United States)
+  13900000000                      not registered
+TXT
+}
+
 cmd_demo() {
   install_packages
   build
   make_ca
-  local cloud_port mqtt_port
-  cloud_port="${KVS_CLOUD_PORT:-$(free_port)}"
-  mqtt_port="${KVS_MQTT_PORT:-$(free_port)}"
-  write_install_settings "$BUILD/bin/install_settings.json" "$cloud_port" "$mqtt_port"
+  app_key >/dev/null
   trap cleanup EXIT INT TERM
+  local cloud_port mqtt_port
+  mqtt_port="${KVS_MQTT_PORT:-$(free_port)}"
+  start_broker "$mqtt_port"
+  cloud_port="$(start_cloud)"
+  write_install_settings "$BUILD/bin/install_settings.json" "$cloud_port" "$mqtt_port"
+  log "local cloud on https://127.0.0.1:$cloud_port, broker on 127.0.0.1:$mqtt_port"
+  demo_accounts
   start_display
   export LIBGL_ALWAYS_SOFTWARE=1
   log "starting the client (settings: $BUILD/bin/install_settings.json)"

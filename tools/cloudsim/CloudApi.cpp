@@ -1,5 +1,6 @@
 #include "CloudApi.h"
 
+#include <cstdio>
 #include <QJsonArray>
 #include <QStringList>
 
@@ -163,6 +164,9 @@ Reply sendCode(World& world, const SignatureCheck& signature, Call& c) {
         case World::CodeRequest::Sent:
             break;
     }
+    // Stands in for the text message: the demo user reads the code here.
+    std::fprintf(stdout, "cloudsim: verification code for %s: %s\n", qPrintable(value), qPrintable(sent.verifyCode));
+    std::fflush(stdout);
     QJsonObject d;
     d.insert("rand_code", sent.randCode);
     return envelope(codes::kOk, "success", d);
