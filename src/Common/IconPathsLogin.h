@@ -4,7 +4,16 @@
 #include <QString>
 #include <QStringList>
 
+// Title-bar buttons of the login window.
+inline const QString ICON_LOGINWIN_MIN = QStringLiteral(":/img/icon/Login/min.png");
+inline const QString ICON_LOGINWIN_MAX = QStringLiteral(":/img/icon/Login/max.png");
+inline const QString ICON_LOGINWIN_CLOSE = QStringLiteral(":/img/icon/Login/close.png");
+
 inline const QStringList& LoginIconPaths() {
-    static const QStringList paths = {};
+    static const QStringList paths = {
+        ICON_LOGINWIN_MIN,
+        ICON_LOGINWIN_MAX,
+        ICON_LOGINWIN_CLOSE,
+    };
     return paths;
 }

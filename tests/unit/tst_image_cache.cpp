@@ -1,0 +1,356 @@
+// The network image cache and the URL image label, against a small local HTTP server.
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "Common/IconPaths.h"
+#include "Common/NetworkImageCache.h"
+#include "LogCapture.h"
+#include "TestSupport.h"
+#include "UI/Common/UrlImageWidget.h"
+
+namespace {
+
+QByteArray PngBytes(const QSize& size, QColor color) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Answers GET requests by path:
+//   /img/...      a 400x400 PNG, not to be stored by caches
+//   /cached/...   a 400x400 PNG that caches may keep for an hour
+//   /page.html    an HTML page;  /missing  404;  /redirect  302 to /img/redirected
+//   /slow/...     held until release() is called
+class HttpStub : public QObject {
+public:
+    HttpStub() {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { onRead(s); });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    int hits(const QString& path) const { return m_hits.value(path); }
+    int totalHits() const {
+        int n = 0;
+        for (int v : m_hits) n += v;
+        return n;
+    }
+    void release() {
+        for (QTcpSocket* s : m_held)
+            if (s) reply(s, "200 OK", "image/png", PngBytes(QSize(10, 10), Qt::red), "no-store");
+        m_held.clear();
+    }
+    int held() const { return m_held.size(); }
+
+private:
+    void onRead(QTcpSocket* s) {
+        QByteArray& buffer = m_buffers[s];
+        buffer += s->readAll();
+        if (!buffer.contains("\r\n\r\n")) return;
+        const QList<QByteArray> words = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        buffer.clear();
+        const QString path = words.value(1);
+        ++m_hits[path];
+        if (path.startsWith("/img/")) {
+            reply(s, "200 OK", "image/png", PngBytes(QSize(400, 400), Qt::blue), "no-store");
+        } else if (path.startsWith("/cached/")) {
+            reply(s, "200 OK", "image/png", PngBytes(QSize(400, 400), Qt::green), "max-age=3600");
+        } else if (path == "/page.html") {
+            reply(s, "200 OK", "text/html", "<html><body>not a picture</body></html>", "no-store");
+        } else if (path == "/redirect") {
+            s->write(
+                "HTTP/1.1 302 Found\r\nLocation: /img/redirected\r\nContent-Length: 0\r\n"
+                "Cache-Control: no-store\r\n\r\n");
+        } else if (path.startsWith("/slow/")) {
+            m_held << s;
+        } else {
+            reply(s, "404 Not Found", "text/plain", "missing", "no-store");
+        }
+    }
+    static void reply(QTcpSocket* s, const QByteArray& status, const QByteArray& type, const QByteArray& body,
+                      const QByteArray& cacheControl) {
+        s->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\nCache-Control: " + cacheControl + "\r\n\r\n" + body);
+    }
+
+    QTcpServer m_server;
+    QHash<QString, int> m_hits;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<QPointer<QTcpSocket>> m_held;
+};
+
+struct Result {
+    int calls = 0;
+    QPixmap pixmap;
+};
+
+}  // namespace
+
+class TestImageCache : public QObject {
+    Q_OBJECT
+
+    NetworkImageCache& cache() { return NetworkImageCache::instance(); }
+
+    // Loads and waits for the callback; returns whether it came before load returned.
+    bool loadAndWait(const QString& url, Result* result, const QSize& size = QSize()) {
+        bool returned = false;
+        bool early = false;
+        cache().load(
+            url,
+            [&, result](const QPixmap& p) {
+                ++result->calls;
+                result->pixmap = p;
+                early = !returned;
+            },
+            size);
+        returned = true;
+        if (!QTest::qWaitFor([&] { return result->calls > 0; }, 10000)) return false;
+        return early;
+    }
+
+private slots:
+    void initTestCase() { qRegisterMetaType<QNetworkReply*>(); }
+    void init() {
+        cache().clearMemory();
+        cache().setClock(nullptr);
+    }
+
+    void diskCacheLivesInTheCacheFolder() {
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/network_images/";
+        QCOMPARE(cache().diskCacheFolder(), folder);
+        QVERIFY(QDir(folder).exists());
+        QVERIFY(cache().manager().cache() != nullptr);
+        // Redirects are followed, but never from HTTPS down to HTTP.
+        QCOMPARE(cache().manager().redirectPolicy(), QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+
+    void keyIsMd5AndSize() {
+        const QString url = "http://example.com/a.png";
+        const QString md5 = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex();
+        QCOMPARE(NetworkImageCache::CacheKey(url, QSize()), md5 + "_-1x-1");
+        QCOMPARE(NetworkImageCache::CacheKey(url, QSize(100, 50)), md5 + "_100x50");
+    }
+
+    void emptyUrlAnswersAtOnceWithNullPicture() {
+        HttpStub stub;
+        int calls = 0;
+        bool isNull = false;
+        cache().load(QString(), [&](const QPixmap& p) {
+            ++calls;
+            isNull = p.isNull();
+        });
+        QCOMPARE(calls, 1);
+        QVERIFY(isNull);
+        QCOMPARE(stub.totalHits(), 0);
+    }
+
+    void secondLoadComesFromMemory() {
+        HttpStub stub;
+        const QString url = stub.url("/img/twice");
+        Result first, second;
+        QVERIFY(!loadAndWait(url, &first));
+        QCOMPARE(first.pixmap.size(), QSize(400, 400));
+        QVERIFY(cache().contains(NetworkImageCache::CacheKey(url, QSize())));
+        QVERIFY(loadAndWait(url, &second));  // before load returned
+        QCOMPARE(second.calls, 1);
+        QCOMPARE(second.pixmap.size(), QSize(400, 400));
+        QCOMPARE(stub.hits("/img/twice"), 1);
+    }
+
+    void otherSizeIsAnotherFetch() {
+        HttpStub stub;
+        const QString url = stub.url("/img/sized");
+        Result plain, sized;
+        loadAndWait(url, &plain);
+        QVERIFY(!loadAndWait(url, &sized, QSize(100, 50)));
+        QCOMPARE(stub.hits("/img/sized"), 2);
+        // Scaled into 100x50 with the aspect ratio kept.
+        QCOMPARE(sized.pixmap.size(), QSize(50, 50));
+        QCOMPARE(cache().memoryCount(), 2);
+    }
+
+    void earlierRunsComeFromTheDiskCache() {
+        HttpStub stub;
+        const QString url = stub.url("/cached/disk");
+        Result first, second;
+        loadAndWait(url, &first);
+        cache().clearMemory();
+        QVERIFY(!loadAndWait(url, &second));
+        QCOMPARE(second.pixmap.size(), QSize(400, 400));
+        QCOMPARE(stub.hits("/cached/disk"), 1);
+    }
+
+    void htmlPageGivesNullAndIsNotStored() {
+        HttpStub stub;
+        WarningCapture warnings;
+        Result r;
+        loadAndWait(stub.url("/page.html"), &r);
+        QCOMPARE(r.calls, 1);
+        QVERIFY(r.pixmap.isNull());
+        QCOMPARE(cache().memoryCount(), 0);
+        QVERIFY(warnings.lines().filter("Image load failed:").isEmpty());
+    }
+
+    void notFoundIsLoggedAndGivesNull() {
+        HttpStub stub;
+        WarningCapture warnings;
+        Result r;
+        loadAndWait(stub.url("/missing"), &r);
+        QCOMPARE(r.calls, 1);
+        QVERIFY(r.pixmap.isNull());
+        QCOMPARE(cache().memoryCount(), 0);
+        QCOMPARE(warnings.lines().filter("Image load failed:").size(), 1);
+    }
+
+    void redirectsAreFollowed() {
+        HttpStub stub;
+        Result r;
+        loadAndWait(stub.url("/redirect"), &r);
+        QCOMPARE(r.pixmap.size(), QSize(400, 400));
+        QCOMPARE(stub.hits("/img/redirected"), 1);
+    }
+
+    void leastRecentlyUsedGoesFirst() {
+        HttpStub stub;
+        qint64 now = 1000;
+        cache().setClock([&] { return now; });
+        Result r0;
+        loadAndWait(stub.url("/img/lru0"), &r0);
+        now = 2000;
+        for (int i = 1; i < NetworkImageCache::kMaxEntries; ++i) {
+            Result r;
+            QVERIFY(!loadAndWait(stub.url(QString("/img/lru%1").arg(i)), &r));
+        }
+        QCOMPARE(cache().memoryCount(), 100);
+        // A use refreshes the last-used time: lru0 is now the newest, lru1.. share the older time.
+        now = 3000;
+        Result again;
+        QVERIFY(loadAndWait(stub.url("/img/lru0"), &again));
+        QStringList older;
+        for (int i = 1; i < NetworkImageCache::kMaxEntries; ++i)
+            older << NetworkImageCache::CacheKey(stub.url(QString("/img/lru%1").arg(i)), QSize());
+        std::sort(older.begin(), older.end());
+
+        Result extra;
+        loadAndWait(stub.url("/img/lru-extra"), &extra);
+        QCOMPARE(cache().memoryCount(), 100);
+        QVERIFY(cache().contains(NetworkImageCache::CacheKey(stub.url("/img/lru0"), QSize())));
+        QVERIFY(cache().contains(NetworkImageCache::CacheKey(stub.url("/img/lru-extra"), QSize())));
+        // Of the entries with the smallest time, the first in key order went.
+        QVERIFY(!cache().contains(older.first()));
+        QVERIFY(cache().contains(older.at(1)));
+    }
+
+    void droppedWhenTheReceiverIsGone() {
+        HttpStub stub;
+        QSignalSpy finished(&cache().manager(), &QNetworkAccessManager::finished);
+        auto* receiver = new QObject;
+        int calls = 0;
+        cache().load(stub.url("/slow/gone"), receiver, [&](const QPixmap&) { ++calls; });
+        QTRY_COMPARE(stub.held(), 1);
+        delete receiver;
+        stub.release();
+        QTRY_COMPARE(finished.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, 0);
+    }
+
+    void guardedReceiverStillAliveGetsThePicture() {
+        HttpStub stub;
+        QObject receiver;
+        int calls = 0;
+        cache().load(stub.url("/img/alive"), &receiver,
+                     [&](const QPixmap& p) { calls += p.isNull() ? 100 : 1; });
+        QTRY_COMPARE(calls, 1);
+    }
+
+    void labelShowsErrorPictureForEmptyAddress() {
+        UrlImageWidget label;
+        label.resize(100, 50);
+        label.SetUrl(QString());
+        // At once, at the error picture's own size.
+        const QPixmap error(ICON_MSG_PIX_ERROR);
+        QVERIFY(!error.isNull());
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), error.size());
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).toImage(), error.toImage());
+    }
+
+    void labelScalesThePictureIntoItself() {
+        HttpStub stub;
+        UrlImageWidget label;
+        label.resize(100, 50);
+        label.SetUrl(stub.url("/img/label"));
+        QTRY_VERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(50, 50));
+    }
+
+    void labelShowsErrorPictureWhenTheDownloadFails() {
+        HttpStub stub;
+        UrlImageWidget label;
+        label.resize(100, 50);
+        label.SetUrl(stub.url("/missing"));
+        QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());  // nothing until the failure arrives
+        QTRY_VERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).toImage(), QPixmap(ICON_MSG_PIX_ERROR).toImage());
+    }
+
+    void newAddressClearsTheOldPicture() {
+        HttpStub stub;
+        UrlImageWidget label;
+        label.resize(100, 50);
+        label.SetUrl(stub.url("/img/first"));
+        QTRY_VERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
+        label.SetUrl(stub.url("/slow/second"));
+        QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());
+        QTRY_COMPARE(stub.held(), 1);
+        stub.release();
+        QTRY_COMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(50, 50));
+    }
+
+    void olderFetchDoesNotReplaceNewerPicture() {
+        HttpStub stub;
+        UrlImageWidget label;
+        label.resize(100, 50);
+        label.SetUrl(stub.url("/slow/older"));
+        QTRY_COMPARE(stub.held(), 1);
+        label.SetUrl(stub.url("/img/newer"));
+        QTRY_COMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(50, 50));
+        QSignalSpy finished(&cache().manager(), &QNetworkAccessManager::finished);
+        stub.release();  // the older answer is a 10x10 picture
+        QTRY_COMPARE(finished.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(50, 50));
+    }
+
+    void labelDestroyedBeforeThePictureArrives() {
+        HttpStub stub;
+        QSignalSpy finished(&cache().manager(), &QNetworkAccessManager::finished);
+        auto* label = new UrlImageWidget;
+        label->SetUrl(stub.url("/slow/destroyed"));
+        QTRY_COMPARE(stub.held(), 1);
+        delete label;
+        stub.release();
+        QTRY_COMPARE(finished.count(), 1);
+        QCoreApplication::processEvents();  // the late picture is dropped without touching the label
+        QCOMPARE(cache().memoryCount(), 1);
+    }
+};
+
+KVS_TEST_MAIN(TestImageCache)
+#include "tst_image_cache.moc"
