@@ -151,16 +151,18 @@ start_broker() {
   PIDS+=($!)
 }
 
-# The local cloud with the demo world; prints the port it listens on.
+# The local cloud with the demo world, publishing device pushes to the broker on the given port;
+# sets CLOUD_PORT to the port it listens on. Not run in a subshell, so that its pid reaches PIDS.
 start_cloud() {
-  local port_file="$RUNDIR/cloudsim.port"
+  local mqtt_port="$1" port_file="$RUNDIR/cloudsim.port"
   rm -f "$port_file"
   "$BUILD/bin/cloudsim" --world "$ROOT/tools/cloudsim/worlds/demo.json" --port "${KVS_CLOUD_PORT:-0}" \
     --port-file "$port_file" --cert "$RUNDIR/certs/server.pem" --key "$RUNDIR/certs/server.key" \
-    --app-key-file "$RUNDIR/app_key" > "$RUNDIR/cloudsim.log" 2>&1 &
+    --app-key-file "$RUNDIR/app_key" --mqtt-host 127.0.0.1 --mqtt-port "$mqtt_port" \
+    > "$RUNDIR/cloudsim.log" 2>&1 &
   PIDS+=($!)
   for _ in $(seq 100); do
-    [ -s "$port_file" ] && { cat "$port_file"; return 0; }
+    [ -s "$port_file" ] && { CLOUD_PORT="$(cat "$port_file")"; return 0; }
     sleep 0.1
   done
   log "the local cloud did not start; see $RUNDIR/cloudsim.log"
@@ -189,7 +191,8 @@ cmd_demo() {
   local cloud_port mqtt_port
   mqtt_port="${KVS_MQTT_PORT:-$(free_port)}"
   start_broker "$mqtt_port"
-  cloud_port="$(start_cloud)"
+  start_cloud "$mqtt_port"
+  cloud_port="$CLOUD_PORT"
   write_install_settings "$BUILD/bin/install_settings.json" "$cloud_port" "$mqtt_port"
   log "local cloud on https://127.0.0.1:$cloud_port, broker on 127.0.0.1:$mqtt_port"
   demo_accounts

@@ -1,11 +1,13 @@
 #pragma once
 
 // Test-side control of the local cloud: starts tools/cloudsim on a free loopback port with a world file,
-// points the client's installation settings at it and talks to its admin API.
+// points the client's installation settings at it and talks to its admin API. An event broker
+// (mosquitto) is started beside it on another free loopback port for the device pushes.
 //
 //   CloudSimProcess sim;                    // the test world
 //   QVERIFY2(sim.start(), qPrintable(sim.error()));
 //   sim.scriptReply("/nk/...", 100475);     // next request of that path answers 100475
+//   sim.setDeviceOnline("iot-cam-0001", false);   // status push to the accounts of the device
 //
 // Certificates: $KVS_TEST_CA (ca.pem, server.pem, server.key, made by run.sh) or a throw-away CA made
 // with the openssl command line. Signing key: the file $KVS_APP_KEY_FILE or a fixed test key.
@@ -13,6 +15,8 @@
 #include <curl/curl.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +28,8 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <climits>
@@ -77,7 +83,9 @@ class CloudSimProcess {
 public:
     static constexpr int kNoCode = INT_MIN;  // scriptReply: keep the normal reply (delay or status only)
 
-    explicit CloudSimProcess(const QString& worldFile = defaultWorld()) : m_world(worldFile) {
+    // withBroker false: no event broker; the pushes are then only listed by pushes().
+    explicit CloudSimProcess(const QString& worldFile = defaultWorld(), bool withBroker = true)
+        : m_world(worldFile), m_withBroker(withBroker) {
         static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         Q_UNUSED(curlReady);
     }
@@ -98,13 +106,19 @@ public:
         stop();
         if (!m_dir.isValid()) return fail("no temporary folder");
         if (!prepareCertificates() || !prepareAppKey()) return false;
+        if (m_withBroker && !startBroker()) return false;
 
         const QString portFile = m_dir.filePath("port");
         QFile::remove(portFile);
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
-        m_process->start(binaryPath(), {"--world", m_world, "--port", "0", "--port-file", portFile, "--cert",
-                                        m_serverCert, "--key", m_serverKey, "--app-key-file", m_appKeyFile});
+        QStringList args{"--world", m_world,      "--port", "0",         "--port-file",    portFile,
+                         "--cert",  m_serverCert, "--key",  m_serverKey, "--app-key-file", m_appKeyFile};
+        if (m_mqttPort > 0)
+            args << "--mqtt-host"
+                 << "127.0.0.1"
+                 << "--mqtt-port" << QString::number(m_mqttPort);
+        m_process->start(binaryPath(), args);
         if (!m_process->waitForStarted(5000)) return fail("cannot start " + binaryPath());
 
         QElapsedTimer timer;
@@ -130,8 +144,29 @@ public:
         return writeInstallSettings();
     }
 
-    // Ends the process with SIGTERM (SIGKILL after 5 s).
+    // Ends the process with SIGTERM (SIGKILL after 5 s), then the broker.
     void stop() {
+        stopCloud();
+        stopBroker();
+    }
+
+    // Ends only the broker (the server keeps running and tries to reconnect).
+    void stopBroker() {
+        if (m_broker) {
+            if (m_broker->state() != QProcess::NotRunning) {
+                m_broker->terminate();
+                if (!m_broker->waitForFinished(5000)) {
+                    m_broker->kill();
+                    m_broker->waitForFinished(2000);
+                }
+            }
+            m_broker.reset();
+        }
+        m_mqttPort = 0;
+    }
+
+private:
+    void stopCloud() {
         if (m_process) {
             if (m_process->state() != QProcess::NotRunning) {
                 m_process->terminate();
@@ -145,6 +180,8 @@ public:
         }
         m_port = 0;
     }
+
+public:
     // Whether the last stop() found the process ending by itself with exit code 0.
     bool exitedCleanly() const { return m_exitedCleanly; }
 
@@ -156,6 +193,7 @@ public:
     QString appKey() const { return m_appKey; }
     QString settingsFile() const { return m_dir.filePath("install_settings.json"); }
     QString worldFile() const { return m_world; }
+    int mqttPort() const { return m_mqttPort; }  // 0 without a broker
     // What the process wrote on its error output so far (rejected requests are explained there).
     QString standardError() {
         return m_process ? QString::fromLocal8Bit(m_process->readAllStandardError()) : QString();
@@ -300,6 +338,149 @@ public:
     // Back to the loaded world: no tokens, codes, edits, scripts or logged requests.
     bool reset() const { return admin("POST", "reset").value("ok").toBool(); }
 
+    // ---- the device cloud ----
+
+    // A correctly signed password login of the REST API (terminal fixed); the reply envelope. identity
+    // is what the account's digest goes over (its phone or e-mail address); empty: the account itself.
+    QJsonObject passwordLogin(const QString& account, const QString& password,
+                              const QString& identity = QString()) const {
+        const QString terminal = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QString secs = QString::number(QDateTime::currentSecsSinceEpoch());
+        const QString sig =
+            QCryptographicHash::hash((terminal + secs + m_appKey).toUtf8(), QCryptographicHash::Md5).toHex();
+        QByteArray message = password.toUtf8();
+        while (message.size() % 4) message.append('\0');
+        message += QCryptographicHash::hash((identity.isEmpty() ? account : identity).toUtf8(),
+                                            QCryptographicHash::Sha1);
+        for (int i = 0; i < 5; ++i) message = QCryptographicHash::hash(message, QCryptographicHash::Md5);
+        const QString digest = QString::fromLatin1(message.toHex());
+        const bool mail = account.contains('@');
+        const QJsonObject body{{"email", mail ? account : QString()},
+                               {"phone", mail ? QString() : account},
+                               {"password", digest},
+                               {"se_password", digest},
+                               {"terminal", terminal},
+                               {"terminal_os", "Windows"},
+                               {"push_token", ""},
+                               {"push_OS", "ali"},
+                               {"source", "NORVIK-SECURITY"},
+                               {"language", "en-US"},
+                               {"timezone", "Asia/Shanghai"},
+                               {"country_code", "CN"},
+                               {"ip", "192.168.1.20"},
+                               {"phone_code", "86"},
+                               {"app_version", "1.0.6"},
+                               {"phone_model", "PC_" + terminal}};
+        const QStringList lines{"Content-Type: application/json",
+                                "pcv: 1.0.6",
+                                "sig: " + sig,
+                                "Terminal: " + terminal,
+                                "Timestamp: " + secs,
+                                "App-Id: Norvik",
+                                "Project-Id: Norvik Security",
+                                "AppSource: NORVIK-SECURITY"};
+        return request("POST", "/nk/nk-user-api/internal/login/password/v2", lines,
+                       QJsonDocument(body).toJson(QJsonDocument::Compact))
+            .json();
+    }
+
+    // The open-account login of the device cloud with an authorisation code; the reply envelope.
+    QJsonObject iotLogin(const QString& authCode) const {
+        return request("POST", "/iot/oa/login", {"Content-Type: application/json"},
+                       QJsonDocument(QJsonObject{{"authCode", authCode}}).toJson(QJsonDocument::Compact))
+            .json();
+    }
+    // Password login, then open-account login: the session's iotToken, empty on failure.
+    QString iotSession(const QString& account, const QString& password) const {
+        const QString code =
+            passwordLogin(account, password).value("data").toObject().value("auth_code").toString();
+        if (code.isEmpty()) return QString();
+        return iotLogin(code).value("data").toObject().value("iotToken").toString();
+    }
+    // POST /iot/api<path> as the IoT layer sends it; the reply envelope {"code","message","data"}.
+    QJsonObject iot(const QString& path, const QString& apiVersion, const QJsonObject& params,
+                    const QString& clientValue) const {
+        const QJsonObject body{{"apiVersion", apiVersion}, {"params", params}, {"clientValue", clientValue}};
+        return request("POST", "/iot/api" + path, {"Content-Type: application/json"},
+                       QJsonDocument(body).toJson(QJsonDocument::Compact))
+            .json();
+    }
+
+    // When the world was loaded or last reset (ms): its recording days count from that local day.
+    qint64 anchorMs() const {
+        return static_cast<qint64>(admin("GET", "mqtt").value("anchor_ms").toDouble());
+    }
+    bool brokerConnected() const { return admin("GET", "mqtt").value("connected").toBool(); }
+
+    // The device as the cloud holds it now: status, owner, shares, properties, media facts.
+    QJsonObject deviceState(const QString& iotId) const {
+        return admin("GET", "devices/state?iotId=" + encoded(iotId)).value("device").toObject();
+    }
+    // Status push ("thing.status") to every account of the device.
+    bool setDeviceOnline(const QString& iotId, bool online) const {
+        return admin("POST", "devices/status", QJsonObject{{"iotId", iotId}, {"online", online}})
+            .value("ok")
+            .toBool();
+    }
+    // Property change with its "thing.properties" push.
+    bool setDeviceProperties(const QString& iotId, const QJsonObject& items) const {
+        return admin("POST", "devices/properties", QJsonObject{{"iotId", iotId}, {"items", items}})
+            .value("ok")
+            .toBool();
+    }
+    // Binds to the account as owner (owned) or shared with the grant; "awss.BindNotify" push.
+    bool bindDevice(const QString& iotId, const QString& account, bool owned = true,
+                    const QJsonObject& permissions = QJsonObject()) const {
+        return admin("POST", "devices/bind",
+                     QJsonObject{{"iotId", iotId},
+                                 {"account", account},
+                                 {"owned", owned ? 1 : 0},
+                                 {"permissions", permissions}})
+            .value("ok")
+            .toBool();
+    }
+    bool unbindDevice(const QString& iotId, const QString& account) const {
+        return admin("POST", "devices/unbind", QJsonObject{{"iotId", iotId}, {"account", account}})
+            .value("ok")
+            .toBool();
+    }
+    // Stores an alarm event (now unless spec has "time_ms"; "type", "desc", "name", "picture") and
+    // pushes "thing.events"; the event as stored, empty on failure.
+    QJsonObject pushAlarm(const QString& iotId, QJsonObject spec = QJsonObject()) const {
+        spec.insert("iotId", iotId);
+        return admin("POST", "devices/alarm", spec).value("event").toObject();
+    }
+    // Media facts of the device (merged into the world's, or replacing them); the facts now.
+    QJsonObject setMediaFacts(const QString& iotId, const QJsonObject& facts, bool replace = false) const {
+        return admin("POST", "devices/media",
+                     QJsonObject{{"iotId", iotId}, {"facts", facts}, {"replace", replace}})
+            .value("media")
+            .toObject();
+    }
+    // Any world key of a device ("events_never_end", "card_segments", "events", ...).
+    bool setDeviceKey(const QString& iotId, const QString& key, const QJsonValue& value) const {
+        return admin("POST", "devices/set", QJsonObject{{"iotId", iotId}, {"key", key}, {"value", value}})
+            .value("ok")
+            .toBool();
+    }
+    // Service calls and property sets received: {id, time_ms, uid, iotId, path, identifier, args, code}.
+    QJsonArray deviceCommands(const QString& iotId = QString(), const QString& identifier = QString()) const {
+        QString q = "devices/commands?iotId=" + encoded(iotId) + "&identifier=" + encoded(identifier);
+        return admin("GET", q).value("commands").toArray();
+    }
+    bool clearDeviceCommands() const { return admin("POST", "devices/commands/clear").value("ok").toBool(); }
+    // Pushes published (or, without a broker, not sent): {topic, payload, time_ms, sent}.
+    QJsonArray pushes(const QString& topicPrefix = QString()) const {
+        return admin("GET", "pushes?topic=" + encoded(topicPrefix)).value("pushes").toArray();
+    }
+    // Expires the account's device-cloud sessions (empty: all); the number, -1 on failure.
+    int expireIotSessions(const QString& account = QString()) const {
+        QJsonObject body;
+        if (!account.isEmpty()) body.insert("account", account);
+        const QJsonObject r = admin("POST", "iot/sessions/expire", body);
+        return r.value("ok").toBool() ? r.value("expired").toInt() : -1;
+    }
+
 private:
     static size_t collect(char* data, size_t size, size_t count, void* target) {
         static_cast<QByteArray*>(target)->append(data, static_cast<int>(size * count));
@@ -325,6 +506,49 @@ private:
             return false;
         }
         return true;
+    }
+
+    static int freePort() {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+        return probe.serverPort();
+    }
+
+    // mosquitto on a free loopback port; a few ports are tried in case another process takes one.
+    bool startBroker() {
+        QString why;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int port = freePort();
+            if (port <= 0) return fail("no free port for the broker");
+            const QString conf = m_dir.filePath("mosquitto.conf");
+            QFile f(conf);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail("cannot write " + conf);
+            f.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n")
+                        .arg(port)
+                        .toUtf8());
+            f.close();
+            m_broker = std::make_unique<QProcess>();
+            m_broker->setProcessChannelMode(QProcess::MergedChannels);
+            m_broker->start(QStringLiteral("mosquitto"), {"-c", conf});
+            if (!m_broker->waitForStarted(5000)) {
+                m_broker.reset();
+                return fail("cannot start mosquitto");
+            }
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 5000 && m_broker->state() == QProcess::Running) {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+                if (probe.waitForConnected(200)) {
+                    m_mqttPort = port;
+                    return true;
+                }
+                m_broker->waitForFinished(50);
+            }
+            why = QString::fromLocal8Bit(m_broker->readAll());
+            stopBroker();
+        }
+        return fail("the broker did not start: " + why);
     }
 
     bool prepareCertificates() {
@@ -410,7 +634,7 @@ private:
              QJsonObject{{"host", base + "/chat2"}, {"accessId", "00000000-0000-4000-8000-000000000001"}}},
             {"device_cloud", base},
             {"mqtt_host", "127.0.0.1"},
-            {"mqtt_port", 0},
+            {"mqtt_port", m_mqttPort},
             {"ca_file", m_caFile},
             {"iot_app_key",
              QString::number(QRandomGenerator::global()->bounded(100000000)).rightJustified(8, '0')},
@@ -426,7 +650,10 @@ private:
 
     QString m_world;
     QTemporaryDir m_dir{QDir::tempPath() + "/cloudsim-XXXXXX"};
+    bool m_withBroker = true;
     std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QProcess> m_broker;
+    int m_mqttPort = 0;
     QString m_error;
     int m_port = 0;
     bool m_exitedCleanly = false;

@@ -24,6 +24,8 @@ void InstallSettings::Clear() {
     m_mqttHost.clear();
     m_mqttPort = 0;
     m_caFile.clear();
+    m_iotAppKey.clear();
+    m_iotSecurityBlob.clear();
 }
 
 bool InstallSettings::Load(const QString& path) {
@@ -85,5 +87,13 @@ bool InstallSettings::LoadFromJson(const QByteArray& json) {
     m_mqttHost = o.value("mqtt_host").toString();
     m_mqttPort = o.value("mqtt_port").toInt();
     m_caFile = o.value("ca_file").toString();
+    m_iotAppKey = o.value("iot_app_key").toString();
+    static const QRegularExpression iotKeyForm(QStringLiteral("^[0-9]{8}$"));
+    if (!iotKeyForm.match(m_iotAppKey).hasMatch())
+        LOG(ERROR) << "Installation settings: iot_app_key is not 8 decimal digits";
+    m_iotSecurityBlob = o.value("iot_security_blob").toString();
+    static const QRegularExpression blobForm(QStringLiteral("^[A-Za-z0-9+/]{342}[A-Za-z0-9+/=]{2}$"));
+    if (!blobForm.match(m_iotSecurityBlob).hasMatch())
+        LOG(ERROR) << "Installation settings: iot_security_blob is not 344 base64 characters";
     return true;
 }

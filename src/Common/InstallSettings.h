@@ -18,7 +18,8 @@
 //   "chat_page_type2": {"host": "https://host", "accessId": ...},
 //   "device_cloud": "https://host:port",
 //   "mqtt_host": "127.0.0.1", "mqtt_port": 1883,
-//   "ca_file": "/path/to/ca.pem"
+//   "ca_file": "/path/to/ca.pem",
+//   "iot_app_key": "8 decimal digits", "iot_security_blob": "344 base64 characters"
 // }
 class InstallSettings : public SingletonTemplate<InstallSettings> {
     friend class SingletonTemplate<InstallSettings>;
@@ -43,6 +44,9 @@ public:
     QString MqttHost() const { return m_mqttHost; }
     int MqttPort() const { return m_mqttPort; }
     QString CaFile() const { return m_caFile; }
+    // Application key and security blob of the device-cloud platform's initialisation.
+    QString IotAppKey() const { return m_iotAppKey; }
+    QString IotSecurityBlob() const { return m_iotSecurityBlob; }
     QString FilePath() const { return m_path; }
 
 private:
@@ -60,4 +64,6 @@ private:
     QString m_mqttHost;
     int m_mqttPort = 0;
     QString m_caFile;
+    QString m_iotAppKey;
+    QString m_iotSecurityBlob;
 };

@@ -20,4 +20,19 @@ constexpr const char* kHideChannel = "/nk/nk-device-api/device-config/hide-chann
 constexpr const char* kSharePermission = "/nk/nk-device-api/shared-manage/permission/get/v1";
 constexpr const char* kReachability = "/generate_204";
 
+// The device cloud: open-account login and the API paths after "/iot/api".
+constexpr const char* kIotLogin = "/iot/oa/login";
+constexpr const char* kIotApi = "/iot/api";
+constexpr const char* kListBindings = "/uc/listBindingByAccount";
+constexpr const char* kPropertiesGet = "/thing/properties/get";
+constexpr const char* kStatusGet = "/thing/status/get";
+constexpr const char* kServiceInvoke = "/thing/service/invoke";
+constexpr const char* kPropertiesSet = "/thing/properties/set";
+constexpr const char* kEventQuery = "/vision/customer/event/query";
+constexpr const char* kMonthRecordQuery = "/vision/customer/monthrecord/query";
+constexpr const char* kRecordQuery = "/vision/customer/record/query";
+constexpr const char* kMediaFacts = "/_media/facts";
+// Event pictures served by this server.
+constexpr const char* kPictures = "/media/pictures/";
+
 }  // namespace cloudsim::paths

@@ -24,4 +24,13 @@ constexpr int kNotFound = 100404;        // unknown path (HTTP 404) or unknown d
 constexpr int kMethodNotAllowed = 100405;
 constexpr int kRefreshFailed = 100411;  // refresh of a token this server never issued
 
+// Result codes of the device cloud's envelope {"code","message","data"}.
+constexpr int kIotOk = 200;
+constexpr int kIotBadRequest = 400;       // a body or params key missing or mistyped
+constexpr int kIotIdentityExpired = 401;  // unknown or expired clientValue; unknown auth code
+constexpr int kIotNoPermission = 403;     // a shared device whose owner does not grant it
+constexpr int kIotNotFound = 404;         // unknown device, or one the account neither owns nor shares
+constexpr int kIotNotSupported = 501;     // the device lacks the ability
+constexpr int kIotDeviceOffline = 503;    // the device must answer itself and is offline
+
 }  // namespace cloudsim::codes

@@ -50,6 +50,14 @@ Reply envelope(int code, const QString& msg, const QJsonObject& data) {
     return jsonReply(200, o);
 }
 
+Reply iotEnvelope(int code, const QString& message, const QJsonValue& data) {
+    QJsonObject o;
+    o.insert("code", code);
+    o.insert("message", message);
+    o.insert("data", data);
+    return jsonReply(200, o);
+}
+
 Reply jsonReply(int status, const QJsonObject& object) {
     Reply r;
     r.status = status;
@@ -146,6 +154,8 @@ void Router::handle(const httplib::Request& req, httplib::Response& res) {
             if (script->hasRawBody) {
                 r.body = script->rawBody;
                 r.contentType = script->contentType;
+            } else if (route && route->iotEnvelope) {
+                r = iotEnvelope(script->code, script->msg, script->data);
             } else {
                 r = envelope(script->code, script->msg, script->data);
             }

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <condition_variable>
 #include <cstdint>
@@ -52,12 +53,15 @@ struct Route {
     Auth auth = Auth::None;
     Handler handler;
     bool prefix = false;
-    bool logged = true;  // admin routes are neither logged nor scriptable
+    bool logged = true;        // admin routes are neither logged nor scriptable
+    bool iotEnvelope = false;  // scripted codes answer {"code","message","data"} (device-cloud routes)
 };
 
 // The envelope {"code","msg","data"} with HTTP status 200.
 Reply envelope(int code, const QString& msg, const QJsonObject& data = QJsonObject());
 Reply jsonReply(int status, const QJsonObject& object);
+// The device cloud's envelope {"code","message","data"} with HTTP status 200.
+Reply iotEnvelope(int code, const QString& message, const QJsonValue& data = QJsonObject());
 
 // Dispatches every request: log, scripted replies, header and signature checks, token, handler.
 class Router {

@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSet>
@@ -29,7 +30,7 @@ QString randomDigits(int count) {
 
 QString text(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString(); }
 
-Device deviceFrom(const QJsonObject& o) {
+Device deviceFrom(const QJsonObject& o, int64_t nowMs) {
     Device d;
     d.raw = o;
     d.iotId = text(o, "iotId");
@@ -39,6 +40,13 @@ Device deviceFrom(const QJsonObject& o) {
     d.category = text(o, "category");
     d.owner = text(o, "owner");
     d.channelNumber = o.value("channel_number").toInt();
+    d.status = o.value("status").toInt(1) == 3 ? 3 : 1;
+    d.statusTimeMs = nowMs - static_cast<int64_t>(o.value("status_age_s").toDouble()) * 1000;
+    // The run time the world states counts from the load.
+    const QJsonObject props = o.value("properties").toObject();
+    double runTime = props.value("DynamicInformation").toObject().value("RunTime").toDouble();
+    if (props.value("SRunTime").isDouble()) runTime = props.value("SRunTime").toDouble();
+    d.bootTimeMs = nowMs - static_cast<int64_t>(runTime * 1000);
     return d;
 }
 
@@ -56,21 +64,46 @@ bool World::loadFile(const QString& path, QString* error) {
         *error = QStringLiteral("the world file is not a JSON object: ") + pe.errorString();
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!parse(doc.object(), error)) return false;
-    m_path = path;
-    m_fixture = doc.object();
-    clearState();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!parse(doc.object(), error)) return false;
+        m_path = path;
+        m_fixture = doc.object();
+        clearState();
+    }
+    runResetHooks();
     return true;
 }
 
 bool World::reload(QString* error) { return loadFile(path(), error); }
 
 void World::reset() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QString error;
+        parse(m_fixture, &error);  // parsed once already, cannot fail
+        clearState();
+    }
+    runResetHooks();
+}
+
+void World::onReset(std::function<void()> hook) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QString error;
-    parse(m_fixture, &error);  // parsed once already, cannot fail
-    clearState();
+    m_resetHooks.push_back(std::move(hook));
+}
+
+void World::runResetHooks() {
+    std::vector<std::function<void()>> hooks;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        hooks = m_resetHooks;
+    }
+    for (const auto& h : hooks) h();
+}
+
+int64_t World::anchorMs() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_anchorMs;
 }
 
 QString World::path() const {
@@ -103,6 +136,10 @@ bool World::parse(const QJsonObject& root, QString* error) {
     settings.codeResendInterval = s.value("code_resend_interval_s").toInt(settings.codeResendInterval);
     settings.codeDailyLimit = s.value("code_daily_limit").toInt(settings.codeDailyLimit);
     settings.signatureWindow = s.value("signature_window_s").toInt(settings.signatureWindow);
+    settings.iotTokenLifetime = s.value("iot_token_lifetime_s").toInt(settings.iotTokenLifetime);
+    settings.rebootDurationMs = s.value("reboot_duration_ms").toInt(settings.rebootDurationMs);
+    settings.ptzCalibrateMs = s.value("ptz_calibrate_ms").toInt(settings.ptzCalibrateMs);
+    const int64_t nowMs = QDateTime::currentMSecsSinceEpoch();
 
     std::vector<Account> accounts;
     QSet<QString> uids;
@@ -144,23 +181,41 @@ bool World::parse(const QJsonObject& root, QString* error) {
     }
 
     std::vector<Device> devices;
+    QSet<QString> ids;
     for (const QJsonValue& v : root.value("devices").toArray()) {
         const QJsonObject o = v.toObject();
-        Device d = deviceFrom(o);
+        Device d = deviceFrom(o, nowMs);
         if (d.iotId.isEmpty()) {
             *error = QStringLiteral("a device needs an iotId");
             return false;
         }
+        if (ids.contains(d.iotId)) {
+            *error = QStringLiteral("repeated device iotId ") + d.iotId;
+            return false;
+        }
+        ids.insert(d.iotId);
         devices.push_back(d);
         for (const QJsonValue& cv : o.value("channels").toArray()) {
             QJsonObject c = cv.toObject();
             if (text(c, "iotId").isEmpty()) continue;
+            if (ids.contains(text(c, "iotId"))) {
+                *error = QStringLiteral("repeated device iotId ") + text(c, "iotId");
+                return false;
+            }
+            ids.insert(text(c, "iotId"));
             // A channel belongs to and is shared like its recorder unless it says otherwise.
+            const bool inherits = !c.contains("owner") && !c.contains("shared_with");
             if (!c.contains("owner")) c.insert("owner", d.owner);
             if (!c.contains("shared_with")) c.insert("shared_with", o.value("shared_with"));
             if (!c.contains("category")) c.insert("category", "channel");
-            Device ch = deviceFrom(c);
+            // The device cloud names a channel after its recorder: <recorder>IPC<n>.
+            if (!c.contains("deviceName"))
+                c.insert("deviceName",
+                         d.deviceName + "IPC" + QString::number(c.value("channel_number").toInt()));
+            if (!c.contains("productKey")) c.insert("productKey", d.productKey);
+            Device ch = deviceFrom(c, nowMs);
             ch.parentIotId = d.iotId;
+            ch.inheritsGrants = inherits;
             devices.push_back(ch);
         }
     }
@@ -168,6 +223,7 @@ bool World::parse(const QJsonObject& root, QString* error) {
     m_settings = settings;
     m_accounts = std::move(accounts);
     m_devices = std::move(devices);
+    m_anchorMs = nowMs;
     return true;
 }
 
@@ -179,6 +235,12 @@ const Account* World::accountLocked(const QString& uid) const {
 
 const Device* World::deviceLocked(const QString& iotId) const {
     for (const auto& d : m_devices)
+        if (d.iotId == iotId) return &d;
+    return nullptr;
+}
+
+Device* World::deviceLockedMutable(const QString& iotId) {
+    for (auto& d : m_devices)
         if (d.iotId == iotId) return &d;
     return nullptr;
 }
@@ -226,6 +288,87 @@ bool World::editAccount(const QString& uid, const QString& key, const QString& v
         return true;
     }
     return false;
+}
+
+QList<Device> World::devices() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QList<Device> list;
+    for (const auto& d : m_devices) list.append(d);
+    return list;
+}
+
+bool World::updateDevice(const QString& iotId, const std::function<void(Device&)>& edit) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Device* d = deviceLockedMutable(iotId);
+    if (!d) return false;
+    edit(*d);
+    return true;
+}
+
+std::optional<QStringList> World::bindDevice(const QString& iotId, const QString& uid, bool owned,
+                                             const QJsonObject& permissions) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Device* device = deviceLockedMutable(iotId);
+    if (!device) return std::nullopt;
+    QStringList lost;
+    auto apply = [&](Device& d, bool report) {
+        QJsonArray shares;
+        for (const QJsonValue& v : d.raw.value("shared_with").toArray())
+            if (text(v.toObject(), "uid") != uid) shares.append(v);
+        if (owned) {
+            if (report && !d.owner.isEmpty() && d.owner != uid) lost.append(d.owner);
+            d.owner = uid;
+            d.raw.insert("owner", uid);
+        } else {
+            if (d.owner == uid) {
+                d.owner.clear();
+                d.raw.insert("owner", QString());
+            }
+            shares.append(QJsonObject{{"uid", uid}, {"permissions", permissions}});
+        }
+        d.raw.insert("shared_with", shares);
+    };
+    apply(*device, true);
+    for (auto& ch : m_devices)
+        if (ch.parentIotId == iotId && ch.inheritsGrants) apply(ch, false);
+    return lost;
+}
+
+bool World::unbindDevice(const QString& iotId, const QString& uid) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Device* device = deviceLockedMutable(iotId);
+    if (!device || uid.isEmpty()) return false;
+    bool found = false;
+    auto apply = [&](Device& d, bool report) {
+        QJsonArray shares;
+        for (const QJsonValue& v : d.raw.value("shared_with").toArray()) {
+            if (text(v.toObject(), "uid") == uid) {
+                if (report) found = true;
+                continue;
+            }
+            shares.append(v);
+        }
+        d.raw.insert("shared_with", shares);
+        if (d.owner == uid) {
+            if (report) found = true;
+            d.owner.clear();
+            d.raw.insert("owner", QString());
+        }
+    };
+    apply(*device, true);
+    for (auto& ch : m_devices)
+        if (ch.parentIotId == iotId && ch.inheritsGrants) apply(ch, false);
+    return found;
+}
+
+QStringList World::audienceOf(const Device& device) const {
+    QStringList uids;
+    if (!device.owner.isEmpty()) uids.append(device.owner);
+    for (const QJsonValue& v : device.raw.value("shared_with").toArray()) {
+        const QString uid = text(v.toObject(), "uid");
+        if (!uid.isEmpty() && !uids.contains(uid)) uids.append(uid);
+    }
+    return uids;
 }
 
 std::optional<Device> World::deviceByIotId(const QString& iotId) const {

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -14,11 +16,14 @@ namespace cloudsim {
 
 // Tunables of the "settings" object of a world.
 struct Settings {
-    int tokenLifetime = 7200;     // "token_lifetime_s": seconds until an access token expires
-    int codeLifetime = 1800;      // "code_lifetime_s": seconds a verification code stays usable
-    int codeResendInterval = 60;  // "code_resend_interval_s": minimum seconds between code requests
-    int codeDailyLimit = 10;      // "code_daily_limit": code requests per account and 24 hours
-    int signatureWindow = 300;    // "signature_window_s": accepted clock difference of signatures
+    int tokenLifetime = 7200;      // "token_lifetime_s": seconds until an access token expires
+    int codeLifetime = 1800;       // "code_lifetime_s": seconds a verification code stays usable
+    int codeResendInterval = 60;   // "code_resend_interval_s": minimum seconds between code requests
+    int codeDailyLimit = 10;       // "code_daily_limit": code requests per account and 24 hours
+    int signatureWindow = 300;     // "signature_window_s": accepted clock difference of signatures
+    int iotTokenLifetime = 86400;  // "iot_token_lifetime_s": seconds a device-cloud session stays valid
+    int rebootDurationMs = 5000;   // "reboot_duration_ms": a rebooting device is offline this long
+    int ptzCalibrateMs = 2000;     // "ptz_calibrate_ms": duration of a pan-tilt calibration
 };
 
 struct Account {
@@ -51,9 +56,18 @@ struct Device {
     QString deviceName;
     QString nickName;
     QString category;
-    QString owner;          // uid
-    int channelNumber = 0;  // > 0 for a recorder channel
-    QString parentIotId;    // the recorder of a channel
+    QString owner;                // uid
+    int channelNumber = 0;        // > 0 for a recorder channel
+    QString parentIotId;          // the recorder of a channel
+    bool inheritsGrants = false;  // a channel without "owner" and "shared_with" of its own
+
+    // Device-cloud state, starting from the world's keys.
+    int status = 1;                    // "status": 1 online, 3 offline
+    int64_t statusTimeMs = 0;          // time of the last status change
+    int64_t bootTimeMs = 0;            // start of the current run time
+    QMap<QString, int64_t> propTimes;  // time of the last change per property key (load time otherwise)
+
+    bool isRecorder() const { return category == QLatin1String("nvr"); }
 };
 
 struct TokenInfo {
@@ -91,13 +105,29 @@ public:
     std::optional<Account> find(const QString& any) const;
     bool editAccount(const QString& uid, const QString& key, const QString& value);
 
-    // Devices, channels included.
+    // Devices, channels included (a recorder's channels follow it, in world order).
+    QList<Device> devices() const;
     std::optional<Device> deviceByIotId(const QString& iotId) const;
     std::optional<Device> deviceByName(const QString& deviceName) const;
     QList<Device> channelsOf(const QString& recorderIotId) const;
     bool visibleTo(const Device& device, const QString& uid) const;
     // The grant of a device shared with uid; nullopt when it is not shared with uid.
     std::optional<QJsonObject> sharePermissions(const Device& device, const QString& uid) const;
+    // Accounts that own or share the device.
+    QStringList audienceOf(const Device& device) const;
+    // Changes one device under the world's lock; false when no device has the id. edit must not call
+    // the world.
+    bool updateDevice(const QString& iotId, const std::function<void(Device&)>& edit);
+    // Binds the device (and the channels of a recorder that follow it) to uid: as owner (the previous
+    // owner loses it) or shared with the grant. Returns the accounts that lost the device.
+    std::optional<QStringList> bindDevice(const QString& iotId, const QString& uid, bool owned,
+                                          const QJsonObject& permissions);
+    // Removes uid as owner or sharer; false when uid neither owns nor shares it.
+    bool unbindDevice(const QString& iotId, const QString& uid);
+    // When the world was loaded or reset, ms since the epoch: the "today" of relative recording days.
+    int64_t anchorMs() const;
+    // Called after every reset and reload (not under the lock).
+    void onReset(std::function<void()> hook);
 
     QJsonObject customerService(const QString& countryCode) const;
     QJsonObject upgradeOffer() const;
@@ -128,6 +158,8 @@ public:
 
 private:
     bool parse(const QJsonObject& root, QString* error);
+    void runResetHooks();
+    Device* deviceLockedMutable(const QString& iotId);
     void clearState();
     const Account* accountLocked(const QString& uid) const;
     const Device* deviceLocked(const QString& iotId) const;
@@ -138,6 +170,8 @@ private:
     Settings m_settings;
     std::vector<Account> m_accounts;
     std::vector<Device> m_devices;
+    int64_t m_anchorMs = 0;
+    std::vector<std::function<void()>> m_resetHooks;
 
     QMap<QString, TokenInfo> m_tokens;                   // by token
     QMap<QString, TokenInfo> m_authCodes;                // by authorisation code, as issued

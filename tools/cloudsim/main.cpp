@@ -2,6 +2,8 @@
 //
 //   cloudsim --world <file.json> --port <n> --cert <server.pem> --key <server.key>
 //            (--app-key <uuid> | --app-key-file <path>) [--port-file <path>]
+//            [--mqtt-host <host> --mqtt-port <n>]
+//   cloudsim --generate-world <devices> --out <file.json>
 
 #include <signal.h>
 
@@ -16,19 +18,25 @@
 #include <thread>
 
 #include "CloudApi.h"
+#include "DeviceCloud.h"
+#include "Publisher.h"
 #include "RequestLog.h"
 #include "Router.h"
 #include "Scripts.h"
 #include "Signature.h"
+#include "Timers.h"
 #include "TlsServer.h"
 #include "World.h"
+#include "WorldGenerator.h"
 
 namespace {
 
 int usage(const char* why) {
     std::cerr << "cloudsim: " << why << "\n"
               << "usage: cloudsim --world <file.json> --port <n> --cert <server.pem> --key <server.key>\n"
-              << "                (--app-key <uuid> | --app-key-file <path>) [--port-file <path>]\n";
+              << "                (--app-key <uuid> | --app-key-file <path>) [--port-file <path>]\n"
+              << "                [--mqtt-host <host> --mqtt-port <n>]\n"
+              << "       cloudsim --generate-world <devices> --out <file.json>\n";
     return 2;
 }
 
@@ -51,6 +59,18 @@ int main(int argc, char** argv) {
         if (a.rfind("--", 0) != 0 || i + 1 >= argc) return usage(("bad argument " + a).c_str());
         opt[a.substr(2)] = argv[++i];
     }
+    if (opt.count("generate-world")) {
+        bool countOk = false;
+        const int count = QString::fromStdString(opt["generate-world"]).toInt(&countOk);
+        if (!countOk || count < 0 || count > 100000) return usage("--generate-world needs a device count");
+        if (!opt.count("out")) return usage("--out missing");
+        QString error;
+        if (!cloudsim::writeGeneratedWorld(count, QString::fromStdString(opt["out"]), &error)) {
+            std::cerr << "cloudsim: " << error.toStdString() << std::endl;
+            return 1;
+        }
+        return 0;
+    }
     for (const char* k : {"world", "port", "cert", "key"})
         if (!opt.count(k)) return usage((std::string("--") + k + " missing").c_str());
 
@@ -69,6 +89,14 @@ int main(int argc, char** argv) {
     const int port = QString::fromStdString(opt["port"]).toInt(&portOk);
     if (!portOk || port < 0 || port > 65535) return usage("bad --port");
     if (port == 0 && !opt.count("port-file")) return usage("--port 0 needs --port-file");
+    if (opt.count("mqtt-host") != opt.count("mqtt-port"))
+        return usage("--mqtt-host and --mqtt-port go together");
+    int mqttPort = 0;
+    if (opt.count("mqtt-port")) {
+        bool ok = false;
+        mqttPort = QString::fromStdString(opt["mqtt-port"]).toInt(&ok);
+        if (!ok || mqttPort <= 0 || mqttPort > 65535) return usage("bad --mqtt-port");
+    }
 
     cloudsim::World world;
     QString error;
@@ -95,10 +123,27 @@ int main(int argc, char** argv) {
     cloudsim::RequestLog log;
     cloudsim::Scripts scripts;
     const cloudsim::SignatureCheck signature(appKey.toStdString(), world.settings().signatureWindow);
+    cloudsim::Publisher publisher;
+    if (mqttPort > 0) {
+        std::string why;
+        if (!publisher.start(opt["mqtt-host"], mqttPort, &why)) {
+            std::cerr << "cloudsim: " << why << std::endl;
+            return 1;
+        }
+        // Pushes before the first connection would be lost; the broker normally answers at once.
+        if (!publisher.waitConnected(5000))
+            std::cerr << "cloudsim: no broker on " << opt["mqtt-host"] << ":" << mqttPort << " yet"
+                      << std::endl;
+    }
+    cloudsim::Timers timers;
+    cloudsim::DeviceCloud deviceCloud(world, publisher, timers);
     cloudsim::Router router(world, log, scripts, signature);
     cloudsim::addCloudApi(router);
     cloudsim::addDeviceQueries(router);
     cloudsim::addAdminApi(router);
+    cloudsim::addIotApi(router, deviceCloud);
+    cloudsim::addDeviceAdmin(router, deviceCloud);
+    cloudsim::addPictures(router);
     router.install(server);
 
     int bound = port;
@@ -135,6 +180,8 @@ int main(int argc, char** argv) {
     // Wakes the stopper thread when the server ended without a signal; harmless otherwise.
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
+    timers.stop();
+    publisher.stop();
     std::cout << "cloudsim stopped" << std::endl;
     return 0;
 }

@@ -1,0 +1,251 @@
+#include "IotChannel.h"
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+
+#include "IotShared.h"
+
+namespace iotlib {
+
+namespace {
+
+constexpr int kKeepAliveSeconds = 30;
+constexpr unsigned kReconnectDelaySeconds = 1;
+constexpr unsigned kReconnectDelayMaxSeconds = 5;
+
+std::once_flag g_mosquittoInit;
+std::atomic<bool> g_mosquittoReady{false};
+
+void mosquittoInitOnce() {
+    std::call_once(g_mosquittoInit, [] {
+        mosquitto_lib_init();
+        g_mosquittoReady = true;
+    });
+}
+
+template <typename Listener>
+void removeFrom(std::vector<Listener*>& list, Listener* listener) {
+    list.erase(std::remove(list.begin(), list.end(), listener), list.end());
+}
+
+template <typename Listener>
+void addTo(std::vector<Listener*>& list, Listener* listener) {
+    if (listener && std::find(list.begin(), list.end(), listener) == list.end()) list.push_back(listener);
+}
+
+}  // namespace
+
+struct IotChannel::Connection {
+    IotChannel* channel = nullptr;
+    mosquitto* mosq = nullptr;
+    std::string topic;
+    std::atomic<bool> closing{false};
+};
+
+IotChannel& IotChannel::instance() {
+    // Process-wide and never freed; its connection is closed at process exit.
+    static IotChannel* channel = new IotChannel();
+    return *channel;
+}
+
+IotChannel::IotChannel() : m_worker(WorkerThread::create()) {
+    Runtime::instance().addShutdownHook([this] {
+        stop(false);
+        if (g_mosquittoReady) mosquitto_lib_cleanup();
+    });
+}
+
+void IotChannel::registerConnectListener(IChannelConnectListener* listener) {
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    addTo(m_connectListeners, listener);
+}
+
+void IotChannel::unregisterConnectListener(IChannelConnectListener* listener) {
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        removeFrom(m_connectListeners, listener);
+    }
+    waitForDispatch();
+}
+
+void IotChannel::registerDownstreamListener(IMobileDownstreamListener* listener) {
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    addTo(m_downstreamListeners, listener);
+}
+
+void IotChannel::unregisterDownstreamListener(IMobileDownstreamListener* listener) {
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        removeFrom(m_downstreamListeners, listener);
+    }
+    waitForDispatch();
+}
+
+void IotChannel::waitForDispatch() {
+    if (m_worker->onThisThread()) return;  // called from a listener: the current call is the caller's own
+    std::lock_guard<std::mutex> wait(m_dispatchMutex);
+}
+
+bool IotChannel::isRegistered(IChannelConnectListener* listener) {
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    return std::find(m_connectListeners.begin(), m_connectListeners.end(), listener) !=
+           m_connectListeners.end();
+}
+
+bool IotChannel::isRegistered(IMobileDownstreamListener* listener) {
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    return std::find(m_downstreamListeners.begin(), m_downstreamListeners.end(), listener) !=
+           m_downstreamListeners.end();
+}
+
+void IotChannel::deliverMessage(std::string topic, std::string payload) {
+    m_worker->post(
+        [this, topic = std::move(topic), payload = std::move(payload)] { dispatchMessage(topic, payload); });
+}
+
+void IotChannel::deliverState(int state) {
+    m_worker->post([this, state] { dispatchState(state); });
+}
+
+void IotChannel::dispatchMessage(const std::string& topic, const std::string& payload) {
+    std::lock_guard<std::mutex> delivery(m_dispatchMutex);
+    std::vector<IMobileDownstreamListener*> listeners;
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        listeners = m_downstreamListeners;
+    }
+    for (IMobileDownstreamListener* listener : listeners) {
+        // A listener may have been unregistered by an earlier listener of this delivery.
+        if (!isRegistered(listener)) continue;
+        try {
+            if (listener->shouldHandle(topic) && isRegistered(listener)) listener->onCommand(topic, payload);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "iot channel: listener failed: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "iot channel: listener failed\n");
+        }
+    }
+}
+
+void IotChannel::dispatchState(int state) {
+    std::lock_guard<std::mutex> delivery(m_dispatchMutex);
+    std::vector<IChannelConnectListener*> listeners;
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        listeners = m_connectListeners;
+    }
+    for (IChannelConnectListener* listener : listeners) {
+        if (!isRegistered(listener)) continue;
+        try {
+            listener->onConnectStateChange(state);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "iot channel: listener failed: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "iot channel: listener failed\n");
+        }
+    }
+}
+
+void IotChannel::start(const std::string& host, int port, const std::string& topic) {
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    if (Runtime::instance().shuttingDown()) return;
+    stopLocked(false);
+    mosquittoInitOnce();
+
+    auto connection = std::make_unique<Connection>();
+    connection->channel = this;
+    connection->topic = topic;
+    const std::string clientId = "kvs-iot-" + randomHex(8);
+    connection->mosq = mosquitto_new(clientId.c_str(), true, connection.get());
+    if (!connection->mosq) {
+        std::fprintf(stderr, "iot channel: cannot create an MQTT client\n");
+        deliverState(IOT_CHANNEL_DISCONNECTED);
+        return;
+    }
+    mosquitto_connect_callback_set(connection->mosq, &IotChannel::onConnect);
+    mosquitto_subscribe_callback_set(connection->mosq, &IotChannel::onSubscribe);
+    mosquitto_disconnect_callback_set(connection->mosq, &IotChannel::onDisconnect);
+    mosquitto_message_callback_set(connection->mosq, &IotChannel::onMessage);
+    mosquitto_reconnect_delay_set(connection->mosq, kReconnectDelaySeconds, kReconnectDelayMaxSeconds, true);
+
+    deliverState(IOT_CHANNEL_CONNECTING);
+    // The loop runs first, so that it makes the connection and keeps retrying while no broker answers.
+    if (mosquitto_loop_start(connection->mosq) != MOSQ_ERR_SUCCESS) {
+        std::fprintf(stderr, "iot channel: cannot start the MQTT network loop\n");
+        mosquitto_destroy(connection->mosq);
+        deliverState(IOT_CHANNEL_DISCONNECTED);
+        return;
+    }
+    const int rc = mosquitto_connect_async(connection->mosq, host.c_str(), port, kKeepAliveSeconds);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        std::fprintf(stderr, "iot channel: cannot connect to the broker: %s\n", mosquitto_strerror(rc));
+    }
+    m_connection = std::move(connection);
+}
+
+void IotChannel::stop(bool report) {
+    std::lock_guard<std::mutex> lock(m_connectionMutex);
+    stopLocked(report);
+}
+
+void IotChannel::stopLocked(bool report) {
+    std::unique_ptr<Connection> connection = std::move(m_connection);
+    if (!connection) return;
+    connection->closing = true;
+    mosquitto_disconnect(connection->mosq);
+    mosquitto_loop_stop(connection->mosq, false);
+    mosquitto_destroy(connection->mosq);
+    if (report) deliverState(IOT_CHANNEL_DISCONNECTED);
+}
+
+void IotChannel::onConnect(mosquitto* mosq, void* obj, int rc) {
+    auto* connection = static_cast<Connection*>(obj);
+    if (connection->closing) return;
+    // Refused connections are retried by the loop; the state stays "connecting".
+    if (rc == 0) mosquitto_subscribe(mosq, nullptr, connection->topic.c_str(), 1);
+}
+
+void IotChannel::onSubscribe(mosquitto*, void* obj, int, int qosCount, const int* granted) {
+    auto* connection = static_cast<Connection*>(obj);
+    if (connection->closing) return;
+    if (qosCount >= 1 && granted && granted[0] <= 2) {
+        connection->channel->deliverState(IOT_CHANNEL_CONNECTED);
+    } else {
+        std::fprintf(stderr, "iot channel: the broker refused the subscription\n");
+    }
+}
+
+void IotChannel::onDisconnect(mosquitto*, void* obj, int rc) {
+    auto* connection = static_cast<Connection*>(obj);
+    if (connection->closing || rc == 0) return;
+    connection->channel->deliverState(IOT_CHANNEL_DISCONNECTED);
+    connection->channel->deliverState(IOT_CHANNEL_CONNECTING);
+}
+
+void IotChannel::onMessage(mosquitto*, void* obj, const mosquitto_message* message) {
+    auto* connection = static_cast<Connection*>(obj);
+    if (connection->closing || !message || !message->topic) return;
+    std::string payload;
+    if (message->payload && message->payloadlen > 0) {
+        payload.assign(static_cast<const char*>(message->payload), static_cast<size_t>(message->payloadlen));
+    }
+    connection->channel->deliverMessage(message->topic, std::move(payload));
+}
+
+}  // namespace iotlib
+
+extern "C" IIotConnectChannel* getSharedIotConnectChannel() { return &iotlib::IotChannel::instance(); }
+
+namespace iotsim {
+
+void pushDownstream(const std::string& topic, const std::string& payload) {
+    iotlib::IotChannel::instance().deliverMessage(topic, payload);
+}
+
+void reportConnectState(int state) { iotlib::IotChannel::instance().deliverState(state); }
+
+}  // namespace iotsim

@@ -1,0 +1,133 @@
+// The exported objects and their create and destroy functions.
+#include "Intercom.h"
+#include "Player.h"
+#include "lvmedia.h"
+
+namespace lvmedia {
+namespace {
+
+class LivePlayer : public ILVLivePlayer {
+public:
+    LivePlayer() : core(lvsim::Kind::Live, this) {}
+    ~LivePlayer() override { core.shutdown(); }
+
+    void SetPlayerCallback(ILVPlayerCallback* cb, long idx) override { core.SetPlayerCallback(cb, idx); }
+    void SetExternalRender(bool video, bool audio, ILVPlayerExternalRenderCallback* cb, long idx) override {
+        core.SetExternalRender(video, audio, cb, idx);
+    }
+    void SetPlayParamA(int v) override { core.SetPlayParamA(v); }
+    void SetPlayParamB(int v) override { core.SetPlayParamB(v); }
+    int SetDataSource(const char* iotId, int streamType) override {
+        return core.SetDataSource(iotId, streamType);
+    }
+    int StartPlay() override { return core.StartPlay(); }
+    int StopPlay() override { return core.StopPlay(); }
+    int GetVideoWidth() override { return core.GetVideoWidth(); }
+    int GetVideoHeight() override { return core.GetVideoHeight(); }
+    std::string GetStatisticsInfo() override { return core.GetStatisticsInfo(); }
+    int GetStreamConnectType() override { return core.GetStreamConnectType(); }
+    int GetDecoderType() override { return core.GetDecoderType(); }
+    int SnapShot(const char* path, int r) override { return core.SnapShot(path, r); }
+    int StartRecord(const char* path) override { return core.StartRecord(path); }
+    int StopRecord() override { return core.StopRecord(); }
+    long GetRecordTime() override { return core.GetRecordTime(); }
+    int AcquireYuvFrame(LVYuvFrame_t* frame, int r) override { return core.AcquireYuvFrame(frame, r); }
+    void ReleaseYuvFrame() override { core.ReleaseYuvFrame(); }
+
+    PlayerCore core;
+};
+
+class VodPlayer : public ILVVodPlayer {
+public:
+    VodPlayer() : core(lvsim::Kind::Vod, this) {}
+    ~VodPlayer() override { core.shutdown(); }
+
+    void SetPlayerCallback(ILVPlayerCallback* cb, long idx) override { core.SetPlayerCallback(cb, idx); }
+    void SetExternalRender(bool video, bool audio, ILVPlayerExternalRenderCallback* cb, long idx) override {
+        core.SetExternalRender(video, audio, cb, idx);
+    }
+    int SetSDRecordDataSource(const char* iotId, int32_t beginSec, int32_t endSec, int64_t offsetMs,
+                              int recordType) override {
+        return core.SetSDRecordDataSource(iotId, beginSec, endSec, offsetMs, recordType);
+    }
+    int SetCloudRecordDataSource(const char* iotId, const char* fileName, int64_t offsetMs) override {
+        return core.SetCloudRecordDataSource(iotId, fileName, offsetMs);
+    }
+    int StartPlay() override { return core.StartPlay(); }
+    int StopPlay() override { return core.StopPlay(); }
+    int PausePlay() override { return core.PausePlay(); }
+    int ResumePlay() override { return core.ResumePlay(); }
+    int ClosePlay() override { return core.ClosePlay(); }
+    int SetPlaySpeed(float speed) override { return core.SetPlaySpeed(speed); }
+    int SeekTo(int value) override { return core.SeekTo(value); }
+    int GetPlayerState() override { return core.GetPlayerState(); }
+    int GetVideoWidth() override { return core.GetVideoWidth(); }
+    int GetVideoHeight() override { return core.GetVideoHeight(); }
+    std::string GetStatisticsInfo() override { return core.GetStatisticsInfo(); }
+    int SnapShot(const char* path, int r) override { return core.SnapShot(path, r); }
+    int StartRecord(const char* path) override { return core.StartRecord(path); }
+    int StopRecord() override { return core.StopRecord(); }
+    long GetRecordTime() override { return core.GetRecordTime(); }
+    int AcquireYuvFrame(LVYuvFrame_t* frame, int r) override { return core.AcquireYuvFrame(frame, r); }
+    void ReleaseYuvFrame() override { core.ReleaseYuvFrame(); }
+
+    PlayerCore core;
+};
+
+}  // namespace
+}  // namespace lvmedia
+
+using lvmedia::sim::registerObject;
+using lvmedia::sim::unregisterObject;
+
+extern "C" {
+
+ILVLivePlayer* createLVLivePlayer() {
+    if (lvmedia::sim::takeCreateFailure(lvsim::Kind::Live)) return nullptr;
+    auto* p = new lvmedia::LivePlayer;
+    registerObject(static_cast<ILVLivePlayer*>(p), &p->core);
+    return p;
+}
+
+void destroyLVLivePlayer(ILVLivePlayer** pp) {
+    if (!pp || !*pp) return;
+    auto* p = static_cast<lvmedia::LivePlayer*>(*pp);
+    unregisterObject(*pp);
+    p->core.shutdown();
+    delete p;
+    *pp = nullptr;
+}
+
+ILVVodPlayer* createLVVodPlayer() {
+    if (lvmedia::sim::takeCreateFailure(lvsim::Kind::Vod)) return nullptr;
+    auto* p = new lvmedia::VodPlayer;
+    registerObject(static_cast<ILVVodPlayer*>(p), &p->core);
+    return p;
+}
+
+void destroyLVVodPlayer(ILVVodPlayer** pp) {
+    if (!pp || !*pp) return;
+    auto* p = static_cast<lvmedia::VodPlayer*>(*pp);
+    unregisterObject(*pp);
+    p->core.shutdown();
+    delete p;
+    *pp = nullptr;
+}
+
+ILVLiveIntercom* createLVLiveIntercom(LVIntercomConfig_t config) {
+    if (lvmedia::sim::takeCreateFailure(lvsim::Kind::Intercom)) return nullptr;
+    auto* p = new lvmedia::Intercom(config);
+    registerObject(static_cast<ILVLiveIntercom*>(p), p);
+    return p;
+}
+
+void destroyLVLiveIntercom(ILVLiveIntercom** pp) {
+    if (!pp || !*pp) return;
+    auto* p = static_cast<lvmedia::Intercom*>(*pp);
+    unregisterObject(*pp);
+    p->shutdown();
+    delete p;
+    *pp = nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,806 @@
+#include "BL/BL_IotManage.h"
+
+#include <QJsonArray>
+#include <QReadLocker>
+#include <QReadWriteLock>
+#include <QTimer>
+#include <QWriteLocker>
+#include <QtConcurrent>
+#include <climits>
+#include <cmath>
+
+#include "Common/AccountInfoModel.h"
+#include "Common/Constants.h"
+#include "Common/IIotOaManage.h"
+#include "Common/Log.h"
+#include "Common/NetworkHandler.h"
+#include "Common/RequestManage.h"
+#include "iotapiclient.h"
+
+struct BL_IotManage::Shared {
+    QReadWriteLock lock{QReadWriteLock::Recursive};
+    BL_IotManage* owner = nullptr;  // null once the object is gone
+    std::atomic<quint64> session{0};
+};
+
+struct BL_IotManage::ListRequest {
+    quint64 session = 0;
+    int refreshId = 0;
+    int page = 1;
+    QVector<Iot_DeviceInfo> devices;  // the records of the pages read so far
+};
+
+namespace {
+
+const char kListPath[] = "/uc/listBindingByAccount";
+const char kListVersion[] = "1.0.8";
+const char kPropertiesPath[] = "/thing/properties/get";
+const char kPropertiesVersion[] = "1.0.2";
+const char kStatusPath[] = "/thing/status/get";
+const char kStatusVersion[] = "1.0.4";
+
+// A whole JSON number that fits an int; anything else counts as 0.
+int IntOf(const QJsonValue& v) {
+    if (!v.isDouble()) return 0;
+    const double d = v.toDouble();
+    if (std::trunc(d) != d || d < double(INT_MIN) || d > double(INT_MAX)) return 0;
+    return int(d);
+}
+
+// A JSON number truncated toward zero to 64 bits; anything else counts as 0.
+qint64 Int64Of(const QJsonValue& v) {
+    if (!v.isDouble()) return 0;
+    const double d = std::trunc(v.toDouble());
+    if (!std::isfinite(d) || d < -9.2e18 || d > 9.2e18) return 0;
+    return qint64(d);
+}
+
+QString TextOf(const QJsonValue& v) { return v.toString(); }
+
+// The "value" of a property {"value": ..., "time": ...}.
+QJsonValue ValueOf(const QJsonObject& properties, const char* key) {
+    return properties.value(QLatin1String(key)).toObject().value(QLatin1String("value"));
+}
+
+// A property that is a non-empty object whose "value" is a non-empty object: that value, else empty.
+bool GroupOf(const QJsonObject& properties, const char* key, QJsonObject* group) {
+    const QJsonValue property = properties.value(QLatin1String(key));
+    if (!property.isObject() || property.toObject().isEmpty()) return false;
+    const QJsonValue value = property.toObject().value(QLatin1String("value"));
+    if (!value.isObject() || value.toObject().isEmpty()) return false;
+    *group = value.toObject();
+    return true;
+}
+
+// Runtime values a property reply carries, applied to IotModel after the record.
+struct ThingRuntime {
+    bool hasMasking = false;
+    int masking = 0;
+    bool hasPtzStatus = false;
+    int ptzStatus = 0;
+    bool hasPtzSpeed = false;
+    int ptzSpeed = 0;
+};
+
+// Applies the properties a reply carries to p; fields the reply does not carry keep their values.
+void ApplyThingProperties(const QJsonObject& o, Iot_Properties& p, ThingRuntime* runtime) {
+    auto has = [&o](const char* key) { return o.contains(QLatin1String(key)); };
+    QJsonObject g;
+
+    if (has("MaxChannelNumber")) {
+        p.MaxChannelNumber = IntOf(ValueOf(o, "MaxChannelNumber"));
+        const QJsonValue list = o.value(QLatin1String("ChannelList"));
+        if (list.isObject() && !list.toObject().isEmpty()) {
+            p.channels.clear();
+            for (const QJsonValue& e : list.toObject().value(QLatin1String("value")).toArray()) {
+                if (!e.isObject()) continue;
+                const QJsonObject c = e.toObject();
+                ChannelInfo_t channel;
+                channel.DeviceName = TextOf(c.value(QLatin1String("DeviceName")));
+                channel.ChannelNumber = IntOf(c.value(QLatin1String("ChannelNumber")));
+                p.channels.append(channel);
+            }
+        }
+    }
+    if (has("DeviceInformation")) {
+        if (GroupOf(o, "DeviceInformation", &g)) {
+            p.device_uid = TextOf(g.value(QLatin1String("device_uid")));
+            p.mac_address = TextOf(g.value(QLatin1String("mac_address")));
+            p.system_version = TextOf(g.value(QLatin1String("system_version")));
+            p.device_type = TextOf(g.value(QLatin1String("device_type")));
+            p.ip_address = TextOf(g.value(QLatin1String("ip_address")));
+        }
+    } else {
+        if (has("MacAddress")) p.mac_address = TextOf(ValueOf(o, "MacAddress"));
+        if (has("SoftVersion")) p.system_version = TextOf(ValueOf(o, "SoftVersion"));
+        if (has("DeviceType")) p.device_type = TextOf(ValueOf(o, "DeviceType"));
+        if (has("IPAddress")) p.ip_address = TextOf(ValueOf(o, "IPAddress"));
+    }
+    if (GroupOf(o, "DynamicInformation", &g)) {
+        p.RunTime = Int64Of(g.value(QLatin1String("RunTime")));
+        p.StorageRemainCapacity = Int64Of(g.value(QLatin1String("StorageRemainCapacity")));
+    }
+    if (has("RebootStatus")) p.RebootStatus = IntOf(ValueOf(o, "RebootStatus"));
+    if (has("StorageStatus")) p.StorageStatus = IntOf(ValueOf(o, "StorageStatus"));
+    if (has("DiskState")) p.DiskState = IntOf(ValueOf(o, "DiskState"));
+    if (GroupOf(o, "FunctionSet", &g)) {
+        auto i = [&g](const char* key) { return IntOf(g.value(QLatin1String(key))); };
+        p.SDPlayBackVersion = i("SDPlayBackVersion");
+        p.SDSeekPlayUseMS = i("SDSeekPlayUseMS");
+        p.SDPlayFirst = i("SDPlayFirst");
+        p.SupportSpeedPlayBack = i("SupportSpeedPlayBack");
+        p.singleTalk = i("singleTalk");
+        p.oneKeyAlarm = i("oneKeyAlarm");
+        p.reboot = i("reboot");
+        p.SDSeek = i("SDSeek");
+        p.sdPlayerV2 = i("sdPlayerV2");
+        p.PtzSpeedEnable = i("PtzSpeedEnable");
+    }
+    p.oneClickMaskingSupported = has("OneClickMasking") ? 1 : 0;
+    if (has("OneClickMasking")) {
+        runtime->hasMasking = true;
+        runtime->masking = IntOf(ValueOf(o, "OneClickMasking"));
+    }
+    if (GroupOf(o, "AbilityMap", &g)) {
+        p.SupportTalkBack = IntOf(g.value(QLatin1String("SupportTalkBack")));
+        p.SupportPTZ = IntOf(g.value(QLatin1String("SupportPTZ")));
+    }
+    if (GroupOf(o, "ChannelOSD", &g)) p.ChannelOSDName = TextOf(g.value(QLatin1String("ChannelOSDName")));
+    p.ptzSupported = p.SupportPTZ == 1 ? 1 : 0;
+    if (has("Get_PTZ_Status")) {
+        runtime->hasPtzStatus = true;
+        runtime->ptzStatus = IntOf(ValueOf(o, "Get_PTZ_Status"));
+    }
+    if (has("PtzSpeed")) {
+        runtime->hasPtzSpeed = true;
+        runtime->ptzSpeed = IntOf(ValueOf(o, "PtzSpeed"));
+    }
+    if (has("SRunTime")) p.RunTime = Int64Of(ValueOf(o, "SRunTime"));
+
+    const QJsonValue setting = o.value(QLatin1String("TimeZoneSetting"));
+    const bool settingAbsentOrEmpty = !setting.isObject() || setting.toObject().isEmpty();
+    if (GroupOf(o, "TimeZoneSetting", &g)) {
+        p.TimeZoneID = IntOf(g.value(QLatin1String("TimeZoneID")));
+        p.TimeZone = TextOf(g.value(QLatin1String("TimeZone")));
+        p.DSTEnable = IntOf(g.value(QLatin1String("DSTEnable")));
+        p.DSTBeginTime = TextOf(g.value(QLatin1String("DSTBeginTime")));
+        p.DSTEndTime = TextOf(g.value(QLatin1String("DSTEndTime")));
+        p.DSTOffset = IntOf(g.value(QLatin1String("DSTOffest")));
+    } else if (settingAbsentOrEmpty && GroupOf(o, "TimeZone", &g)) {
+        p.TimeZoneID = IntOf(g.value(QLatin1String("timezoneID")));
+        p.TimeZone = TextOf(g.value(QLatin1String("time_zone")));
+        p.DSTEnable = IntOf(g.value(QLatin1String("dstEnable")));
+        p.DSTBeginTime = TextOf(g.value(QLatin1String("dstBegin")));
+        p.DSTEndTime = TextOf(g.value(QLatin1String("dstEnd")));
+        p.DSTOffset = IntOf(g.value(QLatin1String("dstOffset")));
+    }
+}
+
+void ApplyRuntime(const QString& iotId, const ThingRuntime& runtime) {
+    IotModel& model = IotModel::instance();
+    if (runtime.hasMasking) model.SetOneClickMasking(iotId, runtime.masking);
+    if (runtime.hasPtzStatus) model.SetPtzStatus(iotId, runtime.ptzStatus);
+    if (runtime.hasPtzSpeed) model.SetPtzSpeed(iotId, runtime.ptzSpeed);
+}
+
+std::string CompactJson(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QString Encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
+}  // namespace
+
+template <typename Work>
+void BL_IotManage::WithSession(const std::shared_ptr<Shared>& shared, quint64 session, Work work) {
+    QReadLocker lock(&shared->lock);
+    if (!shared->owner || shared->session.load() != session) return;
+    work(shared->owner);
+}
+
+BL_IotManage::BL_IotManage(QObject* parent)
+    : QObject(parent),
+      m_pNetworkHandler(new NetworkHandler(this)),
+      m_pSearchTimer(new QTimer),
+      m_pFinishTimer(new QTimer(this)),
+      m_shared(std::make_shared<Shared>()) {
+    m_shared->owner = this;
+    m_pFinishTimer->setSingleShot(true);
+    connect(m_pSearchTimer, &QTimer::timeout, this, &BL_IotManage::slot_ReadyUpdateTree);
+    connect(this, &BL_IotManage::sig_SearchOver, this, &BL_IotManage::slot_SearchOver, Qt::QueuedConnection);
+    connect(this, &BL_IotManage::sig_getCloudStorageStatus, this, &BL_IotManage::slot_getCloudStorageStatus);
+    connect(this, &BL_IotManage::sig_SharePermission, this, &BL_IotManage::slot_SharePermission);
+    connect(this, &BL_IotManage::sig_CheckHide, this, &BL_IotManage::slot_CheckHide);
+    connect(m_pFinishTimer, &QTimer::timeout, this, &BL_IotManage::FinishDeviceTree);
+}
+
+BL_IotManage::~BL_IotManage() {
+    {
+        QWriteLocker lock(&m_shared->lock);
+        m_shared->owner = nullptr;
+    }
+    delete m_pSearchTimer;
+    delete m_pNetworkHandler;
+}
+
+void BL_IotManage::SetTimings(int pollIntervalMs, int finishDelayMs) {
+    m_pollIntervalMs = pollIntervalMs;
+    m_finishDelayMs = finishDelayMs;
+}
+
+void BL_IotManage::ResetSession() {
+    {
+        QWriteLocker lock(&m_shared->lock);
+        m_shared->session.fetch_add(1);
+        m_openListRefresh = -1;
+        IotModel::instance().ClearAll();
+    }
+    m_pSearchTimer->stop();
+    m_pFinishTimer->stop();
+    ++m_refreshId;
+    m_TimeCount = 0;
+    m_bSearchOver = false;
+    m_listGrouped = false;
+    m_bLoading = false;
+    m_restQueue.clear();
+    m_refreshFailed = false;
+    m_failedRefreshToken.clear();
+}
+
+// ---- device list ----
+
+void BL_IotManage::UpdateDeviceList() {
+    if (m_bLoading) return;
+    m_bLoading = true;
+    auto request = std::make_shared<ListRequest>();
+    request->session = m_shared->session.load();
+    request->refreshId = ++m_refreshId;
+    m_bSearchOver = false;
+    m_listGrouped = false;
+    m_openListRefresh = request->refreshId;
+    SendListPage(request);
+    m_TimeCount = 0;
+    m_pSearchTimer->start(m_pollIntervalMs);
+}
+
+void BL_IotManage::SendListPage(const std::shared_ptr<ListRequest>& request) {
+    IIotApiClient* client = IotApiClientHolder::instance().Client;
+    if (!client) {
+        LOG(ERROR) << "===UPDATE DEVICE TREE END.===  POST FAIL: getDeviceList Failed code=-1 message=no IoT "
+                      "API client";
+        m_bSearchOver = true;
+        EndRefreshFromCallback(request->refreshId);
+        return;
+    }
+    IotRequest iot;
+    iot.path = kListPath;
+    iot.apiVersion = kListVersion;
+    iot.params = CompactJson(QJsonObject{{"pageNo", request->page}, {"pageSize", kPageSize}});
+    iot.clientValue = client->getClientValue();
+    const std::shared_ptr<Shared> shared = m_shared;
+    client->send(
+        iot,
+        [shared, request](const IotRequest*, const IotException* e) {
+            WithSession(shared, request->session, [&](BL_IotManage* self) {
+                if (self->m_openListRefresh.load() != request->refreshId) return;
+                LOG(ERROR) << "===UPDATE DEVICE TREE END.===  POST FAIL: getDeviceList Failed code="
+                           << (e ? e->code : -1) << " message=" << (e ? e->message : std::string());
+                self->m_bSearchOver = true;
+                self->EndRefreshFromCallback(request->refreshId);
+            });
+        },
+        [shared, request](const IotRequest*, const IotResponse* response) {
+            WithSession(shared, request->session, [&](BL_IotManage* self) {
+                if (self->m_openListRefresh.load() != request->refreshId) return;
+                self->HandleDeviceListReply(request, response ? *response : IotResponse{});
+            });
+        });
+}
+
+void BL_IotManage::EndRefreshFromCallback(int refreshId) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, refreshId] {
+            if (refreshId != m_refreshId) return;
+            m_pSearchTimer->stop();
+            m_bLoading = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void BL_IotManage::HandleDeviceListReply(const std::shared_ptr<ListRequest>& request,
+                                         const IotResponse& response) {
+    if (response.code != 200) {
+        m_bSearchOver = true;
+        EndRefreshFromCallback(request->refreshId);
+        return;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(response.data));
+    QVector<Iot_DeviceInfo> page;
+    int elements = 0;
+    if (!ParseDeviceList(doc, page, &elements)) {
+        LOG(WARNING) << "UpdateDeviceList ignored due to parse failure.";
+        m_bSearchOver = true;
+        EndRefreshFromCallback(request->refreshId);
+        return;
+    }
+    request->devices += page;
+    if (elements >= kPageSize) {
+        if (request->page < kMaxPages) {
+            ++request->page;
+            SendListPage(request);
+            return;
+        }
+        LOG(WARNING) << "UpdateDeviceList stopped after " << kMaxPages << " pages.";
+    }
+
+    IotModel& model = IotModel::instance();
+    model.ClearDeviceList();
+    QStringList ids;
+    ids.reserve(request->devices.size());
+    for (const Iot_DeviceInfo& device : qAsConst(request->devices)) {
+        model.AppendDevice(device);
+        ids << device.iotId;
+    }
+    request->devices.clear();
+    StartDeviceQueries(ids, request->session);
+    m_searchOverRefresh = request->refreshId;
+    m_bSearchOver = true;
+    emit sig_SearchOver();
+}
+
+bool BL_IotManage::ParseDeviceList(const QJsonDocument& doc, QVector<Iot_DeviceInfo>& devices,
+                                   int* elementCount) {
+    if (elementCount) *elementCount = 0;
+    if (doc.isNull() || !doc.isObject()) {
+        LOG(WARNING) << "UpdateDeviceList parse failed: invalid json document.";
+        return false;
+    }
+    const QJsonValue data = doc.object().value(QLatin1String("data"));
+    const QJsonArray array = data.isArray() ? data.toArray() : QJsonArray();
+    if (elementCount) *elementCount = array.size();
+    devices.clear();
+    devices.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        if (!element.isObject()) continue;
+        const QJsonObject o = element.toObject();
+        Iot_DeviceInfo device;
+        device.iotId = TextOf(o.value(QLatin1String("iotId")));
+        device.productKey = TextOf(o.value(QLatin1String("productKey")));
+        device.productModel = TextOf(o.value(QLatin1String("productModel")));
+        device.categoryKey = TextOf(o.value(QLatin1String("categoryKey")));
+        device.deviceName = TextOf(o.value(QLatin1String("deviceName")));
+        device.nickName = TextOf(o.value(QLatin1String("nickName")));
+        device.status = IntOf(o.value(QLatin1String("status")));
+        device.owned = IntOf(o.value(QLatin1String("owned")));
+        devices.append(device);
+    }
+    return true;
+}
+
+void BL_IotManage::StartDeviceQueries(const QStringList& iotIds, quint64 session) {
+    // Pool tasks send the requests, so the library's callback thread returns at once.
+    const std::shared_ptr<Shared> shared = m_shared;
+    for (int first = 0; first < iotIds.size(); first += kQueryChunk) {
+        const QStringList chunk = iotIds.mid(first, kQueryChunk);
+        QtConcurrent::run([shared, chunk, session] {
+            for (const QString& iotId : chunk) {
+                WithSession(shared, session, [&](BL_IotManage* self) {
+                    self->QueryStatus(iotId, session);
+                    self->QueryProperties(iotId, session);
+                });
+            }
+        });
+    }
+}
+
+void BL_IotManage::slot_SearchOver() {
+    if (m_listGrouped || !m_bLoading || m_searchOverRefresh.load() != m_refreshId) return;
+    IotModel::instance().SetDeviceList();
+    m_listGrouped = true;
+}
+
+void BL_IotManage::slot_ReadyUpdateTree() {
+    if (m_TimeCount >= kMaxPollTicks) {
+        m_pSearchTimer->stop();
+        BuildDeviceTree();
+        return;
+    }
+    if (!m_bSearchOver || !m_listGrouped) {
+        ++m_TimeCount;
+        return;
+    }
+    const QVector<Iot_DeviceInfo> devices = IotModel::instance().GetDeviceList();
+    int received = 0;
+    for (const Iot_DeviceInfo& device : devices) {
+        if (device.propertiesReceived) ++received;
+    }
+    if (received == devices.size()) {
+        m_TimeCount = kMaxPollTicks;
+    } else {
+        ++m_TimeCount;
+    }
+}
+
+void BL_IotManage::BuildDeviceTree() {
+    {
+        // A list answer that comes now is too late for this refresh.
+        QWriteLocker lock(&m_shared->lock);
+        m_openListRefresh = -1;
+    }
+    IotModel& model = IotModel::instance();
+    if (!m_listGrouped && m_searchOverRefresh.load() == m_refreshId) {
+        model.SetDeviceList();
+        m_listGrouped = true;
+    }
+    model.ApplyChannelList();
+    const QVector<Iot_DeviceInfo> devices = model.GetDeviceList();
+    for (const Iot_DeviceInfo& device : devices) {
+        const bool nvr = model.IsNvr(device.iotId);
+        const QString kind = nvr ? QStringLiteral("nvr")
+                             : (model.IsQX6(device.iotId) || model.IsMcs(device.iotId))
+                                 ? QStringLiteral("mcs")
+                                 : QStringLiteral("ipc");
+        if (!nvr) {
+            if (device.owned == 0) emit sig_SharePermission(device.iotId, kind, device.deviceName);
+            emit sig_getCloudStorageStatus(device.iotId, device.owned != 1 ? 1 : 0);
+            continue;
+        }
+        emit sig_CheckHide(device.iotId);
+        for (const Iot_DeviceInfo& channel : device.children) {
+            if (channel.owned == 0) emit sig_SharePermission(channel.iotId, kind, channel.deviceName);
+            emit sig_getCloudStorageStatus(channel.iotId, channel.owned != 1 ? 1 : 0);
+        }
+    }
+    model.ApplyDeviceProperties();
+    m_pFinishTimer->start(m_finishDelayMs);
+}
+
+void BL_IotManage::FinishDeviceTree() {
+    emit sig_UpdateDeviceList();
+    m_bLoading = false;
+}
+
+// ---- pushes ----
+
+void BL_IotManage::slot_UpdateDeviceState(QString sIotId, int nStatus, qlonglong nTime) {
+    IotModel::instance().SetDeviceStatus(sIotId, nStatus, nTime);
+    emit sig_UpdateIotStatus(sIotId, nStatus, nTime);
+}
+
+void BL_IotManage::slot_BindNotify(QString sIotId, int owned, QString sOperation) {
+    Q_UNUSED(sIotId);
+    Q_UNUSED(owned);
+    Q_UNUSED(sOperation);
+    UpdateDeviceList();
+}
+
+// ---- properties and status ----
+
+void BL_IotManage::slot_ReqIotPro(QString sIotId) { QueryProperties(sIotId, m_shared->session.load()); }
+
+void BL_IotManage::slot_queryDevOfflineTime(QString sIotId) { QueryStatus(sIotId, m_shared->session.load()); }
+
+void BL_IotManage::QueryProperties(const QString& iotId, quint64 session) {
+    IIotApiClient* client = IotApiClientHolder::instance().Client;
+    if (!client) {
+        LOG(ERROR) << "POST FAIL getIotProperties Failed code=-1 message=no IoT API client";
+        return;
+    }
+    IotRequest iot;
+    iot.path = kPropertiesPath;
+    iot.apiVersion = kPropertiesVersion;
+    iot.params = CompactJson(QJsonObject{{"iotId", iotId}});
+    iot.clientValue = client->getClientValue();
+    const std::shared_ptr<Shared> shared = m_shared;
+    client->send(
+        iot,
+        [shared, session](const IotRequest*, const IotException* e) {
+            WithSession(shared, session, [&](BL_IotManage*) {
+                LOG(ERROR) << "POST FAIL getIotProperties Failed code=" << (e ? e->code : -1)
+                           << " message=" << (e ? e->message : std::string());
+            });
+        },
+        [shared, session, iotId](const IotRequest*, const IotResponse* response) {
+            WithSession(shared, session, [&](BL_IotManage* self) {
+                self->HandlePropertiesReply(iotId, response ? *response : IotResponse{});
+            });
+        });
+}
+
+void BL_IotManage::HandlePropertiesReply(const QString& iotId, const IotResponse& response) {
+    if (response.code != 200) {
+        LOG(INFO) << "getIotProperties code=" << response.code << " message=" << response.message;
+        return;
+    }
+    const QJsonObject properties = QJsonDocument::fromJson(QByteArray::fromStdString(response.data)).object();
+    ThingRuntime runtime;
+    IotModel& model = IotModel::instance();
+    model.UpdateIotProperties(iotId,
+                              [&](Iot_Properties& p) { ApplyThingProperties(properties, p, &runtime); });
+    ApplyRuntime(iotId, runtime);
+    model.SetPropertiesReceived(iotId);
+}
+
+void BL_IotManage::ParseThingProperties(const QJsonDocument& doc, Iot_Properties& properties,
+                                        const QString& iotId) {
+    ThingRuntime runtime;
+    ApplyThingProperties(doc.object(), properties, &runtime);
+    ApplyRuntime(iotId, runtime);
+}
+
+void BL_IotManage::QueryStatus(const QString& iotId, quint64 session) {
+    IIotApiClient* client = IotApiClientHolder::instance().Client;
+    if (!client) {
+        LOG(INFO) << "queryDevOfflineTime Failed code=-1 message=no IoT API client";
+        return;
+    }
+    IotRequest iot;
+    iot.path = kStatusPath;
+    iot.apiVersion = kStatusVersion;
+    iot.params = CompactJson(QJsonObject{{"iotId", iotId}});
+    iot.clientValue = client->getClientValue();
+    const std::shared_ptr<Shared> shared = m_shared;
+    client->send(
+        iot,
+        [shared, session](const IotRequest*, const IotException* e) {
+            WithSession(shared, session, [&](BL_IotManage*) {
+                LOG(INFO) << "queryDevOfflineTime Failed code=" << (e ? e->code : -1)
+                          << " message=" << (e ? e->message : std::string());
+            });
+        },
+        [shared, session, iotId](const IotRequest*, const IotResponse* response) {
+            WithSession(shared, session, [&](BL_IotManage* self) {
+                self->HandleStatusReply(iotId, response ? *response : IotResponse{});
+            });
+        });
+}
+
+void BL_IotManage::HandleStatusReply(const QString& iotId, const IotResponse& response) {
+    if (response.code != 200) {
+        LOG(INFO) << "queryDevOfflineTime code=" << response.code << " message=" << response.message;
+        return;
+    }
+    int status = 1;
+    qint64 timeMs = 0;
+    ParseDeviceStatus(QJsonDocument::fromJson(QByteArray::fromStdString(response.data)), status, timeMs);
+    IotModel::instance().SetDeviceStatus(iotId, status, timeMs);
+}
+
+void BL_IotManage::ParseDeviceStatus(const QJsonDocument& doc, int& status, qint64& timeMs) {
+    const QJsonObject o = doc.object();
+    const QJsonValue s = o.value(QLatin1String("status"));
+    status = (s.isDouble() && std::trunc(s.toDouble()) == s.toDouble()) ? IntOf(s) : 1;
+    timeMs = Int64Of(o.value(QLatin1String("time")));
+}
+
+// ---- storage, channel and sharing queries ----
+
+QString BL_IotManage::CloudStorageStatusUrl(const QString& domain, const QString& iotId) {
+    return domain + API_STORAGE_STATUS + QStringLiteral("?iotid=") + Encoded(iotId);
+}
+
+QString BL_IotManage::HideChannelUrl(const QString& domain) { return domain + API_HIDE_CHANNEL; }
+
+QByteArray BL_IotManage::HideChannelBody(const Iot_DeviceInfo& recorder) {
+    QJsonArray channels;
+    for (const Iot_DeviceInfo& channel : recorder.children) {
+        if (channel.channelNumber > 0)
+            channels.append(QJsonObject{{"channel_number", channel.channelNumber}});
+    }
+    return QJsonDocument(QJsonObject{{"sn", recorder.deviceName}, {"channels", channels}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QString BL_IotManage::SharePermissionUrl(const QString& domain, const QString& uid, const QString& deviceType,
+                                         const QString& deviceName) {
+    return domain + API_SHARE_PERMISSION + QStringLiteral("?share_uuid=") + Encoded(uid) +
+           QStringLiteral("&dev_type=") + Encoded(deviceType) + QStringLiteral("&sn=") + Encoded(deviceName);
+}
+
+void BL_IotManage::slot_getCloudStorageStatus(QString sIotId, int is_share) {
+    Q_UNUSED(is_share);
+    GetCloudStorageStatus(sIotId);
+}
+
+void BL_IotManage::GetCloudStorageStatus(const QString& iotId) {
+    const QUrl url(CloudStorageStatusUrl(RequestManage::instance().GetDomain(), iotId));
+    SendRest(RestCall{RestQuery::CloudStorage, NetworkHandler::Get, url, QByteArray(), iotId},
+             QStringLiteral("Invalid URL:"));
+}
+
+void BL_IotManage::slot_CheckHide(QString sIotId) {
+    const Iot_DeviceInfo recorder = IotModel::instance().GetDeviceInfo(sIotId);
+    if (recorder.iotId.isEmpty() || !recorder.parentIotId.isEmpty()) return;
+    CheckHide(recorder);
+}
+
+void BL_IotManage::CheckHide(const Iot_DeviceInfo& recorder) {
+    const QUrl url(HideChannelUrl(RequestManage::instance().GetDomain()));
+    SendRest(RestCall{RestQuery::HideChannel, NetworkHandler::Post, url, HideChannelBody(recorder),
+                      recorder.iotId},
+             QStringLiteral("Invalid URL:"));
+}
+
+void BL_IotManage::slot_SharePermission(QString sIotId, QString deviceType, QString deviceName) {
+    RequestSharePermission(sIotId, deviceType, deviceName);
+}
+
+void BL_IotManage::RequestSharePermission(const QString& iotId, const QString& deviceType,
+                                          const QString& deviceName) {
+    const QString uid = AccountInfoModel::instance().GetAccountInfo().uid;
+    const QUrl url(SharePermissionUrl(RequestManage::instance().GetDomain(), uid, deviceType, deviceName));
+    SendRest(RestCall{RestQuery::SharePermission, NetworkHandler::Get, url, QByteArray(), iotId},
+             QStringLiteral("Share Invalid URL:"));
+}
+
+bool BL_IotManage::SendRest(const RestCall& call, const QString& invalidUrlLine) {
+    if (!call.url.isValid()) {
+        LOG(WARNING) << invalidUrlLine << call.url.toString(QUrl::FullyEncoded);
+        return false;
+    }
+    RestCall queued = call;
+    queued.session = m_shared->session.load();
+    m_restQueue.push_back(queued);
+    if (!m_drainScheduled) {
+        m_drainScheduled = true;
+        QTimer::singleShot(0, this, &BL_IotManage::DrainRestQueue);
+    }
+    return true;
+}
+
+void BL_IotManage::DrainRestQueue() {
+    m_drainScheduled = false;
+    const quint64 current = m_shared->session.load();
+    for (int sent = 0; sent < kRestBatch && !m_restQueue.empty();) {
+        const RestCall call = m_restQueue.front();
+        m_restQueue.pop_front();
+        if (call.session != current) continue;
+        const QString token = RequestManage::instance().GetAccessToken();
+        m_pNetworkHandler->startRequest(call.method, call.url, token, call.body, kRestTimeoutMs,
+                                        [this, call, token](QByteArray data, bool ok) {
+                                            OnRestFirstReply(call, token, call.session, data, ok);
+                                        });
+        ++sent;
+    }
+    if (!m_restQueue.empty()) {
+        m_drainScheduled = true;
+        QTimer::singleShot(0, this, &BL_IotManage::DrainRestQueue);
+    }
+}
+
+namespace {
+const char* QueryName(int query) {
+    static const char* names[] = {"getCloudStorageStatus", "CheckHide", "Share"};
+    return names[query];
+}
+}  // namespace
+
+void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUsed, quint64 session,
+                                    const QByteArray& data, bool ok) {
+    if (session != m_shared->session.load()) return;
+    const char* name = QueryName(int(call.query));
+    if (!ok) {
+        switch (call.query) {
+            case RestQuery::CloudStorage:
+                LOG(WARNING) << "getCloudStorageStatus startRequest error for GetCloudStorageStatus :"
+                             << data;
+                break;
+            case RestQuery::HideChannel:
+                LOG(WARNING) << "CheckHide startRequest error for checkNVRHideState :" << data;
+                break;
+            case RestQuery::SharePermission:
+                LOG(WARNING) << "Share fail url:" << call.url.toString(QUrl::FullyEncoded) << "  re:" << data;
+                break;
+        }
+        return;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(data);
+    if (doc.isObject() && IntOf(doc.object().value(QLatin1String("code"))) == kTokenExpired) {
+        const int result = RefreshFor(tokenUsed);
+        if (result != 0 && result != kTokenNotExpired) {
+            LOG(WARNING) << name << " refresh token failed, token_resp:" << result << " iotId:" << call.iotId;
+            emit sig_TokenFailLogout();
+            return;
+        }
+        m_pNetworkHandler->startRequest(call.method, call.url, RequestManage::instance().GetAccessToken(),
+                                        call.body, kRestTimeoutMs,
+                                        [this, call, session](QByteArray retryData, bool retryOk) {
+                                            OnRestRetryReply(call, session, retryData, retryOk);
+                                        });
+        return;
+    }
+    ParseRest(call, doc);
+}
+
+void BL_IotManage::OnRestRetryReply(const RestCall& call, quint64 session, const QByteArray& data, bool ok) {
+    if (session != m_shared->session.load()) return;
+    const char* name = QueryName(int(call.query));
+    if (!ok) {
+        LOG(WARNING) << name << " retry startRequest error:" << data;
+        return;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(data);
+    if (doc.isObject() && IntOf(doc.object().value(QLatin1String("code"))) == kTokenExpired) {
+        LOG(WARNING) << name << " still 100410 after retry, iotId:" << call.iotId;
+    }
+    ParseRest(call, doc);
+}
+
+int BL_IotManage::RefreshFor(const QString& tokenUsed) {
+    RequestManage& requests = RequestManage::instance();
+    // Another query's refresh already replaced the token this one was sent with.
+    if (requests.GetAccessToken() != tokenUsed) return 0;
+    // This token's refresh already failed; asking again would only block once more.
+    if (m_refreshFailed && m_failedRefreshToken == tokenUsed) return m_failedRefreshResult;
+    const int result = requests.RefreshToken();
+    if (result != 0 && result != kTokenNotExpired) {
+        m_refreshFailed = true;
+        m_failedRefreshToken = tokenUsed;
+        m_failedRefreshResult = result;
+    }
+    return result;
+}
+
+void BL_IotManage::ParseRest(const RestCall& call, const QJsonDocument& doc) {
+    switch (call.query) {
+        case RestQuery::CloudStorage:
+            ParseCloudStorageStatus(doc, call.iotId);
+            break;
+        case RestQuery::HideChannel:
+            ParseHideState(doc, call.iotId);
+            break;
+        case RestQuery::SharePermission:
+            ParseSharePermission(doc, call.iotId);
+            break;
+    }
+}
+
+void BL_IotManage::ParseCloudStorageStatus(const QJsonDocument& doc, const QString& iotId) {
+    if (!doc.isObject()) return;
+    const QJsonObject o = doc.object();
+    if (IntOf(o.value(QLatin1String("code"))) != 0 || !o.contains(QLatin1String("data"))) return;
+    const QJsonObject data = o.value(QLatin1String("data")).toObject();
+    IotModel::instance().SetCloudStorageStatus(iotId, IntOf(data.value(QLatin1String("service_status"))),
+                                               TextOf(data.value(QLatin1String("commodity_code"))),
+                                               Int64Of(data.value(QLatin1String("remain_time"))));
+}
+
+void BL_IotManage::ParseHideState(const QJsonDocument& doc, const QString& iotId) {
+    if (!doc.isObject()) return;
+    const QJsonObject o = doc.object();
+    const int code = IntOf(o.value(QLatin1String("code")));
+    if (code != 0) {
+        LOG(ERROR) << "CheckHide resp_Code:" << code << " msg:" << TextOf(o.value(QLatin1String("msg")));
+        return;
+    }
+    const QJsonArray channels =
+        o.value(QLatin1String("data")).toObject().value(QLatin1String("channels")).toArray();
+    IotModel& model = IotModel::instance();
+    for (const QJsonValue& element : channels) {
+        const QJsonObject channel = element.toObject();
+        // "hide" 1 marks a channel the sharer keeps hidden: it is shown without permission.
+        const bool hidden = IntOf(channel.value(QLatin1String("hide"))) != 0;
+        model.SetChannelHideState(iotId, IntOf(channel.value(QLatin1String("channel_number"))), hidden);
+    }
+}
+
+void BL_IotManage::ParseSharePermission(const QJsonDocument& doc, const QString& iotId) {
+    if (!doc.isObject()) return;
+    const QJsonObject o = doc.object();
+    if (IntOf(o.value(QLatin1String("code"))) != 0 || !o.contains(QLatin1String("data"))) return;
+    const QJsonObject data = o.value(QLatin1String("data")).toObject();
+    auto i = [&data](const char* key) { return IntOf(data.value(QLatin1String(key))); };
+    SharePermission_t permission;
+    permission.video_control = i("video_control");
+    permission.cloud_storage = i("cloud_storage");
+    permission.playback = i("playback");
+    permission.voice = i("voice");
+    permission.osd = i("osd");
+    permission.shelter = i("shelter");
+    permission.dev_manage = i("dev_manage");
+    permission.nightVision = i("nightVision");
+    permission.light = i("light");
+    IotModel::instance().SetSharePermission(iotId, permission);
+    emit sig_IotPermissionChanged(iotId);
+}

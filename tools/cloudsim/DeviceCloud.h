@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "Recordings.h"
+#include "World.h"
+
+namespace cloudsim {
+
+class Publisher;
+class Timers;
+
+// The device-cloud side: sessions of the open-account login, the devices' changing state with its
+// pushes to the event broker, and the commands received. Safe from any thread.
+class DeviceCloud {
+public:
+    DeviceCloud(World& world, Publisher& publisher, Timers& timers);
+
+    World& world() { return m_world; }
+    Publisher& publisher() { return m_publisher; }
+
+    // Sessions ("iotToken", the client's clientValue).
+    QString openSession(const QString& uid, int64_t now);
+    std::optional<QString> sessionUid(const QString& token, int64_t now) const;  // valid sessions only
+    int expireSessions(const QString& uid);                                      // empty: all
+    int expireSession(const QString& token);
+    QJsonArray sessions(const QString& uid, int64_t now) const;
+
+    // A device's properties now: the world's "properties" with the changes, a recorder's channel list
+    // and the running time.
+    QJsonObject properties(const Device& device, int64_t nowMs) const;
+    // The same as the device cloud answers them: {key: {"value", "time"}}.
+    QJsonObject propertiesReply(const Device& device, int64_t nowMs) const;
+    // The device's clock: its own time-zone properties, else its recorder's.
+    DeviceZone zoneOf(const Device& device) const;
+    Timeline timeline(const Device& device, int64_t nowMs) const;
+    // The facts the media library asks for.
+    QJsonObject mediaFacts(const Device& device, int64_t nowMs) const;
+
+    // Changes that the devices push to every account that owns or shares them.
+    bool setStatus(const QString& iotId, int status);
+    bool setProperties(const QString& iotId, const QJsonObject& items);
+    // Offline now (a recorder with its channels), online again after the world's reboot duration.
+    void reboot(const QString& iotId);
+    // Pan-tilt state 2 now, 0 after the world's calibration time.
+    void calibrate(const QString& iotId);
+    std::optional<AlarmEvent> raiseAlarm(const QString& iotId, const QJsonObject& spec,
+                                         const QString& baseUrl);
+    void notifyBind(const QString& uid, const QString& iotId, int owned, const QString& operation);
+
+    // Commands received through service calls and property sets.
+    void recordCommand(const QString& uid, const QString& iotId, const QString& path,
+                       const QString& identifier, const QJsonObject& args, int code);
+    QJsonArray commands(const QString& iotId, const QString& identifier) const;
+    void clearCommands();
+
+    // Addresses of an event's pictures.
+    static QString pictureUrl(const QString& baseUrl, const AlarmEvent& event, bool thumb);
+
+private:
+    void reset();
+    void publishTo(const Device& device, const QString& suffix, const QJsonObject& payload);
+    void pushStatus(const Device& device);
+
+    World& m_world;
+    Publisher& m_publisher;
+    Timers& m_timers;
+    std::atomic<int> m_generation{0};  // work scheduled before a reset is dropped
+
+    struct Session {
+        QString uid;
+        int64_t issuedAt = 0;
+        int64_t expiresAt = 0;
+        bool expired = false;
+    };
+    mutable std::mutex m_mutex;
+    QMap<QString, Session> m_sessions;
+    QJsonArray m_commands;
+    int64_t m_nextCommand = 1;
+};
+
+}  // namespace cloudsim
