@@ -1,8 +1,10 @@
-attribute vec4 vertexIn;
-attribute vec2 textureIn;
-varying vec2 textureOut;
+#version 110
+attribute vec4 attr_position;
+attribute vec2 attr_uv;
+varying vec2 var_uv;
+
 void main(void)
 {
-    gl_Position = vertexIn;
-    textureOut = textureIn;
+    gl_Position = attr_position;
+    var_uv = attr_uv;
 }

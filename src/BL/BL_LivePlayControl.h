@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "BL/LVCallbackAdapters.h"
+#include "Common/AudioPlay.h"
+#include "lvmedia.h"
+
+// Drives the 64 live panes: one live player, one intercom and one sound output per pane. Opens and
+// closes streams on request, reports states, errors and first frames, repaints flagged views every
+// 30 ms, re-opens dropped streams (at most three times per user start), takes snapshots and local
+// recordings, switches sound and intercom, and sends the live device commands.
+//
+// Everything runs on the GUI thread except the media library's callbacks. Those only raise the pane's
+// atomic frame flag, hand PCM to the pane's AudioPlay, and queue the rest of their work to the GUI thread
+// in the order they arrived; states and maps are written on the GUI thread only.
+class BL_LivePlayControl : public QObject,
+                           public LVPlayerCallbackAdapter,
+                           public LVIntercomCallbackAdapter,
+                           public ILVPlayerExternalRenderCallback {
+    Q_OBJECT
+
+public:
+    static constexpr int kPaneCount = 64;
+    static constexpr int kRenderIntervalMs = 30;
+    static constexpr int kReconnIntervalMs = 3000;
+    static constexpr int kRecordCheckIntervalMs = 1000;
+    static constexpr int kMaxReconnTimes = 3;
+    static constexpr qint64 kMinRecordSeconds = 5;
+    static constexpr qint64 kMaxRecordSeconds = 3600;
+
+    // Monotonic milliseconds; the recording limits are measured with it.
+    using MonotonicClock = std::function<qint64()>;
+    // Makes the sound sink of a pane's output (see AudioPlay); empty: the default output device.
+    using PaneSinkFactory = std::function<std::unique_ptr<AudioSink>(int pane)>;
+
+    explicit BL_LivePlayControl(QObject* parent = nullptr);
+    ~BL_LivePlayControl() override;
+
+    // Makes the pool of the signed-in account: 64 players, intercoms and sound outputs, every pane muted,
+    // and starts the render and reconnect timers. A pool of an earlier sign-in is released first.
+    void CreateLivePlayers();
+
+    // The pane of a device: the one that plays it, else one that opens it, else the highest pane that
+    // last showed it; -1 for none.
+    int GetPlayNumByIotId(const QString& sIotId) const;
+    void MuteAllPlayers();
+
+    // Test seams.
+    void SetMonotonicClock(MonotonicClock now);
+    // Used for the outputs made by the next CreateLivePlayers.
+    void SetAudioSinkFactory(PaneSinkFactory factory);
+
+    // Read-only state, for diagnostics and tests.
+    int PlayState(int pane) const;
+    bool IsMuted(int pane) const;
+    int RecordStatus(int pane) const;
+    int InterComStatus(int pane) const;
+    int ReconnTimes(int pane) const;
+    bool IsStopByUser(int pane) const;
+    QString PlayIotId(int pane) const;
+    QString RecordFile(int pane) const;
+    int StreamType(int pane) const;
+    ILVLivePlayer* Player(int pane) const;
+    ILVLiveIntercom* InterCom(int pane) const;
+    AudioPlay* Audio(int pane) const;
+    bool IsRenderTimerActive() const { return m_timerRender.isActive(); }
+    bool IsReconnTimerActive() const { return m_timerReconn.isActive(); }
+    bool IsRecordTimerActive() const { return m_timerRecord.isActive(); }
+
+    // ILVPlayerCallback (library threads); onError arrives as onPlayerError.
+    void onPlayerStateChange(int state, long userIndex) override;
+    void onRenderedFirstFrame(int firstFrameTimeMs, long userIndex) override;
+    void onVideoSizeChanged(int width, int height, long userIndex) override;
+    // ILVLiveIntercomCallback (library threads); onError arrives as onInterComError.
+    void onTalkReady(long userIndex) override;
+    void onRecorderStart(long userIndex) override;
+    void onRecorderEnd(long userIndex) override;
+    // ILVPlayerExternalRenderCallback (library threads).
+    void onVideoFrameUpdate(int width, int height, int64_t timestampMs, long userIndex) override;
+    void onAudioHeader(int bitsPerSample, int samplesPerSec, int channels, long userIndex) override;
+    bool onAudioData(const uint8_t* data, int length, int64_t timestampMs, long userIndex) override;
+
+signals:
+    void sig_LiveReConn(int nPlayId);
+    void sig_LivePlayStatus(QString sIotId, int nPlayStatus);
+    void sig_LivePlayError(int nPlayId, int code, int subCode, QString message);
+    void sig_PTZ_Status(QString sIotId, int ptzStatus, qlonglong nTime);
+    void sig_Ptz_Speed_Status(QString sIotId, int ptzSpeed, qlonglong nTime);
+    void sig_OneClickMaskingStatus(QString sIotId, int nOneClickMasking, qlonglong nTime);
+    void sig_RemainConnNumStatus(QString sIotId, int nRemainConnNum, qlonglong nTime);
+    void sig_LiveSnapShotStatus(QString sIotId, int nStatus, QString sSnapShotFile);
+    void sig_LiveRecordStatus(QString sIotId, int nStatus, QString sRecordFile, long RecordTime);
+    void sig_LiveMuteStatus(QString sIotId, bool bMute);
+    void sig_LiveInterComStatus(QString sIotId, int nStatus);
+    void sig_LiveInterComError(QString sIotId, int errorCode, QString sErrorMsg);
+    void sig_LiveFirstFrameArrived(int nPlayId);
+    void sig_LiveStreamTypeStatus(QString sIotId, int nStreamType);
+    void sig_refreshLiveBar(QString sIotId);
+
+public slots:
+    void slot_StartPlay(int nPlayNum, QString sIotId, int nStreamType);
+    void slot_StopPlay(int nPlayNum);
+    void slot_SelLiveView(QString sIotId);
+    void slot_LiveReConn(int nPlayId);
+    void slot_DestroyLivePlayers();
+    void onTimerRender();
+    void onTimerReconn();
+
+    void slot_LiveSnapShot(QString sIotId);
+    void slot_LiveRecorder(QString sIotId);
+    void slot_LiveMute(QString sIotId);
+    void slot_LiveMutePure(QString sIotId, bool mute);
+    void slot_LiveInterCom(QString sIotId);
+    void onTimerRecordTimeout();
+
+    void slot_PTZControl(bool bStart, QString sIotId, int actionType, int nSpeed);
+    void slot_PTZCalibrate(QString sIotId);
+    void slot_SetPtzSpeed(QString sIotId, int nSpeed);
+    void slot_OneKeyAlarm(QString sIotId, int operate);
+    void slot_OneClickMasking(QString sIotId);
+    void slot_PTZ_Status(QString sIotId, int ptzStatus, qlonglong nTime);
+    void slot_PtzSpeed_Status(QString sIotId, int ptzSpeed, qlonglong nTime);
+    void slot_OneClickMaskingStatus(QString sIotId, int nOneClickMasking, qlonglong nTime);
+    void slot_RemainConnNum(QString sIotId, int nRemainConnNum, qlonglong nTime);
+
+protected:
+    void onPlayerError(const LVErrorInfo_t& err, long userIndex) override;
+    void onInterComError(const LVErrorInfo_t& err, long userIndex) override;
+
+private:
+    static bool IsPane(long index) { return index >= 0 && index < kPaneCount; }
+
+    void StartPlay(int pane, const QString& iotId, int streamType);
+    void StopPlay(int pane);
+    void OnPlayStopped(int pane);
+    void printStreamInfo(int pane);
+    void StartInterCom(int pane, const QString& iotId);
+    void StopAllRecords();
+    void StopPaneRecord(int pane);
+    // The stop procedure of a recording pane: length, stop, status 0, then kept or removed.
+    void StopRecording(int pane, const QString& iotId);
+    void StartPTZAction(const QString& iotId, int actionType, int speed);
+    void StopPTZAction(const QString& iotId);
+    // The pane that plays the device (state 2), or -1.
+    int PlayingPane(const QString& iotId) const;
+    void SetInterComActive(const QString& iotId, bool active);
+    void ReleaseLivePlayers();
+    // Runs fn later on the GUI thread unless the pool it came from has been released since.
+    void PostToGui(std::function<void()> fn);
+    // Sends one IoT API request; onSuccess runs on the client's thread after a 200 answer.
+    void SendIotRequest(const char* path, const QJsonObject& params, const char* failureFormat,
+                        const char* successPrefix, std::function<void()> onSuccess = nullptr);
+
+    // The library objects and per-pane flags.
+    ILVLivePlayer* m_pLivePlayer[kPaneCount] = {};
+    std::atomic<int> m_nPlayState[kPaneCount];
+    QTimer m_timerRender;
+    std::atomic<bool> m_bFrameUpdated[kPaneCount];
+    AudioFormat_t m_audioFormat[kPaneCount];
+    std::atomic<AudioPlay*> m_pAudioPlay[kPaneCount];
+    std::atomic<bool> m_bMute[kPaneCount];
+    ILVLiveIntercom* m_pInterCom[kPaneCount] = {};
+
+    // Pane bookkeeping, GUI thread only.
+    QMap<int, int> m_mapInterComStatus;
+    QMap<int, QString> m_mapPlayIotId;
+    QMap<int, int> m_mapRecordStatus;
+    QMap<int, QDateTime> m_mapRecordStartTime;
+    QMap<int, QString> m_mapRecordFile;
+    QTimer m_timerRecord;
+    QTimer m_timerReconn;
+    QMap<int, bool> m_mapStopByUser;
+    QMap<int, int> m_mapReconnTimes;
+    QMap<int, int> m_mapStreamType;
+
+    // Monotonic start of each pane's recording, and which of its two files this recording created.
+    struct RecordFiles {
+        qint64 startMs = 0;
+        bool ownsVideo = false;
+        bool ownsPicture = false;
+    };
+    QMap<int, RecordFiles> m_mapRecordFiles;
+
+    // Guards m_audioFormat between the header and the data callbacks, which may run on two threads.
+    mutable QMutex m_audioFormatMutex;
+    // Changes with every release of the pool; queued callback work of an older pool is dropped.
+    std::atomic<quint64> m_poolGeneration{0};
+    bool m_poolCreated = false;
+    MonotonicClock m_now;
+    PaneSinkFactory m_sinkFactory;
+};

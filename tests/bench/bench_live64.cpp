@@ -1,0 +1,180 @@
+// 64 live panes of SD 640x360 at 15 fps in a 1920x1080 window: frames produced and drawn, the cost of a
+// pull against a plain copy of the same bytes, GUI-thread CPU per drawn frame and resident memory per pane.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+//       tests/bench/bench_live64 [seconds] [panes]
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "BL/BL_LivePlayControl.h"
+#include "Common/CRenderYuv420p.h"
+#include "Common/Log.h"
+#include "Common/RenderViewMgr.h"
+#include "lvmedia_sim.h"
+
+namespace {
+
+int kPanes = 64;
+constexpr int kColumns = 8;
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+long ResidentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Nanoseconds per frame of three plane copies, from as many frame-sized sources as the library holds.
+double MemcpyNanosPerFrame(int frames) {
+    const size_t ySize = size_t(kWidth) * kHeight;
+    const size_t cSize = ySize / 4;
+    const size_t frameBytes = ySize + 2 * cSize;
+    std::vector<std::vector<uint8_t>> sources(kPanes * 4, std::vector<uint8_t>(frameBytes, 7));
+    std::vector<std::vector<uint8_t>> targets(kPanes, std::vector<uint8_t>(frameBytes));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < frames; ++i) {
+        const uint8_t* src = sources[size_t(i) % sources.size()].data();
+        uint8_t* dst = targets[size_t(i) % targets.size()].data();
+        std::memcpy(dst, src, ySize);
+        std::memcpy(dst + ySize, src + ySize, cSize);
+        std::memcpy(dst + ySize + cSize, src + ySize + cSize, cSize);
+    }
+    volatile uint8_t sink = targets[0][0];
+    (void)sink;
+    return double(clock.nsecsElapsed()) / frames;
+}
+
+struct Totals {
+    quint64 pulls = 0, draws = 0, pullNanos = 0;
+    int64_t produced = 0;
+};
+
+Totals Collect(BL_LivePlayControl& control) {
+    Totals t;
+    for (int pane = 0; pane < kPanes; ++pane) {
+        CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane);
+        t.pulls += view->pullCount();
+        t.draws += view->drawCount();
+        t.pullNanos += view->pullNanos();
+        lvsim::PlayerInfo info;
+        if (lvsim::inspectPlayer(control.Player(pane), &info)) t.produced += info.framesDelivered;
+    }
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    FLAGS_minloglevel = 2;  // errors only: 64 outputs without a sound device would flood the log
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    if (argc > 2) kPanes = std::min(64, std::max(1, atoi(argv[2])));
+
+    lvsim::reset();
+    lvsim::setCloudLookup(false);
+    lvsim::DeviceFacts facts;
+    facts.sdWidth = kWidth;
+    facts.sdHeight = kHeight;
+    facts.fps = 15;
+    lvsim::setDefaultFacts(facts);
+
+    QWidget window;
+    window.setFixedSize(1920, 1080);
+    auto* grid = new QGridLayout(&window);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    app.processEvents();
+    const long baseKb = ResidentKb();
+
+    BL_LivePlayControl control;
+    control.CreateLivePlayers();
+    for (int pane = 0; pane < kPanes; ++pane) {
+        RenderViewMgr::instance().CreateLiveView(pane);
+        grid->addWidget(RenderViewMgr::instance().GetLiveView(pane), pane / kColumns, pane % kColumns);
+    }
+    for (int pane = 0; pane < kPanes; ++pane)
+        control.slot_StartPlay(pane, QStringLiteral("bench-%1").arg(pane), 1);
+
+    // Warm up until every pane plays and has drawn.
+    QElapsedTimer warm;
+    warm.start();
+    while (warm.elapsed() < 15000) {
+        app.processEvents(QEventLoop::AllEvents, 50);
+        int ready = 0;
+        for (int pane = 0; pane < kPanes; ++pane) {
+            if (control.PlayState(pane) == 2 && RenderViewMgr::instance().GetLiveView(pane)->drawCount() > 0)
+                ++ready;
+        }
+        if (ready == kPanes && warm.elapsed() > 2000) break;
+    }
+    const long runKb = ResidentKb();
+
+    const Totals before = Collect(control);
+    const double guiBefore = ThreadCpuMs();
+    const double processBefore = ProcessCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    const double wallMs = double(wall.elapsed());
+    const double guiMs = ThreadCpuMs() - guiBefore;
+    const double processMs = ProcessCpuMs() - processBefore;
+    const Totals after = Collect(control);
+    const long endKb = ResidentKb();
+
+    const int64_t produced = after.produced - before.produced;
+    const quint64 drawn = after.draws - before.draws;
+    const quint64 pulls = after.pulls - before.pulls;
+    const double pullNs = pulls ? double(after.pullNanos - before.pullNanos) / pulls : 0;
+    const double copyNs = MemcpyNanosPerFrame(int(std::max<quint64>(pulls, 2000)));
+
+    std::printf("panes                      %d x SD %dx%d at 15 fps, window 1920x1080, %.1f s\n", kPanes,
+                kWidth, kHeight, wallMs / 1000);
+    std::printf("frames produced            %lld (%.0f/s)\n", (long long)produced,
+                produced * 1000.0 / wallMs);
+    std::printf("frames pulled              %llu (%.0f/s)\n", (unsigned long long)pulls,
+                pulls * 1000.0 / wallMs);
+    std::printf("frames drawn               %llu (%.0f/s)\n", (unsigned long long)drawn,
+                drawn * 1000.0 / wallMs);
+    std::printf("pull cost per frame        %.1f us (plain memcpy of the same bytes: %.1f us)\n",
+                pullNs / 1000, copyNs / 1000);
+    std::printf("GUI-thread CPU             %.0f ms (%.0f%% of one core), %.2f ms per drawn frame\n", guiMs,
+                100.0 * guiMs / wallMs, drawn ? guiMs / drawn : 0.0);
+    std::printf("process CPU                %.0f ms (%.0f%% of one core)\n", processMs,
+                100.0 * processMs / wallMs);
+    std::printf("resident memory            %ld KB before the pool, %ld KB playing, %ld KB at the end\n",
+                baseKb, runKb, endKb);
+    std::printf("resident memory per pane   %.0f KB\n", double(endKb - baseKb) / kPanes);
+
+    control.slot_DestroyLivePlayers();
+    RenderViewMgr::instance().DestroyAllViews();
+    return 0;
+}

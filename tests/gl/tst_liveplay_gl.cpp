@@ -1,0 +1,109 @@
+// Live panes on screen: each pane's view shows its own device's stream, repainted by the play control's
+// render timer; the block code read back from the drawn picture tells the instant.
+#include <QGridLayout>
+#include <cmath>
+#include <memory>
+
+#include "BL/BL_LivePlayControl.h"
+#include "Common/CRenderYuv420p.h"
+#include "Common/ConfigMgr.h"
+#include "Common/RenderViewMgr.h"
+#include "TestSupport.h"
+#include "lvmedia_sim.h"
+
+namespace {
+
+QColor ShaderColour(int y, int u, int v) {
+    const double yy = y / 255.0;
+    const double uu = u / 255.0 - 0.5;
+    const double vv = v / 255.0 - 0.5;
+    auto c = [](double x) { return int(std::lround(std::min(1.0, std::max(0.0, x)) * 255.0)); };
+    return QColor(c(yy + 1.13983 * vv), c(yy - 0.39465 * uu - 0.58060 * vv), c(yy + 2.03211 * uu));
+}
+
+QColor DeviceColour(const QString& iotId) {
+    int y = 0, u = 0, v = 0;
+    lvsim::deviceYuv(iotId.toStdString(), &y, &u, &v);
+    return ShaderColour(y, u, v);
+}
+
+int Distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+}  // namespace
+
+class TstLivePlayGl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ConfigMgr::instance().Init(); }
+
+    void panesShowTheirDevices() {
+        lvsim::reset();
+        lvsim::setCloudLookup(false);
+        lvsim::DeviceFacts facts;
+        facts.firstFrameDelayMs = 40;
+        lvsim::setDefaultFacts(facts);
+
+        BL_LivePlayControl control;
+        control.CreateLivePlayers();
+        const QStringList devices = {"gl-dev-1", "gl-dev-2", "gl-dev-3", "gl-dev-4"};
+
+        QWidget page;
+        auto* grid = new QGridLayout(&page);
+        grid->setSpacing(0);
+        grid->setContentsMargins(0, 0, 0, 0);
+        for (int pane = 0; pane < devices.size(); ++pane) {
+            RenderViewMgr::instance().CreateLiveView(pane);
+            CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane);
+            view->setFixedSize(320, 180);  // the stream's shape: the whole frame, no bars
+            grid->addWidget(view, pane / 2, pane % 2);
+        }
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        QSignalSpy first(&control, &BL_LivePlayControl::sig_LiveFirstFrameArrived);
+        for (int pane = 0; pane < devices.size(); ++pane) control.slot_StartPlay(pane, devices[pane], 1);
+        QTRY_COMPARE_WITH_TIMEOUT(first.count(), devices.size(), 10000);
+
+        for (int pane = 0; pane < devices.size(); ++pane) {
+            CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane);
+            // The render timer repaints the view as frames arrive.
+            QTRY_VERIFY_WITH_TIMEOUT(view->drawCount() >= 5, 10000);
+            QCOMPARE(view->frameWidth(), 640);
+            QCOMPARE(view->frameHeight(), 360);
+            const int seconds = QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay() / 1000;
+            const QImage image = view->grabFramebuffer();
+            const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+            int frameNo = -1;
+            int64_t mediaSeconds = -1;
+            QVERIFY2(lvsim::decodeBlockCode(grey.constBits(), grey.width(), grey.height(),
+                                            grey.bytesPerLine(), &frameNo, &mediaSeconds),
+                     qPrintable(devices[pane]));
+            const int64_t apart = std::llabs(mediaSeconds - seconds) % 86400;
+            QVERIFY(std::min<int64_t>(apart, 86400 - apart) <= 2);
+
+            const QColor background = image.pixelColor(160, 150);
+            const QColor expected = DeviceColour(devices[pane]);
+            QVERIFY2(Distance(background, expected) <= 9,
+                     qPrintable(devices[pane] + ": " + background.name() + " expected " + expected.name()));
+            for (const QString& other : devices) {
+                if (other == devices[pane] || Distance(DeviceColour(other), expected) < 30) continue;
+                QVERIFY(Distance(background, DeviceColour(other)) > 9);
+            }
+        }
+
+        // A stopped pane keeps its last picture; its player no longer reports new frames.
+        control.slot_StopPlay(0);
+        QTRY_COMPARE_WITH_TIMEOUT(control.PlayState(0), 0, 5000);
+        const QImage still = RenderViewMgr::instance().GetLiveView(0)->grabFramebuffer();
+        QVERIFY(Distance(still.pixelColor(160, 150), DeviceColour(devices[0])) <= 9);
+
+        control.slot_DestroyLivePlayers();
+        RenderViewMgr::instance().DestroyAllViews();
+    }
+};
+
+KVS_TEST_MAIN(TstLivePlayGl)
+#include "tst_liveplay_gl.moc"
