@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-class QLabel;
+#include "UI/Login/NoticeDialogForm.h"
+
 class QPushButton;
 
 // Shown when the cloud refuses a login because the account must first be upgraded to the new account
@@ -14,9 +15,6 @@ public:
     ~UI_AccountMerge() override;
 
 private:
-    QLabel* m_title = nullptr;
-    QPushButton* m_close = nullptr;
-    QLabel* m_line = nullptr;
-    QLabel* m_tips = nullptr;
+    NoticeDialogForm m_form;
     QPushButton* m_yes = nullptr;
 };

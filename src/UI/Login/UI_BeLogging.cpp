@@ -6,20 +6,7 @@
 
 #include "Common/Constants.h"
 #include "Common/Translate.h"
-
-namespace {
-
-QHBoxLayout* CentredRow(QWidget* widget, int top, int bottom) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    row->setContentsMargins(0, top, 0, bottom);
-    row->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    row->addWidget(widget);
-    row->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    return row;
-}
-
-}  // namespace
+#include "UI/Login/CentredRow.h"
 
 UI_BeLogging::UI_BeLogging(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("UI_BeLogging"));

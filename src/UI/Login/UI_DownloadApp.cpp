@@ -9,18 +9,12 @@
 #include "Common/IconPaths.h"
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
+#include "UI/Login/CentredRow.h"
 
 namespace {
 
-QHBoxLayout* CentredRow(QWidget* widget, int top, int bottom) {
-    auto* row = new QHBoxLayout();
-    row->setSpacing(0);
-    row->setContentsMargins(0, top, 0, bottom);
-    row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    row->addWidget(widget);
-    row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    return row;
-}
+// Width of the spacers either side of each centred row.
+constexpr int kRowSpacerWidth = 40;
 
 }  // namespace
 
@@ -38,7 +32,7 @@ UI_DownloadApp::UI_DownloadApp(QWidget* parent) : QWidget(parent) {
     QFont titleFont = m_title->font();
     titleFont.setPointSize(12);
     m_title->setFont(titleFont);
-    grid->addLayout(CentredRow(m_title, 28, 43), 0, 0);
+    grid->addLayout(CentredRow(m_title, 28, 43, kRowSpacerWidth), 0, 0);
 
     m_code = new QLabel(this);
     m_code->setObjectName(QStringLiteral("label_Code"));
@@ -46,19 +40,19 @@ UI_DownloadApp::UI_DownloadApp(QWidget* parent) : QWidget(parent) {
     m_code->setScaledContents(true);
     m_code->setAlignment(Qt::AlignCenter);
     m_code->setStyleSheet(QStringLiteral("background-color: rgb(65, 65, 65);"));
-    grid->addLayout(CentredRow(m_code, 10, 10), 1, 0);
+    grid->addLayout(CentredRow(m_code, 10, 10, kRowSpacerWidth), 1, 0);
 
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("label_Text"));
     m_text->setMinimumSize(300, 20);
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    grid->addLayout(CentredRow(m_text, 10, 30), 2, 0);
+    grid->addLayout(CentredRow(m_text, 10, 30, kRowSpacerWidth), 2, 0);
 
     m_loginNext = new QPushButton(this);
     m_loginNext->setObjectName(QStringLiteral("pushButton_LoginNext"));
     m_loginNext->setCursor(Qt::PointingHandCursor);
-    grid->addLayout(CentredRow(m_loginNext, 0, 20), 3, 0);
+    grid->addLayout(CentredRow(m_loginNext, 0, 20, kRowSpacerWidth), 3, 0);
 
     m_title->setText(Tr("Login DownloadApp"));
     m_text->setText(Tr("Scan download"));

@@ -12,6 +12,7 @@
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/Translate.h"
+#include "UI/Login/CentredRow.h"
 
 namespace {
 
@@ -19,16 +20,6 @@ QFont PageFont(const QWidget* w) {
     QFont f = w->font();
     f.setFamily(QStringLiteral("微软雅黑"));
     return f;
-}
-
-QHBoxLayout* CentredRow(QWidget* widget, int top = 0, int bottom = 0) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    row->setContentsMargins(0, top, 0, bottom);
-    row->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    row->addWidget(widget);
-    row->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    return row;
 }
 
 const QSize kAvatarSize(84, 84);

@@ -12,6 +12,7 @@
 #include "Common/Constants.h"
 #include "Common/Log.h"
 #include "Common/Translate.h"
+#include "UI/Login/CentredRow.h"
 #include "UI/Login/UI_LoginInputLineEdit.h"
 
 namespace {
@@ -22,16 +23,6 @@ QFont PageFont(const QWidget* w) {
     QFont f = w->font();
     f.setFamily(QString::fromUtf8(kFontFamily));
     return f;
-}
-
-// A 328x42 widget centred between two expanding spacers.
-QHBoxLayout* CentredRow(QWidget* widget) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    row->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    row->addWidget(widget);
-    row->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    return row;
 }
 
 }  // namespace
@@ -84,9 +75,7 @@ void UI_LoginNext::BuildForm() {
     label_Title->setObjectName(QStringLiteral("label_Title"));
     label_Title->setFont(PageFont(this));
     label_Title->setAlignment(Qt::AlignCenter);
-    auto* titleRow = CentredRow(label_Title);
-    titleRow->setContentsMargins(0, 28, 0, 26);
-    column->addLayout(titleRow);
+    column->addLayout(CentredRow(label_Title, 28, 26));
 
     auto* fields = new QVBoxLayout;
     fields->setSpacing(18);
@@ -107,9 +96,7 @@ void UI_LoginNext::BuildForm() {
     pushButton_Login->setFixedSize(328, 42);
     pushButton_Login->setCursor(Qt::PointingHandCursor);
     pushButton_Login->setFont(PageFont(this));
-    auto* loginRow = CentredRow(pushButton_Login);
-    loginRow->setContentsMargins(0, 14, 0, 0);
-    fields->addLayout(loginRow);
+    fields->addLayout(CentredRow(pushButton_Login, 14));
     column->addLayout(fields);
 
     auto makeLink = [this](const char* name) {

@@ -11,10 +11,10 @@
 
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
+#include "UI/Login/DialogTitleBar.h"
 
 namespace {
 
-const char* const kCloseIcon = ":/img/icon/Login/close.png";
 const char* const kFontFamily = "Microsoft YaHei";
 
 QSpacerItem* Expanding() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
@@ -35,7 +35,6 @@ UI_UpgradeNotice::UI_UpgradeNotice(QWidget* parent) : UI_MoveWidget(parent) {
     m_title->setStyleSheet(UPGRADE_NOTICE_TITLE_STYLE);
     m_content->setStyleSheet(UPGRADE_NOTICE_CONTENT_STYLE);
     m_scroll->setStyleSheet(DIALOG_SCROLL_STYLE);
-    m_close->setStyleSheet(QStringLiteral("border:none;"));
     setStyleSheet(UPGRADE_NOTICE_FRAME_STYLE);
 
     connect(m_ok, &QPushButton::clicked, this, &UI_UpgradeNotice::Confirm);
@@ -46,42 +45,16 @@ UI_UpgradeNotice::UI_UpgradeNotice(QWidget* parent) : UI_MoveWidget(parent) {
 UI_UpgradeNotice::~UI_UpgradeNotice() = default;
 
 void UI_UpgradeNotice::BuildUi() {
-    setObjectName(QStringLiteral("UI_UpgradeNotice"));
-    resize(412, 267);
-    setMinimumSize(412, 267);
-
-    auto* grid = new QGridLayout(this);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-
     // Row 0: title bar and separator.
-    auto* top = new QVBoxLayout();
-    top->setSpacing(0);
-    top->setContentsMargins(0, 0, 0, 18);
-    auto* titleBar = new QHBoxLayout();
-    titleBar->setSpacing(0);
-    titleBar->setContentsMargins(16, 8, 6, 8);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("label_Title"));
+    const DialogTitleBar bar = DialogTitleBar::Build(
+        this, QStringLiteral("UI_UpgradeNotice"), QSize(412, 267), QMargins(16, 8, 6, 8), 18, QSize(20, 20));
+    QGridLayout* grid = bar.grid;
+    m_title = bar.title;
+    m_close = bar.close;
+    m_line = bar.line;
     m_title->setMinimumHeight(24);
     m_title->setFont(QFont(QString::fromLatin1(kFontFamily)));
-    m_close = new QPushButton(this);
-    m_close->setObjectName(QStringLiteral("pushButton_Close"));
-    m_close->setFixedSize(20, 20);
-    m_close->setIcon(QIcon(QString::fromLatin1(kCloseIcon)));
-    m_close->setIconSize(QSize(20, 20));
-    m_close->setCursor(Qt::PointingHandCursor);
     m_close->setFlat(true);
-    titleBar->addSpacerItem(Expanding());
-    titleBar->addWidget(m_title);
-    titleBar->addSpacerItem(Expanding());
-    titleBar->addWidget(m_close);
-    top->addLayout(titleBar);
-    m_line = new QLabel(this);
-    m_line->setObjectName(QStringLiteral("label_Line"));
-    m_line->setFixedHeight(1);
-    top->addWidget(m_line);
-    grid->addLayout(top, 0, 0);
 
     // Row 1: scrolling content.
     auto* middle = new QHBoxLayout();

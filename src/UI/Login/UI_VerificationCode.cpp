@@ -11,11 +11,10 @@
 #include "Common/Log.h"
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
+#include "UI/Login/DialogTitleBar.h"
 #include "UI/Login/UI_LoginCodeLineEdit.h"
 
 namespace {
-
-const char* const kCloseIcon = ":/img/icon/Login/close.png";
 
 QString ResendText(int remaining) {
     const QString seconds = remaining > 0 ? QStringLiteral("(%1s)").arg(remaining) : QString();
@@ -33,39 +32,14 @@ UI_VerificationCode::UI_VerificationCode(QWidget* parent) : UI_MoveWidget(parent
 UI_VerificationCode::~UI_VerificationCode() = default;
 
 void UI_VerificationCode::BuildUi() {
-    setObjectName(QStringLiteral("UI_VerificationCode"));
-    resize(412, 306);
-    setMinimumSize(412, 306);
-
-    auto* grid = new QGridLayout(this);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-
     // Row 0: title bar and separator.
-    auto* top = new QVBoxLayout();
-    top->setSpacing(0);
-    top->setContentsMargins(0, 0, 0, 16);
-    auto* titleBar = new QHBoxLayout();
-    titleBar->setSpacing(0);
-    titleBar->setContentsMargins(20, 4, 0, 4);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("label_Title"));
-    m_close = new QPushButton(this);
-    m_close->setObjectName(QStringLiteral("pushButton_Close"));
-    m_close->setFixedSize(32, 32);
-    m_close->setIcon(QIcon(QString::fromLatin1(kCloseIcon)));
-    m_close->setIconSize(QSize(20, 20));
-    m_close->setCursor(Qt::PointingHandCursor);
-    titleBar->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    titleBar->addWidget(m_title);
-    titleBar->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    titleBar->addWidget(m_close);
-    top->addLayout(titleBar);
-    m_line = new QLabel(this);
-    m_line->setObjectName(QStringLiteral("label_Line"));
-    m_line->setFixedHeight(1);
-    top->addWidget(m_line);
-    grid->addLayout(top, 0, 0);
+    const DialogTitleBar bar =
+        DialogTitleBar::Build(this, QStringLiteral("UI_VerificationCode"), QSize(412, 306),
+                              QMargins(20, 4, 0, 4), 16, QSize(32, 32));
+    QGridLayout* grid = bar.grid;
+    m_title = bar.title;
+    m_close = bar.close;
+    m_line = bar.line;
 
     // Row 1: tips text.
     auto* tipsRow = new QHBoxLayout();
@@ -144,7 +118,6 @@ void UI_VerificationCode::InitUi() {
     m_title->setStyleSheet(VERIFICATION_CODE_TEXT_16_STYLE);
     m_tips->setStyleSheet(VERIFICATION_CODE_TEXT_14_STYLE);
     m_error->setStyleSheet(VERIFICATION_CODE_ERROR_STYLE);
-    m_close->setStyleSheet(QStringLiteral("border:none;"));
     m_sendAgain->setStyleSheet(BUTTON_CODE_WAIT_STYLE);
     m_sendAgain->setText(ResendText(kResendSeconds));
     setStyleSheet(VERIFICATION_CODE_FRAME_STYLE);

@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-class QLabel;
+#include "UI/Login/NoticeDialogForm.h"
+
 class QPushButton;
 
 // Shown when the cloud refuses a login because the client is too old: offers the download page and an
@@ -14,10 +15,7 @@ public:
     ~UI_VersionLow() override;
 
 private:
-    QLabel* m_title = nullptr;
-    QPushButton* m_close = nullptr;
-    QLabel* m_line = nullptr;
-    QLabel* m_tips = nullptr;
+    NoticeDialogForm m_form;
     QPushButton* m_no = nullptr;
     QPushButton* m_yes = nullptr;
 };
