@@ -348,6 +348,9 @@ inline const QStringList& AllIconPaths() {
 
 #include "Common/IconPathsLogin.h"
 #include "Common/IconPathsLoginDialogs.h"
+#include "Common/IconPathsTree.h"
 
 // Every icon path of every screen: the shared set and each screen area's own.
-inline QStringList AllScreenIconPaths() { return AllIconPaths() + LoginIconPaths() + LoginDialogIconPaths(); }
+inline QStringList AllScreenIconPaths() {
+    return AllIconPaths() + LoginIconPaths() + LoginDialogIconPaths() + TreeIconPaths();
+}

@@ -1,0 +1,182 @@
+#include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "Common/Constants.h"
+#include "Common/IotModel.h"
+#include "Common/Log.h"
+#include "Common/Translate.h"
+
+namespace {
+
+QFont YaHei(int pointSize) {
+    QFont font;
+    font.setFamily(QStringLiteral("微软雅黑"));
+    font.setPointSize(pointSize);
+    return font;
+}
+
+}  // namespace
+
+UI_DeviceTreeLabel::UI_DeviceTreeLabel(const QString& sIotId, const QString& name, int status, int owned,
+                                       bool bNvr, bool bHaveChild, QWidget* parent)
+    : QWidget(parent), m_sIotId(sIotId), m_sNickName(name) {
+    BuildForm();
+    this->bHaveChild = bHaveChild;
+
+    label_nickName->setAttribute(Qt::WA_TranslucentBackground, true);
+    label_friend->setAttribute(Qt::WA_TranslucentBackground, true);
+    label_stateText->setAttribute(Qt::WA_TranslucentBackground, true);
+    label_DeviceIcon->setAttribute(Qt::WA_TranslucentBackground, true);
+
+    label_nickName->setText(name);
+    label_friend->setText(Tr("FromFriend"));
+    m_nStatus = status;
+
+    const IotModel& model = IotModel::instance();
+    m_bNvrIcon = bNvr && !model.IsQX6(sIotId) && !model.IsMcs(sIotId);
+
+    ApplyLook(status == 1);
+
+    if (owned == 1) {
+        label_line->hide();
+        label_friend->hide();
+    }
+
+    label_nickName->setStyleSheet(DEVTREE_ROW_NAME_STYLE);
+    label_friend->setStyleSheet(DEVTREE_ROW_NAME_STYLE);
+    label_line->setStyleSheet(DEVTREE_ROW_LINE_STYLE);
+
+    label_nickName->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+    adjustSize();
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(DEVTREE_ROW_STYLE);
+}
+
+void UI_DeviceTreeLabel::BuildForm() {
+    setObjectName(QStringLiteral("UI_DeviceTreeLabel"));
+    resize(94, 62);
+
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(0);
+    grid->setContentsMargins(0, 6, style()->pixelMetric(QStyle::PM_LayoutRightMargin), 6);
+
+    label_DeviceIcon = new QLabel(this);
+    label_DeviceIcon->setObjectName(QStringLiteral("label_DeviceIcon"));
+    label_DeviceIcon->setFixedSize(28, 28);
+    label_DeviceIcon->setScaledContents(true);
+    grid->addWidget(label_DeviceIcon, 0, 0);
+
+    auto* column = new QVBoxLayout();
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setSpacing(6);
+    column->setContentsMargins(column->contentsMargins().left(), 0, column->contentsMargins().right(), 0);
+
+    label_nickName = new QLabel(this);
+    label_nickName->setObjectName(QStringLiteral("label_nickName"));
+    label_nickName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    label_nickName->setFixedHeight(18);
+    label_nickName->setFont(YaHei(13));
+    label_nickName->setTextFormat(Qt::PlainText);
+    column->addWidget(label_nickName);
+
+    auto* stateRow = new QHBoxLayout();
+    stateRow->setObjectName(QStringLiteral("horizontalLayout"));
+    stateRow->setSpacing(3);
+    stateRow->setContentsMargins(3, stateRow->contentsMargins().top(), stateRow->contentsMargins().right(),
+                                 stateRow->contentsMargins().bottom());
+
+    label_stateIcon = new QLabel(this);
+    label_stateIcon->setObjectName(QStringLiteral("label_stateIcon"));
+    label_stateIcon->setFixedSize(4, 4);
+    stateRow->addWidget(label_stateIcon);
+
+    label_stateText = new QLabel(this);
+    label_stateText->setObjectName(QStringLiteral("label_stateText"));
+    label_stateText->setFixedHeight(14);
+    label_stateText->setFont(YaHei(9));
+    label_stateText->setTextFormat(Qt::PlainText);
+    stateRow->addWidget(label_stateText);
+
+    label_line = new QLabel(this);
+    label_line->setObjectName(QStringLiteral("label_line"));
+    label_line->setFixedSize(1, 8);
+    stateRow->addWidget(label_line);
+
+    label_friend = new QLabel(this);
+    label_friend->setObjectName(QStringLiteral("label_friend"));
+    label_friend->setFixedHeight(14);
+    label_friend->setFont(YaHei(9));
+    label_friend->setTextFormat(Qt::PlainText);
+    stateRow->addWidget(label_friend);
+
+    stateRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    column->addLayout(stateRow);
+    grid->addLayout(column, 0, 1);
+}
+
+void UI_DeviceTreeLabel::ApplyLook(bool online) {
+    if (online) {
+        label_DeviceIcon->setPixmap(QPixmap(m_bNvrIcon ? ICON_DEVICE_NVR_ON : ICON_DEVICE_ON));
+        label_stateText->setStyleSheet(DEVTREE_ROW_ONLINE_TEXT_STYLE);
+        label_stateText->setText(Tr("Online"));
+        label_stateIcon->setStyleSheet(DEVTREE_ROW_ONLINE_MARK_STYLE);
+    } else {
+        label_DeviceIcon->setPixmap(QPixmap(m_bNvrIcon ? ICON_DEVICE_NVR_OFF : ICON_DEVICE_OFF));
+        label_stateText->setStyleSheet(DEVTREE_ROW_OFFLINE_TEXT_STYLE);
+        label_stateText->setText(Tr("Offline"));
+        label_stateIcon->setStyleSheet(DEVTREE_ROW_OFFLINE_MARK_STYLE);
+    }
+}
+
+void UI_DeviceTreeLabel::SetStatus(int status) {
+    if (status != 1 && status != 3) return;
+    m_nStatus = status;
+    ApplyLook(status == 1);
+}
+
+void UI_DeviceTreeLabel::SetSelected(bool selected) {
+    m_bSelected = selected;
+    label_nickName->setStyleSheet(selected ? DEVTREE_ROW_NAME_SELECTED_STYLE : DEVTREE_ROW_NAME_STYLE);
+    setStyleSheet(selected ? DEVTREE_ROW_SELECTED_STYLE : DEVTREE_ROW_UNSELECTED_STYLE);
+}
+
+void UI_DeviceTreeLabel::SetNormalState(bool normal) { m_bNormal = normal; }
+
+void UI_DeviceTreeLabel::SetList(const QStringList& list) { m_List = list; }
+
+void UI_DeviceTreeLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    emit sig_ShowDevInfoCard(m_sIotId);
+    if (bHaveChild) {
+        emit sig_FoldTreeItem(m_sIotId);
+    } else if (!m_bNormal) {
+        LOG(INFO) << "Device Error State, don't response mouseDoubleClickEvent";
+    } else {
+        emit sig_DoubleClicked(m_sIotId);
+    }
+}
+
+void UI_DeviceTreeLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_bNormal) {
+        LOG(INFO) << "Device Error State, don't response mouseReleaseEvent";
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    emit sig_DragList(event->globalPos(), m_List);
+}
