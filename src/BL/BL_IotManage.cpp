@@ -27,6 +27,7 @@ struct BL_IotManage::ListRequest {
     quint64 session = 0;
     int refreshId = 0;
     int page = 1;
+    int elementsSeen = 0;             // array elements of the pages read so far
     QVector<Iot_DeviceInfo> devices;  // the records of the pages read so far
 };
 
@@ -325,7 +326,11 @@ void BL_IotManage::HandleDeviceListReply(const std::shared_ptr<ListRequest>& req
         return;
     }
     request->devices += page;
-    if (elements >= kPageSize) {
+    request->elementsSeen += elements;
+    // A full page may have a next one, unless the reply's "total" says every binding has been read.
+    const QJsonValue total = doc.object().value(QLatin1String("total"));
+    const bool allRead = total.isDouble() && request->elementsSeen >= total.toDouble();
+    if (elements >= kPageSize && !allRead) {
         if (request->page < kMaxPages) {
             ++request->page;
             SendListPage(request);
@@ -652,18 +657,29 @@ bool BL_IotManage::SendRest(const RestCall& call, const QString& invalidUrlLine)
 void BL_IotManage::DrainRestQueue() {
     m_drainScheduled = false;
     const quint64 current = m_shared->session.load();
-    for (int sent = 0; sent < kRestBatch && !m_restQueue.empty();) {
+    for (int sent = 0; sent < kRestBatch && m_restInFlight < kRestInFlight && !m_restQueue.empty();) {
         const RestCall call = m_restQueue.front();
         m_restQueue.pop_front();
         if (call.session != current) continue;
         const QString token = RequestManage::instance().GetAccessToken();
+        ++m_restInFlight;
         m_pNetworkHandler->startRequest(call.method, call.url, token, call.body, kRestTimeoutMs,
                                         [this, call, token](QByteArray data, bool ok) {
                                             OnRestFirstReply(call, token, call.session, data, ok);
                                         });
         ++sent;
     }
-    if (!m_restQueue.empty()) {
+    if (!m_restQueue.empty() && m_restInFlight < kRestInFlight) {
+        m_drainScheduled = true;
+        QTimer::singleShot(0, this, &BL_IotManage::DrainRestQueue);
+    }
+}
+
+void BL_IotManage::RestSettled() {
+    // Also a query of a session since reset: until it has settled it holds a connection of the handler.
+    if (m_restInFlight <= 0) return;
+    --m_restInFlight;
+    if (!m_restQueue.empty() && !m_drainScheduled) {
         m_drainScheduled = true;
         QTimer::singleShot(0, this, &BL_IotManage::DrainRestQueue);
     }
@@ -678,9 +694,13 @@ const char* QueryName(int query) {
 
 void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUsed, quint64 session,
                                     const QByteArray& data, bool ok) {
-    if (session != m_shared->session.load()) return;
+    if (session != m_shared->session.load()) {
+        RestSettled();
+        return;
+    }
     const char* name = QueryName(int(call.query));
     if (!ok) {
+        RestSettled();
         switch (call.query) {
             case RestQuery::CloudStorage:
                 LOG(WARNING) << "getCloudStorageStatus startRequest error for GetCloudStorageStatus :"
@@ -700,9 +720,11 @@ void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUs
         const int result = RefreshFor(tokenUsed);
         if (result != 0 && result != kTokenNotExpired) {
             LOG(WARNING) << name << " refresh token failed, token_resp:" << result << " iotId:" << call.iotId;
+            RestSettled();
             emit sig_TokenFailLogout();
             return;
         }
+        // The repeat keeps the query's place among those in flight.
         m_pNetworkHandler->startRequest(call.method, call.url, RequestManage::instance().GetAccessToken(),
                                         call.body, kRestTimeoutMs,
                                         [this, call, session](QByteArray retryData, bool retryOk) {
@@ -710,10 +732,12 @@ void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUs
                                         });
         return;
     }
+    RestSettled();
     ParseRest(call, doc);
 }
 
 void BL_IotManage::OnRestRetryReply(const RestCall& call, quint64 session, const QByteArray& data, bool ok) {
+    RestSettled();
     if (session != m_shared->session.load()) return;
     const char* name = QueryName(int(call.query));
     if (!ok) {

@@ -35,6 +35,9 @@ public:
     static constexpr int kRestTimeoutMs = 5000;
     // REST queries sent per turn of the event loop, so that a large list never blocks the GUI thread.
     static constexpr int kRestBatch = 50;
+    // REST queries in flight at once. The network layer opens six connections per host and queues the
+    // rest; a query's time-out must not run out while it waits there for a connection.
+    static constexpr int kRestInFlight = 6;
     // Devices whose status and property requests one pool task sends.
     static constexpr int kQueryChunk = 50;
     static constexpr int kTokenExpired = 100410;
@@ -128,9 +131,12 @@ private:
     void GetCloudStorageStatus(const QString& iotId);
     void RequestSharePermission(const QString& iotId, const QString& deviceType, const QString& deviceName);
     void CheckHide(const Iot_DeviceInfo& recorder);
-    // Queues a query (false, with the warning line, for an invalid URL); the queue is sent in batches.
+    // Queues a query (false, with the warning line, for an invalid URL); the queue is sent as places
+    // among the queries in flight come free.
     bool SendRest(const RestCall& call, const QString& invalidUrlLine);
     void DrainRestQueue();
+    // A query has had its last answer (or its time-out): its place goes to the next queued one.
+    void RestSettled();
     void OnRestFirstReply(const RestCall& call, const QString& tokenUsed, quint64 session,
                           const QByteArray& data, bool ok);
     void OnRestRetryReply(const RestCall& call, quint64 session, const QByteArray& data, bool ok);
@@ -154,6 +160,7 @@ private:
     std::atomic<int> m_openListRefresh{-1};  // the refresh whose list replies are still taken
     std::deque<RestCall> m_restQueue;
     bool m_drainScheduled = false;
+    int m_restInFlight = 0;        // REST queries sent and not yet settled, of any session
     bool m_refreshFailed = false;  // a refresh failed for m_failedRefreshToken, with this result
     QString m_failedRefreshToken;
     int m_failedRefreshResult = 0;

@@ -54,6 +54,16 @@ QSslConfiguration NetworkHandler::SslConfiguration() {
     return m_ssl;
 }
 
+QByteArray NetworkHandler::SignatureFor(qint64 seconds) {
+    const QString appKey = InstallSettings::instance().AppKey();
+    if (seconds != m_signatureSeconds || appKey != m_signatureKey || m_signature.isEmpty()) {
+        m_signature = RequestManage::Signature(seconds).toUtf8();
+        m_signatureSeconds = seconds;
+        m_signatureKey = appKey;
+    }
+    return m_signature;
+}
+
 void NetworkHandler::startRequest(int method, const QUrl& url, const QString& accessToken,
                                   const QByteArray& body, int timeoutMs, Callback callback) {
     if (method != Get && method != Post) return;
@@ -69,7 +79,7 @@ void NetworkHandler::startRequest(int method, const QUrl& url, const QString& ac
     request.setRawHeader("Project-Id", "Norvik Security");
     request.setRawHeader("AppSource", "NORVIK-SECURITY");
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    request.setRawHeader("sig", RequestManage::Signature(seconds).toUtf8());
+    request.setRawHeader("sig", SignatureFor(seconds));
     request.setRawHeader("Terminal", DevUtil::GetDevId().toUtf8());
     request.setRawHeader("pcv", version);
     request.setRawHeader("nk-uuid", version);

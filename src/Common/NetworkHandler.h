@@ -54,6 +54,8 @@ private:
     void onDeadline();
     void scheduleDeadline();
     QSslConfiguration SslConfiguration();
+    // The request signature changes once a second; a burst of requests shares it.
+    QByteArray SignatureFor(qint64 seconds);
 
     QNetworkAccessManager* m_manager;
     QHash<long, Pending> m_pending;
@@ -62,4 +64,7 @@ private:
     QElapsedTimer m_clock;
     bool m_sslReady = false;
     QSslConfiguration m_ssl;
+    qint64 m_signatureSeconds = -1;
+    QString m_signatureKey;
+    QByteArray m_signature;
 };

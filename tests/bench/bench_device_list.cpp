@@ -4,15 +4,19 @@
 // sig_UpdateDeviceList without the fixed waits (the 200 ms poll ticks used after the answer and the
 // 2000 ms single shot), its phases, the peak resident memory and the requests the cloud received per path.
 //
-//   tests/bench/bench_device_list [devices]        (default 1000)
+//   tests/bench/bench_device_list [devices [reply delay ms]]
+//
+// devices: 1000 by default. reply delay: the local cloud holds each follow-up answer that long, as a
+// distant cloud would (0 by default).
+#include <pthread.h>
+#include <time.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMap>
-#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -21,12 +25,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "BL/BL_IotManage.h"
 #include "BL/BL_Login.h"
 #include "CloudSim.h"
 #include "Common/AccountInfoModel.h"
+#include "Common/Constants.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotConnectChannelMgr.h"
 #include "Common/IotModel.h"
@@ -42,6 +46,14 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point g_origin = Clock::now();
 
 double NowMs() { return std::chrono::duration<double, std::milli>(Clock::now() - g_origin).count(); }
+
+// CPU time of the GUI thread, readable from any thread.
+clockid_t g_guiClock;
+double GuiCpuMs() {
+    timespec ts{};
+    clock_gettime(g_guiClock, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 // A value from /proc/self/status in kB ("VmHWM", "VmRSS").
 long StatusKb(const char* key) {
@@ -63,6 +75,8 @@ public:
     struct Tick {
         double at = 0;
         double end = 0;
+        double cpuAt = 0;
+        double cpuEnd = 0;
     };
     QVector<Tick> ticks;
 
@@ -75,16 +89,32 @@ protected:
             m_seen.insert(timer);
             // Connected after the refresh's own slot, so it runs when that slot has returned.
             connect(timer, &QTimer::timeout, this, [this] {
-                if (!ticks.isEmpty()) ticks.last().end = NowMs();
+                if (ticks.isEmpty()) return;
+                ticks.last().end = NowMs();
+                ticks.last().cpuEnd = GuiCpuMs();
             });
         }
-        ticks.append(Tick{NowMs(), 0});
+        ticks.append(Tick{NowMs(), 0, GuiCpuMs(), 0});
         return false;
     }
 
 private:
     int m_interval;
     QSet<QTimer*> m_seen;
+};
+
+// A time or CPU reading in ms, written on one thread and read on others.
+class Stamp {
+public:
+    explicit Stamp(double v) : m_us(qint64(v * 1000)) {}
+    Stamp& operator=(double v) {
+        m_us.store(qint64(v * 1000));
+        return *this;
+    }
+    double load() const { return m_us.load() / 1000.0; }
+
+private:
+    std::atomic<qint64> m_us;
 };
 
 }  // namespace
@@ -94,7 +124,10 @@ int main(int argc, char** argv) {
     httpsGlobalInit();
     FLAGS_minloglevel = 2;
     QCoreApplication app(argc, argv);
+    pthread_getcpuclockid(pthread_self(), &g_guiClock);
     const int deviceCount = argc > 1 ? QString(argv[1]).toInt() : 1000;
+    // A reply delay of the follow-up queries, as a distant cloud has (0: the local cloud as it is).
+    const int followUpDelayMs = argc > 2 ? QString(argv[2]).toInt() : 0;
 
     QTemporaryDir dir(QDir::tempPath() + "/bench-devices-XXXXXX");
     const QString world = dir.filePath("world.json");
@@ -112,6 +145,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cloudsim: %s\n", qPrintable(sim.error()));
         return 1;
     }
+    if (followUpDelayMs > 0) {
+        for (const QString& path : {API_STORAGE_STATUS, API_HIDE_CHANNEL, API_SHARE_PERMISSION})
+            sim.scriptReply(path, CloudSimProcess::kNoCode, followUpDelayMs, 0, QString(), 0);
+    }
     const long rssBeforeKb = StatusKb("VmRSS");
 
     IIotOaManage oa;
@@ -125,10 +162,15 @@ int main(int argc, char** argv) {
     TickCounter ticks(BL_IotManage::kPollIntervalMs);
     app.installEventFilter(&ticks);
 
-    std::atomic<double> tAnswer{-1};
-    std::atomic<double> tLastProperty{-1};
-    double tRequest = -1, tBuildStart = -1, tUpdate = -1;
+    Stamp tAnswer{-1};
+    Stamp cpuAnswer{-1};
+    double cpuUpdate = -1;
+    int receivedAtBuild = -1;
+    Stamp tLastProperty{-1};
+    double tRequest = -1, tUpdate = -1;
+    Stamp tBuildStart{-1};
     int listSize = 0;
+    int listedRecords = 0;  // top-level records and channels
     bool failed = false;
 
     // The sign-in as the composition root runs it: the profile, then the device cloud with the code.
@@ -146,42 +188,61 @@ int main(int argc, char** argv) {
     for (auto refusal : {&BL_Login::sig_PwdWrong, &BL_Login::sig_Unregistered, &BL_Login::sig_LoginErrorResp})
         QObject::connect(&login, refusal, &app, [&] { fail("the sign-in was refused"); });
 
-    std::vector<CloudSimRequest> firstLog;
+    // The cloud keeps the last 5000 requests; read often enough, their union is the whole road.
+    std::mutex tallyMutex;
+    QMap<qint64, CloudSimRequest> tally;
+    auto readLog = [&] {
+        const QList<CloudSimRequest> now = sim.requests();
+        std::lock_guard<std::mutex> lock(tallyMutex);
+        for (const CloudSimRequest& r : now) tally.insert(r.id, r);
+    };
     std::thread watcher;
     std::atomic<bool> stopWatcher{false};
     QObject::connect(&oa, &IIotOaManage::sig_LoginCB, &app, [&](bool ok) {
         if (!ok) return fail("the device cloud refused the sign-in");
         channel.Register();
-        // Notes when every top-level device has its properties, then reads the request log once, before
-        // the follow-up queries could push its oldest entries out.
+        // Notes when every top-level device has its properties, and reads the request log once a second.
         watcher = std::thread([&] {
+            auto lastRead = Clock::now();
             while (!stopWatcher) {
-                if (tAnswer.load() >= 0) {
+                if (tAnswer.load() >= 0 && tBuildStart.load() < 0 && tLastProperty.load() < 0) {
                     const QVector<Iot_DeviceInfo> devices = IotModel::instance().GetDeviceList();
                     int received = 0;
                     for (const Iot_DeviceInfo& d : devices) received += d.propertiesReceived ? 1 : 0;
-                    if (!devices.isEmpty() && received == devices.size()) {
-                        tLastProperty = NowMs();
-                        for (const CloudSimRequest& r : sim.requests()) firstLog.push_back(r);
-                        return;
-                    }
+                    if (!devices.isEmpty() && received == devices.size()) tLastProperty = NowMs();
                 }
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                if (Clock::now() - lastRead > std::chrono::seconds(1)) {
+                    readLog();
+                    lastRead = Clock::now();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
         tRequest = NowMs();
         bl.UpdateDeviceList();
     });
     QObject::connect(
-        &bl, &BL_IotManage::sig_SearchOver, &bl, [&] { tAnswer = NowMs(); }, Qt::DirectConnection);
+        &bl, &BL_IotManage::sig_SearchOver, &bl,
+        [&] {
+            cpuAnswer = GuiCpuMs();
+            tAnswer = NowMs();
+        },
+        Qt::DirectConnection);
     auto buildStarted = [&] {
-        if (tBuildStart < 0) tBuildStart = NowMs();
+        if (tBuildStart.load() >= 0) return;
+        tBuildStart = NowMs();
+        receivedAtBuild = 0;
+        for (const Iot_DeviceInfo& d : IotModel::instance().GetDeviceList())
+            receivedAtBuild += d.propertiesReceived ? 1 : 0;
     };
     QObject::connect(&bl, &BL_IotManage::sig_CheckHide, &app, buildStarted);
     QObject::connect(&bl, &BL_IotManage::sig_getCloudStorageStatus, &app, buildStarted);
     QObject::connect(&bl, &BL_IotManage::sig_UpdateDeviceList, &app, [&] {
         tUpdate = NowMs();
-        listSize = IotModel::instance().GetDeviceList().size();
+        cpuUpdate = GuiCpuMs();
+        const QVector<Iot_DeviceInfo> list = IotModel::instance().GetDeviceList();
+        listSize = list.size();
+        for (const Iot_DeviceInfo& d : list) listedRecords += 1 + d.children.size();
         app.quit();
     });
 
@@ -193,72 +254,102 @@ int main(int argc, char** argv) {
     if (watcher.joinable()) watcher.join();
     if (failed) return 1;
 
-    // Lets the follow-up replies still under way land, until the log stops growing.
-    int last = -1;
-    QList<CloudSimRequest> secondLog;
-    for (int i = 0; i < 50; ++i) {
+    // Lets the follow-up replies still under way land, until no further one is answered.
+    const QSet<QString> followUps{API_STORAGE_STATUS, API_HIDE_CHANNEL, API_SHARE_PERMISSION};
+    auto answeredFollowUps = [&] {
+        std::lock_guard<std::mutex> lock(tallyMutex);
+        int n = 0;
+        for (const CloudSimRequest& r : qAsConst(tally))
+            n += followUps.contains(r.path) && r.answered ? 1 : 0;
+        return n;
+    };
+    for (int last = -1, i = 0; i < 200; ++i) {
         QElapsedTimer wait;
         wait.start();
-        while (wait.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        secondLog = sim.requests();
-        if (secondLog.size() == last) break;
-        last = secondLog.size();
+        while (wait.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        readLog();
+        const int answered = answeredFollowUps();
+        if (answered == last) break;
+        last = answered;
     }
 
     // Ticks after the binding answer, up to the one that built the tree.
     int ticksAfterAnswer = 0;
-    double buildTickAt = -1, buildTickEnd = -1;
+    double buildTickAt = -1, buildTickEnd = -1, buildCpuAt = -1, buildCpuEnd = -1;
     for (const TickCounter::Tick& t : ticks.ticks) {
         if (t.at < tAnswer.load()) continue;
         ++ticksAfterAnswer;
-        if (t.at <= tBuildStart && tBuildStart <= t.end) {
+        if (t.at <= tBuildStart.load() && tBuildStart.load() <= t.end) {
             buildTickAt = t.at;
             buildTickEnd = t.end;
+            buildCpuAt = t.cpuAt;
+            buildCpuEnd = t.cpuEnd;
             break;
         }
     }
 
-    QMap<qint64, CloudSimRequest> all;
-    for (const CloudSimRequest& r : firstLog) all.insert(r.id, r);
-    for (const CloudSimRequest& r : secondLog) all.insert(r.id, r);
+    const QMap<qint64, CloudSimRequest> all = tally;
     QMap<QString, int> perPath;
     for (const CloudSimRequest& r : all) ++perPath[r.method + " " + r.path];
     const bool logComplete = !all.isEmpty() && all.firstKey() == 1 && all.lastKey() == all.size();
 
-    const double total = tUpdate - tAnswer.load();
-    const double literal = total - BL_IotManage::kPollIntervalMs * ticksAfterAnswer - BL_IotManage::kFinishDelayMs;
-    const double properties = tLastProperty.load() - tAnswer.load();
-    const double pollWait = tBuildStart - tLastProperty.load();
-    const double build = buildTickEnd - tBuildStart;
-    const double finish = tUpdate - buildTickEnd;
+    const double answer = tAnswer.load();
+    const double total = tUpdate - answer;
+    const double nominal =
+        total - BL_IotManage::kPollIntervalMs * ticksAfterAnswer - BL_IotManage::kFinishDelayMs;
+    // What the timers really waited: from the answer to the building tick, and from the end of the build
+    // to the signal (coarse timers may fire up to 5 % early or late).
+    const double pollWaited = buildTickAt - answer;
+    const double shotWaited = tUpdate - buildTickEnd;
+    const double build = buildTickEnd - buildTickAt;
 
-    std::printf("devices in the world: %d, top-level records after the refresh: %d\n", deviceCount, listSize);
-    std::printf("sign-in to list request: %.0f ms\n", tRequest - tStart);
-    std::printf("list request to binding answer: %.1f ms\n", tAnswer.load() - tRequest);
+    std::printf("devices in the world: %d; top-level records announced: %d\n", deviceCount, listSize);
+    std::printf("sign-in to list request: %.0f ms; list request to binding answer (all pages): %.1f ms\n",
+                tRequest - tStart, answer - tRequest);
     std::printf("binding answer to sig_UpdateDeviceList: %.1f ms\n", total);
-    std::printf("  poll ticks after the answer (up to the building tick): %d\n", ticksAfterAnswer);
-    std::printf("  minus %d ms x %d ticks and the %d ms single shot: %.1f ms\n", BL_IotManage::kPollIntervalMs,
-                ticksAfterAnswer, BL_IotManage::kFinishDelayMs, literal);
-    std::printf("  phases: properties and status of every device in %.1f ms; poll wait %.1f ms; build %.1f ms "
-                "(tick at %.1f); build to signal %.1f ms\n",
-                properties, pollWait, build, buildTickAt - tAnswer.load(), finish);
-    std::printf("  work without the fixed waits (properties + build + finish beyond %d ms): %.1f ms\n",
-                BL_IotManage::kFinishDelayMs, properties + build + (finish - BL_IotManage::kFinishDelayMs));
-    std::printf("peak resident memory (VmHWM): %ld kB (resident before the sign-in %ld kB)\n", StatusKb("VmHWM"),
-                rssBeforeKb);
-    std::printf("requests the cloud received%s:\n", logComplete ? "" : " (log incomplete)");
+    std::printf("  poll ticks used after the answer: %d (the build ran in tick %d)\n", ticksAfterAnswer,
+                ticksAfterAnswer);
+    std::printf("  minus %d ms x %d ticks and the %d ms single shot: %.1f ms\n",
+                BL_IotManage::kPollIntervalMs, ticksAfterAnswer, BL_IotManage::kFinishDelayMs, nominal);
+    std::printf(
+        "  minus the waits as measured (poll %.1f ms, single shot %.1f ms): %.1f ms (the build tick)\n",
+        pollWaited, shotWaited, total - pollWaited - shotWaited);
+    std::printf(
+        "  GUI-thread CPU in that time (grouping, polls, build, follow-up requests and replies): %.1f ms\n",
+        cpuUpdate - cpuAnswer.load());
+    if (tLastProperty.load() >= 0) {
+        std::printf("  every top-level device had its properties %.1f ms after the answer\n",
+                    tLastProperty.load() - answer);
+    } else {
+        std::printf("  the poll gave up: %d of %d top-level devices had their properties at the build\n",
+                    receivedAtBuild, listSize);
+    }
+    std::printf("  build tick: %.1f ms (GUI CPU %.1f ms); GUI CPU before it %.1f ms, after it %.1f ms\n",
+                build, buildCpuEnd - buildCpuAt, buildCpuAt - cpuAnswer.load(), cpuUpdate - buildCpuEnd);
+    std::printf("peak resident memory (VmHWM): %ld kB (resident before the sign-in: %ld kB)\n",
+                StatusKb("VmHWM"), rssBeforeKb);
+    std::printf("requests the cloud received until the follow-ups settled%s:\n",
+                logComplete ? "" : " (request log incomplete)");
     int sum = 0;
     for (auto it = perPath.constBegin(); it != perPath.constEnd(); ++it) {
         std::printf("  %6d  %s\n", it.value(), qPrintable(it.key()));
         sum += it.value();
     }
     std::printf("  %6d  in all\n", sum);
-    if (qEnvironmentVariableIsSet("BENCH_DEBUG")) {
-        qint64 first = 0, lastT = 0; int n = 0;
-        for (const CloudSimRequest& r : all) if (r.path.startsWith("/iot/api/thing")) { if (!first) first = r.timeMs; lastT = r.timeMs; ++n; }
-        std::printf("debug: %d thing requests from %lld to %lld (%lld ms)\n", n, first, lastT, lastT - first);
-        QThread::sleep(5);
-        std::printf("debug: after 5 s more: %d requests\n", sim.requests().size());
+    const int iotAsked =
+        perPath.value("POST /iot/api/thing/properties/get") + perPath.value("POST /iot/api/thing/status/get");
+    int storageStored = 0, hideStored = 0;
+    for (const Iot_DeviceInfo& d : IotModel::instance().GetDeviceList()) {
+        for (const Iot_DeviceInfo& c : d.children) {
+            storageStored += IotModel::instance().GetIotProperties(c.iotId).cloudServiceStatus != 0 ? 1 : 0;
+            hideStored += c.noPermission ? 1 : 0;
+        }
+        if (d.children.isEmpty())
+            storageStored += IotModel::instance().GetIotProperties(d.iotId).cloudServiceStatus != 0 ? 1 : 0;
     }
+    std::printf("follow-up answers stored: %d cloud-storage states other than 0, %d hidden channels\n",
+                storageStored, hideStored);
+    std::printf("device-cloud queries (two per listed record, %d records) not yet received then: %d\n",
+                listedRecords, 2 * listedRecords - iotAsked);
     return 0;
 }

@@ -3,6 +3,7 @@
 // the property and status replies, and the REST follow-ups (URLs, bodies, reply parsing and the token
 // rule) together with the network handler, against a small HTTP responder on loopback.
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,6 +13,7 @@
 #include <mutex>
 
 #include "BL/BL_IotManage.h"
+#include "BL/utils/DevUtil.h"
 #include "Common/AccountInfoModel.h"
 #include "Common/IIotOaManage.h"
 #include "Common/InstallSettings.h"
@@ -41,7 +43,8 @@ struct FakeDeviceCloud {
     QHash<QString, QByteArray> statuses;
     bool listFails = false;
     int listCode = 200;
-    QByteArray listData;  // replaces the paged answer when set
+    QByteArray listData;     // replaces the paged answer when set
+    bool listTotal = false;  // the paged answer carries "total"
     bool propertiesFail = false;
     bool statusFails = false;
     QList<int> pagesAsked;
@@ -71,8 +74,9 @@ struct FakeDeviceCloud {
             QJsonArray data;
             for (int i = (page - 1) * size; i < bindings.size() && i < page * size; ++i)
                 data.append(bindings[i]);
-            response->data =
-                QJsonDocument(QJsonObject{{"data", data}}).toJson(QJsonDocument::Compact).toStdString();
+            QJsonObject reply{{"data", data}};
+            if (listTotal) reply.insert("total", bindings.size());
+            response->data = QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString();
             return true;
         }
         const QString id = params.value("iotId").toString();
@@ -122,7 +126,8 @@ public:
         }
     };
     struct Answer {
-        bool send = true;  // false: never answer
+        bool send = true;   // false: never answer
+        bool hold = false;  // answered only by releaseHeld()
         int status = 200;
         QByteArray body = "{\"code\":0,\"data\":{}}";
     };
@@ -169,6 +174,18 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.clear();
     }
+    // Sends the answers held back so far.
+    void releaseHeld() {
+        QMetaObject::invokeMethod(
+            m_server,
+            [this] {
+                const QList<QPair<QPointer<QTcpSocket>, Answer>> held = std::move(m_held);
+                m_held.clear();
+                for (const auto& h : held)
+                    if (h.first) reply(h.first, h.second);
+            },
+            Qt::BlockingQueuedConnection);
+    }
 
 private:
     void serve(QTcpSocket* socket) {
@@ -204,14 +221,21 @@ private:
             }
             const Answer answer = handler ? handler(request) : Answer();
             if (!answer.send) return;
-            QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                               (answer.status < 400 ? " OK" : " Not Found") +
-                               "\r\nContent-Type: application/json" +
-                               "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
-                               "\r\nConnection: close\r\n\r\n" + answer.body;
-            socket->write(reply);
-            socket->disconnectFromHost();
+            if (answer.hold) {
+                m_held << qMakePair(QPointer<QTcpSocket>(socket), answer);
+                return;
+            }
+            reply(socket, answer);
         });
+    }
+    static void reply(QTcpSocket* socket, const Answer& answer) {
+        QByteArray text = "HTTP/1.1 " + QByteArray::number(answer.status) +
+                          (answer.status < 400 ? " OK" : " Not Found") +
+                          "\r\nContent-Type: application/json" +
+                          "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + answer.body;
+        socket->write(text);
+        socket->disconnectFromHost();
     }
 
     QThread m_thread;
@@ -219,6 +243,7 @@ private:
     std::mutex m_mutex;
     Handler m_handler;
     QList<Request> m_requests;
+    QList<QPair<QPointer<QTcpSocket>, Answer>> m_held;  // stub thread only
 };
 
 const QByteArray kStoragePath = "/pellox/pellox-storage-api/internal/storage/get/device/storage/status/v1";
@@ -389,18 +414,25 @@ private slots:
 
     void pages_data() {
         QTest::addColumn<int>("bindings");
+        QTest::addColumn<bool>("total");
         QTest::addColumn<QList<int>>("pages");
-        QTest::newRow("none") << 0 << QList<int>{1};
-        QTest::newRow("short first page") << 199 << QList<int>{1};
-        QTest::newRow("exactly one page") << 200 << QList<int>{1, 2};
-        QTest::newRow("one more") << 201 << QList<int>{1, 2};
-        QTest::newRow("three pages") << 450 << QList<int>{1, 2, 3};
+        QTest::newRow("none") << 0 << false << QList<int>{1};
+        QTest::newRow("short first page") << 199 << false << QList<int>{1};
+        QTest::newRow("exactly one page") << 200 << false << QList<int>{1, 2};
+        QTest::newRow("one more") << 201 << false << QList<int>{1, 2};
+        QTest::newRow("three pages") << 450 << false << QList<int>{1, 2, 3};
+        // With "total" a full last page is known to be the last.
+        QTest::newRow("exactly one page, total") << 200 << true << QList<int>{1};
+        QTest::newRow("exactly two pages, total") << 400 << true << QList<int>{1, 2};
+        QTest::newRow("one more, total") << 201 << true << QList<int>{1, 2};
     }
     void pages() {
         QFETCH(int, bindings);
+        QFETCH(bool, total);
         QFETCH(QList<int>, pages);
         {
             std::lock_guard<std::mutex> lock(m_cloud->mutex);
+            m_cloud->listTotal = total;
             for (int i = 0; i < bindings; ++i) {
                 m_cloud->bindings << Binding(QString("cam%1").arg(i), "Camera", QString("CAM%1").arg(i));
             }
@@ -416,6 +448,81 @@ private slots:
         std::lock_guard<std::mutex> lock(m_cloud->mutex);
         QCOMPARE(m_cloud->pagesAsked, pages);
         QCOMPARE(m_cloud->propertyAsks.size(), bindings);
+    }
+
+    // The follow-up queries go out a few at a time: a query waiting for its turn does not spend its
+    // time-out, and each answer lets the next one go.
+    void followUpsInFlight() {
+        const int cameras = 20;
+        {
+            std::lock_guard<std::mutex> lock(m_cloud->mutex);
+            for (int i = 0; i < cameras; ++i)
+                m_cloud->bindings << Binding(QString("cam%1").arg(i), "Camera", QString("CAM%1").arg(i));
+        }
+        m_http->setHandler([](const HttpStub::Request& r) {
+            HttpStub::Answer a;
+            a.hold = r.path() == kStoragePath;
+            a.body = J("{'code':0,'data':{'service_status':1,'remain_time':9}}");
+            return a;
+        });
+        QSignalSpy list(&bl(), &BL_IotManage::sig_UpdateDeviceList);
+        bl().UpdateDeviceList();
+        QVERIFY(waitForList(list));
+        const int window = BL_IotManage::kRestInFlight;
+        QTRY_COMPARE(m_http->requestsTo(kStoragePath).size(), window);
+        QTest::qWait(100);
+        QCOMPARE(m_http->requestsTo(kStoragePath).size(), window);
+
+        m_http->releaseHeld();
+        QTRY_COMPARE(m_http->requestsTo(kStoragePath).size(), 2 * window);
+        m_http->setHandler([](const HttpStub::Request&) {
+            HttpStub::Answer a;
+            a.body = J("{'code':0,'data':{'service_status':1,'remain_time':9}}");
+            return a;
+        });
+        m_http->releaseHeld();
+        QTRY_COMPARE(m_http->requestsTo(kStoragePath).size(), cameras);
+        for (int i = 0; i < cameras; ++i)
+            QTRY_COMPARE(model().GetIotProperties(QString("cam%1").arg(i)).cloudServiceStatus, 1);
+        QCOMPARE(m_http->requestsTo(kStoragePath).size(), cameras);
+    }
+
+    // After a session reset the old session's unanswered queries keep their places (they hold the
+    // handler's connections) and their answers are dropped; the new session's queries follow them.
+    void followUpsAfterReset() {
+        {
+            std::lock_guard<std::mutex> lock(m_cloud->mutex);
+            for (int i = 0; i < 10; ++i)
+                m_cloud->bindings << Binding(QString("cam%1").arg(i), "Camera", QString("CAM%1").arg(i));
+        }
+        m_http->setHandler([](const HttpStub::Request&) {
+            HttpStub::Answer a;
+            a.hold = true;
+            a.body = J("{'code':0,'data':{'service_status':2,'remain_time':1}}");
+            return a;
+        });
+        QSignalSpy list(&bl(), &BL_IotManage::sig_UpdateDeviceList);
+        bl().UpdateDeviceList();
+        QVERIFY(waitForList(list));
+        const int window = BL_IotManage::kRestInFlight;
+        QTRY_COMPARE(m_http->requestsTo(kStoragePath).size(), window);
+
+        bl().ResetSession();
+        bl().UpdateDeviceList();
+        QVERIFY(waitForList(list, 2));
+        QTest::qWait(100);
+        QCOMPARE(m_http->requestsTo(kStoragePath).size(), window);
+        m_http->setHandler([](const HttpStub::Request&) {
+            HttpStub::Answer a;
+            a.body = J("{'code':0,'data':{'service_status':1,'remain_time':9}}");
+            return a;
+        });
+        m_http->releaseHeld();
+        QTRY_COMPARE(m_http->requestsTo(kStoragePath).size(), window + 10);
+        for (int i = 0; i < 10; ++i) {
+            QTRY_COMPARE(model().GetIotProperties(QString("cam%1").arg(i)).cloudServiceStatus, 1);
+            QCOMPARE(model().GetIotProperties(QString("cam%1").arg(i)).cloudRemainTime, qint64(9));
+        }
     }
 
     void emptyListAnnouncedWithoutFollowUps() {
@@ -992,6 +1099,35 @@ private slots:
         const HttpStub::Request post = m_http->requestsTo("/b").value(0);
         QCOMPARE(post.method, QByteArray("POST"));                     // empty body, still a POST
         QCOMPARE(post.header("Authorization"), QByteArray("Bearer"));  // "Bearer " (the stub trims)
+    }
+
+    // The signature is the request frame's for the second of sending, also when the handler reuses it
+    // within a second and when the signing key changes.
+    void handlerSignature() {
+        NetworkHandler handler;
+        auto send = [&](const QString& path) {
+            const qint64 before = DevUtil::CurrentUnixSeconds();
+            handler.startRequest(0, QUrl(m_http->base() + path), "t", QByteArray(), 2000, nullptr);
+            const qint64 after = DevUtil::CurrentUnixSeconds();
+            QSet<QByteArray> expected;
+            for (qint64 s = before; s <= after; ++s) expected << RequestManage::Signature(s).toUtf8();
+            return expected;
+        };
+        const QSet<QByteArray> first = send("/s1");
+        const QSet<QByteArray> second = send("/s2");
+        QJsonObject bases;
+        for (const char* key : {"cn", "sa", "na", "eu", "test", "utest"}) bases.insert(key, m_http->base());
+        const QJsonObject original{{"api_base", bases}, {"app_key", InstallSettings::instance().AppKey()}};
+        QJsonObject changed = original;
+        changed.insert("app_key", "99999999-1111-2222-3333-444444444444");
+        QVERIFY(InstallSettings::instance().LoadFromJson(QJsonDocument(changed).toJson()));
+        const QSet<QByteArray> third = send("/s3");
+        QTRY_COMPARE(m_http->requests().size(), 3);
+        QVERIFY(first.contains(m_http->requestsTo("/s1").value(0).header("sig")));
+        QVERIFY(second.contains(m_http->requestsTo("/s2").value(0).header("sig")));
+        QVERIFY(third.contains(m_http->requestsTo("/s3").value(0).header("sig")));
+        QVERIFY(!first.contains(m_http->requestsTo("/s3").value(0).header("sig")));
+        QVERIFY(InstallSettings::instance().LoadFromJson(QJsonDocument(original).toJson()));
     }
 
     void handlerHttpError() {
