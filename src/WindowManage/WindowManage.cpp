@@ -1,26 +1,49 @@
 #include "WindowManage/WindowManage.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaType>
+#include <QTimer>
 #include <QTranslator>
 
 #include "BL/BL_ConfigInfo.h"
+#include "BL/BL_DeviceManage.h"
+#include "BL/BL_IotManage.h"
+#include "BL/BL_LivePlayControl.h"
 #include "BL/BL_Login.h"
+#include "BL/BL_NetworkMonitor.h"
 #include "Common/AccountRecords.h"
 #include "Common/Constants.h"
 #include "Common/CountryCodeConfig.h"
+#include "Common/DataPaths.h"
+#include "Common/DeviceTreeRecord.h"
+#include "Common/IIotOaManage.h"
+#include "Common/IotConnectChannelMgr.h"
+#include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/LoginRecords.h"
 #include "UI/Login/UI_MainLogin.h"
+#include "UI/MainWindow/UI_MainDlg.h"
+#include "UI/MainWindow/UI_NetworkTips.h"
 
-WindowManage::WindowManage(bool english, QObject* parent) : QObject(parent) {
+WindowManage::WindowManage(bool english, QObject* parent) : WindowManage(english, Options(), parent) {}
+
+WindowManage::WindowManage(bool english, const Options& options, QObject* parent)
+    : QObject(parent), m_options(options) {
     InitObjects(english);
     ConnectLoginSignals();
-    // From here on the sign-in logic may emit: it decides which page the login window shows.
+    ConnectMainSignals();
+    connect(m_networkMonitor, &BL_NetworkMonitor::sig_NetworkStatusChanged, this,
+            &WindowManage::slot_NetworkStatusChanged, Qt::QueuedConnection);
+    // From here on the objects may emit: every connection exists.
+    m_networkMonitor->StartMonitor();
     m_login->Init();
 }
 
-// The business objects and the windows live until the process ends; only the translator goes with us.
+// The business objects and the windows live until the process ends; only the translator and the
+// timer go with us.
 WindowManage::~WindowManage() = default;
 
 QWidget* WindowManage::mainWindow() const { return m_loginWindow; }
@@ -36,17 +59,34 @@ void WindowManage::InitObjects(bool english) {
     qRegisterMetaType<LoggedInfo_t>("LoggedInfo_t");
 
     m_login = new BL_Login();
+    m_iotManage = new BL_IotManage();
+    m_channel = new IotConnectChannelMgr();
+    m_networkMonitor = new BL_NetworkMonitor(
+        nullptr, m_options.probeTimeoutMs < 0 ? BL_NetworkMonitor::kProbeTimeoutMs : m_options.probeTimeoutMs,
+        m_options.probePauseMs < 0 ? BL_NetworkMonitor::kPauseMs : m_options.probePauseMs);
+    m_liveControl = new BL_LivePlayControl();
+    m_deviceManage = new BL_DeviceManage();
     m_configInfo = new BL_ConfigInfo();
+    m_IIotOaManage = new IIotOaManage();
     m_loginWindow = new UI_MainLogin();
+    m_mainDlg = new UI_MainDlg();
+    m_networkTips = new UI_NetworkTips();
+
+    m_logTimer = new QTimer(this);
+    connect(m_logTimer, &QTimer::timeout, this, &WindowManage::ClearExpiredLogs);
+    m_logTimer->start(kLogCleanupIntervalMs);
+    ClearExpiredLogs();
 }
 
 void WindowManage::ConnectLoginSignals() {
     BL_Login* login = m_login;
     UI_MainLogin* window = m_loginWindow;
+    UI_MainDlg* mainDlg = m_mainDlg;
     const auto queued = Qt::QueuedConnection;
 
     connect(window, &UI_MainLogin::LoginSignal, login, &BL_Login::slot_Login);
     connect(login, &BL_Login::sig_AuthCode, this, &WindowManage::slot_AuthCode, queued);
+    connect(m_IIotOaManage, &IIotOaManage::sig_LoginCB, this, &WindowManage::slot_IotLoginCB);
     connect(login, &BL_Login::sig_Logging, window, &UI_MainLogin::slot_Logging, queued);
     connect(login, &BL_Login::sig_PwdWrong, window, &UI_MainLogin::slot_PwdWrong, queued);
     connect(login, &BL_Login::sig_VersionLow, window, &UI_MainLogin::slot_VersionLow, queued);
@@ -69,14 +109,31 @@ void WindowManage::ConnectLoginSignals() {
     connect(login, &BL_Login::sig_VersionUpgradeInfo, window, &UI_MainLogin::slot_VersionUpgradeInfo, queued);
     connect(login, &BL_Login::sig_LoginNext, window, &UI_MainLogin::slot_LoginNext);
     connect(login, &BL_Login::sig_LoginLast, window, &UI_MainLogin::slot_LoginLast);
-
+    connect(
+        login, &BL_Login::sig_NoVersionUpgrade, this,
+        [mainDlg] {
+            LOG(INFO) << "No version upgrade.";
+            mainDlg->show();
+        },
+        queued);
     qRegisterMetaType<AccountInfo_t>("AccountInfo_t");
     connect(
         login, &BL_Login::sig_GetUserInfoSuccess, this,
-        [window](AccountInfo_t info) { window->SetCustomerServiceUserId(info.uid); }, queued);
+        [window, mainDlg](AccountInfo_t info) {
+            mainDlg->SetUserInfo(info);
+            window->SetCustomerServiceUserId(info.uid);
+        },
+        queued);
+    connect(login, &BL_Login::sig_ShowHeadPortrait, mainDlg, &UI_MainDlg::slot_ShowHeadPortrait, queued);
     connect(window, &UI_MainLogin::sig_CancelUpgrade, this,
             [] { LOG(INFO) << "The user cancelled the upgrade."; });
     connect(window, &UI_MainLogin::sig_Known, login, &BL_Login::slot_JudgeLoginLast);
+    connect(mainDlg, &UI_MainDlg::sig_Logout, this, [this, login, window] {
+        // The signed-out account's devices go with it, answers still on their way included.
+        m_iotManage->ResetSession();
+        login->slot_JudgeLoginLast();
+        window->slot_Logout();
+    });
     connect(window, &UI_MainLogin::sig_GetCustomerConfig, m_configInfo,
             &BL_ConfigInfo::slot_GetCustomerConfig);
     qRegisterMetaType<CustomerConfigInfo_t>("CustomerConfigInfo_t");
@@ -84,13 +141,167 @@ void WindowManage::ConnectLoginSignals() {
             &UI_MainLogin::slot_GetCustomerConfigReponse, queued);
 }
 
+void WindowManage::ConnectMainSignals() {
+    UI_MainDlg* mainDlg = m_mainDlg;
+    BL_IotManage* devices = m_iotManage;
+    BL_LivePlayControl* live = m_liveControl;
+    IotConnectChannelMgr* channel = m_channel;
+    const auto queued = Qt::QueuedConnection;
+
+    connect(mainDlg, &UI_MainDlg::sig_ChangeLanguage, this, &WindowManage::slot_ChangeLanguage);
+    connect(mainDlg, &UI_MainDlg::sig_ContactUs, this, &WindowManage::slot_ContactUs);
+    connect(devices, &BL_IotManage::sig_UpdateDeviceList, this, &WindowManage::slot_UpdateDeviceList, queued);
+    connect(devices, &BL_IotManage::sig_UpdateIotStatus, mainDlg, &UI_MainDlg::slot_UpdateIotStatus, queued);
+    connect(devices, &BL_IotManage::sig_IotPermissionChanged, mainDlg, &UI_MainDlg::slot_IotPermissionChanged,
+            queued);
+    connect(mainDlg, &UI_MainDlg::sig_Refresh, this, &WindowManage::slot_RefreshDeviceTree);
+
+    connect(mainDlg, &UI_MainDlg::sig_LiveStartPlay, live, &BL_LivePlayControl::slot_StartPlay);
+    connect(mainDlg, &UI_MainDlg::sig_LiveStopPlay, live, &BL_LivePlayControl::slot_StopPlay);
+    connect(mainDlg, &UI_MainDlg::sig_Photo, live, &BL_LivePlayControl::slot_LiveSnapShot);
+    connect(mainDlg, &UI_MainDlg::sig_Record, live, &BL_LivePlayControl::slot_LiveRecorder);
+    connect(mainDlg, &UI_MainDlg::sig_SoundOff, live, &BL_LivePlayControl::slot_LiveMute);
+    connect(mainDlg, &UI_MainDlg::sig_LiveMutePure, live, &BL_LivePlayControl::slot_LiveMutePure);
+    connect(mainDlg, &UI_MainDlg::sig_InterCom, live, &BL_LivePlayControl::slot_LiveInterCom);
+    connect(mainDlg, &UI_MainDlg::sig_SelLiveView, live, &BL_LivePlayControl::slot_SelLiveView);
+    connect(mainDlg, &UI_MainDlg::sig_OneClickMasking, live, &BL_LivePlayControl::slot_OneClickMasking);
+    connect(mainDlg, &UI_MainDlg::sig_OneKeyAlarm, live, &BL_LivePlayControl::slot_OneKeyAlarm);
+    connect(mainDlg, &UI_MainDlg::sig_PTZControl, live, &BL_LivePlayControl::slot_PTZControl);
+    connect(mainDlg, &UI_MainDlg::sig_PTZCalibrate, live, &BL_LivePlayControl::slot_PTZCalibrate);
+    connect(mainDlg, &UI_MainDlg::sig_DestroyLivePlayers, live, &BL_LivePlayControl::slot_DestroyLivePlayers);
+
+    connect(live, &BL_LivePlayControl::sig_LivePlayStatus, mainDlg, &UI_MainDlg::slot_LivePlayStatus, queued);
+    connect(live, &BL_LivePlayControl::sig_LivePlayError, mainDlg, &UI_MainDlg::slot_LivePlayError, queued);
+    connect(live, &BL_LivePlayControl::sig_LiveSnapShotStatus, mainDlg, &UI_MainDlg::slot_LivePhotoStatus,
+            queued);
+    connect(live, &BL_LivePlayControl::sig_LiveRecordStatus, mainDlg, &UI_MainDlg::slot_LiveRecordStatus,
+            queued);
+    connect(live, &BL_LivePlayControl::sig_LiveMuteStatus, mainDlg, &UI_MainDlg::slot_LiveMuteStatus, queued);
+    connect(live, &BL_LivePlayControl::sig_LiveInterComStatus, mainDlg, &UI_MainDlg::slot_LiveInterComStatus,
+            queued);
+    connect(live, &BL_LivePlayControl::sig_LiveInterComError, mainDlg, &UI_MainDlg::slot_LiveInterComError,
+            queued);
+    connect(live, &BL_LivePlayControl::sig_LiveStreamTypeStatus, mainDlg,
+            &UI_MainDlg::slot_LiveStreamTypeStatus, queued);
+    connect(live, &BL_LivePlayControl::sig_PTZ_Status, mainDlg, &UI_MainDlg::slot_PTZStatus, queued);
+    connect(live, &BL_LivePlayControl::sig_Ptz_Speed_Status, mainDlg, &UI_MainDlg::slot_PtzSpeedStatus,
+            queued);
+    connect(live, &BL_LivePlayControl::sig_OneClickMaskingStatus, mainDlg,
+            &UI_MainDlg::slot_OneClickMaskingStatus, queued);
+    connect(live, &BL_LivePlayControl::sig_RemainConnNumStatus, mainDlg,
+            &UI_MainDlg::slot_RemainConnNumStatus, queued);
+    connect(live, &BL_LivePlayControl::sig_LiveReConn, mainDlg, &UI_MainDlg::slot_LiveReConn, queued);
+    connect(live, &BL_LivePlayControl::sig_LiveFirstFrameArrived, mainDlg,
+            &UI_MainDlg::slot_LiveFirstFrameArrived, queued);
+    connect(live, &BL_LivePlayControl::sig_refreshLiveBar, mainDlg, &UI_MainDlg::slot_GetSingleIotInfoReady,
+            queued);
+
+    connect(channel, &IotConnectChannelMgr::sig_UpdateDeviceState, devices,
+            &BL_IotManage::slot_UpdateDeviceState);
+    connect(channel, &IotConnectChannelMgr::sig_BindNotify, devices, &BL_IotManage::slot_BindNotify);
+    connect(channel, &IotConnectChannelMgr::sig_PTZ_Status, live, &BL_LivePlayControl::slot_PTZ_Status);
+    connect(channel, &IotConnectChannelMgr::sig_PtzSpeed, live, &BL_LivePlayControl::slot_PtzSpeed_Status);
+    connect(channel, &IotConnectChannelMgr::sig_OneClickMasking, live,
+            &BL_LivePlayControl::slot_OneClickMaskingStatus);
+    connect(channel, &IotConnectChannelMgr::sig_RemainConnNum, live, &BL_LivePlayControl::slot_RemainConnNum);
+
+    connect(mainDlg, &UI_MainDlg::sig_RebootDevice, m_deviceManage, &BL_DeviceManage::slot_RebootDevice);
+    connect(mainDlg, &UI_MainDlg::sig_ReqIotPro, devices, &BL_IotManage::slot_ReqIotPro);
+
+    connect(m_login, &BL_Login::sig_ForceLogout, mainDlg, &UI_MainDlg::slot_ForceLogout);
+    connect(m_login, &BL_Login::sig_TokenFailLogout, mainDlg, &UI_MainDlg::slot_ForceLogout, queued);
+    connect(m_configInfo, &BL_ConfigInfo::sig_TokenFailLogout, mainDlg, &UI_MainDlg::slot_ForceLogout,
+            queued);
+    connect(devices, &BL_IotManage::sig_TokenFailLogout, mainDlg, &UI_MainDlg::slot_ForceLogout, queued);
+
+    // Direct: the recordings are finished before the main window goes on (or the process ends).
+    connect(mainDlg, &UI_MainDlg::sig_StopLocalRecordings, this, &WindowManage::StopLiveRecordings);
+}
+
+void WindowManage::StopLiveRecordings() {
+    for (int pane = 0; pane < BL_LivePlayControl::kPaneCount; ++pane) {
+        // The recorder switch stops a running recording and finalises its file before it returns.
+        if (m_liveControl->RecordStatus(pane) == 1)
+            m_liveControl->slot_LiveRecorder(m_liveControl->PlayIotId(pane));
+    }
+}
+
+QString WindowManage::LogFolder() const {
+    return m_options.logFolder.isEmpty() ? DataFolder() + QStringLiteral("/log") : m_options.logFolder;
+}
+
+QDateTime WindowManage::Now() const { return m_options.now ? m_options.now() : QDateTime::currentDateTime(); }
+
+void WindowManage::ClearExpiredLogs() {
+    const QDir folder(LogFolder());
+    const QDateTime limit = Now().addDays(-kLogKeepDays);
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::NoSort)) {
+        if (file.suffix() != QLatin1String("log")) continue;
+        if (!file.exists() || file.lastModified() >= limit) continue;
+        if (QFile::remove(file.absoluteFilePath())) {
+            qDebug() << "Deleted:" << file.fileName();
+        } else {
+            qDebug() << "Failed to delete:" << file.fileName();
+        }
+    }
+}
+
 void WindowManage::slot_AuthCode(QString sAuthCode) {
     if (sAuthCode.isEmpty()) {
         LOG(ERROR) << " sAuthCode[" << sAuthCode << "]is Empty. m_IIotOaManage will onFailure.";
+    }
+    // The device cloud answers through sig_LoginCB; an empty code is refused there.
+    m_IIotOaManage->SetAuthCode(sAuthCode);
+}
+
+void WindowManage::slot_IotLoginCB(bool result) {
+    if (!result) {
         m_loginWindow->LoginFail();
         return;
     }
-    // The device-cloud sign-in with the code follows here; the code itself is never logged.
     LOG(WARNING) << "sign-in succeeded";
+    m_channel->Register();
+    if (m_login->IsSameAccount()) {
+        LOG(INFO) << "The same account signed in again.";
+        m_loginWindow->SetContinueLastPlay(true);
+    } else {
+        m_loginWindow->SetContinueLastPlay(false);
+        m_mainDlg->ClearLastPlay();
+    }
     m_loginWindow->LoginSuccess();
+    m_mainDlg->ArmForceLogout();
+    emit m_mainDlg->sig_GetUserInfo();
+    m_mainDlg->ClearDeviceTree();
+    m_mainDlg->show();
+    m_iotManage->UpdateDeviceList();
+    m_liveControl->CreateLivePlayers();
 }
+
+void WindowManage::slot_UpdateDeviceList() {
+    const QVector<DeviceTree_t> list = ToDeviceTree(IotModel::instance().GetDeviceList());
+    m_mainDlg->SetDeviceList(list);
+    if (m_loginWindow->IsContinueLastPlay()) {
+        m_mainDlg->ContinueLastPlay(list);
+        m_loginWindow->SetContinueLastPlay(false);
+    }
+}
+
+void WindowManage::slot_RefreshDeviceTree() { m_iotManage->UpdateDeviceList(); }
+
+void WindowManage::slot_NetworkStatusChanged(bool bConnected) {
+    LOG(INFO) << "NetworkStatus changed: " << bConnected;
+    if (bConnected) {
+        m_networkTips->setHidden(true);
+        m_mainDlg->OnNetworkBack();
+    } else {
+        m_networkTips->setHidden(false);
+        m_mainDlg->OnNetworkLost();
+    }
+}
+
+void WindowManage::slot_ChangeLanguage(LanguageStyle language) {
+    m_language = language;
+    QCoreApplication::exit(kRestartExitCode);
+}
+
+void WindowManage::slot_ContactUs() { m_loginWindow->RequestCustomerService(); }

@@ -13,6 +13,7 @@
 #include "Common/DataPaths.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "UiProbe.h"
 #include "UI/Login/UI_CustomerServiceCenter.h"
 #include "UI/Login/UI_LoginNext.h"
 #include "UI/Login/UI_LoginTips.h"
@@ -25,22 +26,7 @@ class TestE2ELogin : public QObject {
 
     CloudSimProcess m_sim;
 
-    static QWidget* pageNext(UI_MainLogin* w) { return w->findChild<QWidget*>("page_Next"); }
-    static int page(UI_MainLogin* w) {
-        return w->findChild<QStackedWidget*>("stackedWidget")->currentIndex();
-    }
 
-    // Types the account and password into the account page and presses the sign-in button.
-    static void signIn(UI_MainLogin* w, const QString& account, const QString& password) {
-        QWidget* next = pageNext(w);
-        auto* user = next->findChild<QLineEdit*>("lineEdit_User");
-        auto* pwd = next->findChild<QLineEdit*>("lineEdit_Pwd");
-        user->clear();
-        pwd->clear();
-        QTest::keyClicks(user, account);
-        QTest::keyClicks(pwd, password);
-        QTest::mouseClick(next->findChild<QPushButton*>("pushButton_Login"), Qt::LeftButton);
-    }
 
 private slots:
     void initTestCase() {
@@ -59,16 +45,16 @@ private slots:
         WindowManage root(true);
         UI_MainLogin* w = root.loginWindow();
         QVERIFY(w->isVisible());
-        QCOMPARE(page(w), 1);
+        QCOMPARE(UiProbe::LoginPage(w), 1);
         QSignalSpy authCode(root.signInLogic(), &BL_Login::sig_AuthCode);
         WarningCapture warnings;
-        signIn(w, "13800000001", "Demo@1234");
+        UiProbe::SignIn(w, "13800000001", "Demo@1234");
         QTRY_COMPARE_WITH_TIMEOUT(authCode.count(), 1, 20000);
         const QString code = authCode.first().at(0).toString();
         QVERIFY(!code.isEmpty());
         // The window shows the waiting page, then the sign-in ends and the window goes.
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
-        QCOMPARE(page(w), 3);
+        QCOMPARE(UiProbe::LoginPage(w), 3);
         QVERIFY(!w->mask()->isVisible());
         QCOMPARE(warnings.lines().filter("sign-in succeeded").size(), 1);
         for (const QString& line : warnings.lines()) QVERIFY2(!line.contains(code), qPrintable(line));
@@ -77,12 +63,12 @@ private slots:
     void wrongPasswordShowsTheTip() {
         WindowManage root(true);
         UI_MainLogin* w = root.loginWindow();
-        signIn(w, "13800000001", "Wrong@1234");
+        UiProbe::SignIn(w, "13800000001", "Wrong@1234");
         QTRY_VERIFY_WITH_TIMEOUT(w->tipToast()->isVisible(), 20000);
         QCOMPARE(w->tipToast()->findChild<QLabel*>("label_text")->text(),
                  QString("Incorrect account or password. Try again."));
         QVERIFY(w->isVisible());
-        QCOMPARE(page(w), 1);
+        QCOMPARE(UiProbe::LoginPage(w), 1);
         w->hide();
     }
 
@@ -90,7 +76,7 @@ private slots:
         WindowManage root(true);
         UI_MainLogin* w = root.loginWindow();
         QSignalSpy authCode(root.signInLogic(), &BL_Login::sig_AuthCode);
-        signIn(w, "13800000003", "Code@1234");
+        UiProbe::SignIn(w, "13800000003", "Code@1234");
         UI_VerificationCode* dialog = w->verificationDialog();
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
         QVERIFY(w->mask()->isVisible());

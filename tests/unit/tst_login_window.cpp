@@ -17,7 +17,9 @@
 #include "Common/InstallSettings.h"
 #include "Common/Translate.h"
 #include "LogCapture.h"
+#include "TestLanguage.h"
 #include "TestSupport.h"
+#include "UiProbe.h"
 #include "UI/Login/UI_AccountMerge.h"
 #include "UI/Login/UI_CountryCode.h"
 #include "UI/Login/UI_CustomerServiceCenter.h"
@@ -53,26 +55,17 @@ struct InfoCapture : LogCapture {
     const int m_before;
 };
 
-bool NotBlank(const QImage& image) {
-    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(img.pixel(x, y)) > 0) return true;
-    return false;
-}
 
 }  // namespace
 
 class TestLoginWindow : public QObject {
     Q_OBJECT
 
-    QTranslator m_translator;
+    TestLanguage m_language;
     QList<QUrl> m_opened;
 
     void useLanguage(bool english) {
-        QCoreApplication::removeTranslator(&m_translator);
-        QVERIFY(m_translator.load(english ? TRANSLATION_EN_US : TRANSLATION_ZH_CN));
-        QCoreApplication::installTranslator(&m_translator);
+        QVERIFY(m_language.use(english));
         ConfigMgr::instance().SetLanguage(english ? LANGUAGE_EN_US : LANGUAGE_ZH_CN, false);
     }
 
@@ -89,7 +82,7 @@ class TestLoginWindow : public QObject {
     void screenshot(QWidget* w, const QString& name) {
         QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
         const QImage image = w->grab().toImage();
-        QVERIFY(NotBlank(image));
+        QVERIFY(UiProbe::HasInk(image));
         QVERIFY(image.save(QStringLiteral(KVS_BINARY_DIR "/screenshots/") + name + ".png"));
     }
 
@@ -183,7 +176,7 @@ private slots:
         QFETCH(QString, path);
         const QImage image(path);
         QCOMPARE(image.size(), QSize(20, 20));
-        QVERIFY(NotBlank(image));
+        QVERIFY(UiProbe::HasInk(image));
     }
 
     void backgroundDependsOnSecondAndLanguage_data() {
@@ -783,9 +776,7 @@ private slots:
     // ---- screenshots ----
 
     void screenshots_data() {
-        QTest::addColumn<bool>("english");
-        QTest::newRow("en") << true;
-        QTest::newRow("zh") << false;
+        TestLanguage::addRows();
     }
     void screenshots() {
         QFETCH(bool, english);

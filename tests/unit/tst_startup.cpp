@@ -7,7 +7,11 @@
 #include <QProcess>
 
 #include "Common/Constants.h"
+#include "ReachableStub.h"
 #include "TestSupport.h"
+#include "Common/InstallSettings.h"
+#include <QJsonDocument>
+#include <QJsonObject>
 #include "Common/Translate.h"
 #include "WindowManage/WindowManage.h"
 #include "main/Startup.h"
@@ -43,7 +47,15 @@ class TestStartup : public QObject {
         return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
     }
 
+    ReachableStub m_reachable;
+
 private slots:
+    void initTestCase() {
+        // The composition root probes the network; a reachable stub keeps the network dialog away.
+        QVERIFY(m_reachable.listen(QHostAddress::LocalHost));
+        const QJsonObject settings{{"reachability_url", m_reachable.url()}};
+        QVERIFY(InstallSettings::instance().LoadFromJson(QJsonDocument(settings).toJson()));
+    }
     void highDpiThreshold_data() {
         QTest::addColumn<QSize>("desktop");
         QTest::addColumn<bool>("scaled");

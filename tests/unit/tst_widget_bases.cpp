@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "TestSupport.h"
+#include "UiProbe.h"
 #include "UI/Common/UI_MoveWidget.h"
 #include "UI/Common/UI_PushButton.h"
 
@@ -13,12 +14,6 @@ QImage ImageOf(const QIcon& icon, const QSize& size, QIcon::Mode mode) {
     return icon.pixmap(size, mode, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
-bool NotBlank(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 0) return true;
-    return false;
-}
 
 // Sends a mouse event and reports whether the widget accepted it.
 bool Send(QWidget* w, QEvent::Type type, const QPoint& local, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -214,7 +209,7 @@ private slots:
         QCOMPARE(b.GetState(), state);
         QCOMPARE(b.iconSize(), size);
         const QImage shown = ImageOf(b.icon(), size, QIcon::Normal);
-        QVERIFY(NotBlank(shown));
+        QVERIFY(UiProbe::HasInk(shown));
         QCOMPARE(shown, ImageOf(QIcon(normal), size, QIcon::Normal));
         if (!disabled.isEmpty()) {
             QCOMPARE(ImageOf(b.icon(), size, QIcon::Disabled), ImageOf(QIcon(disabled), size, QIcon::Normal));

@@ -1,0 +1,96 @@
+#include "UI/MainWindow/UI_NetworkTips.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+
+#include "Common/Constants.h"
+#include "Common/IconPaths.h"
+
+namespace {
+const QString kFontFamily = QStringLiteral("微软雅黑");
+}
+
+UI_NetworkTips::UI_NetworkTips(QWidget* parent) : QWidget(parent) {
+    BuildForm();
+
+    setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowModality(Qt::ApplicationModal);
+    // A notice: it never keeps the program alive once its windows are closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    label_Title->setText(QObject::tr("Network Error Title"));
+    label_Tips->setText(QObject::tr("Network Error Tips"));
+
+    label_Title->setStyleSheet(NETWORK_TIPS_TEXT_16_STYLE);
+    label_Tips->setStyleSheet(NETWORK_TIPS_TEXT_14_STYLE);
+    pushButton_ok->setStyleSheet(NETWORK_TIPS_BUTTON_STYLE);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(NETWORK_TIPS_FRAME_STYLE);
+
+    connect(pushButton_close, &QPushButton::clicked, this, &QWidget::hide);
+    connect(pushButton_ok, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+UI_NetworkTips::~UI_NetworkTips() = default;
+
+void UI_NetworkTips::BuildForm() {
+    setObjectName(QStringLiteral("UI_NetworkTips"));
+    resize(480, 176);
+    setMinimumSize(480, 176);
+
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setObjectName(QStringLiteral("horizontalLayout_3"));
+    titleRow->setContentsMargins(16, 8, 6, 8);
+    titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    label_Title = new QLabel(this);
+    label_Title->setObjectName(QStringLiteral("label_Title"));
+    label_Title->setMinimumHeight(24);
+    label_Title->setFont(QFont(kFontFamily));
+    titleRow->addWidget(label_Title);
+    titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pushButton_close = new QPushButton(this);
+    pushButton_close->setObjectName(QStringLiteral("pushButton_close"));
+    pushButton_close->setFixedSize(20, 20);
+    pushButton_close->setCursor(Qt::PointingHandCursor);
+    pushButton_close->setStyleSheet(QStringLiteral("border:none;"));
+    pushButton_close->setIcon(QIcon(ICON_LOGINWIN_CLOSE));
+    pushButton_close->setIconSize(QSize(20, 20));
+    titleRow->addWidget(pushButton_close);
+    grid->addLayout(titleRow, 0, 0);
+
+    auto* tipsRow = new QHBoxLayout();
+    tipsRow->setObjectName(QStringLiteral("horizontalLayout_6"));
+    tipsRow->addItem(new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    label_Tips = new QLabel(this);
+    label_Tips->setObjectName(QStringLiteral("label_Tips"));
+    label_Tips->setFont(QFont(kFontFamily));
+    tipsRow->addWidget(label_Tips);
+    tipsRow->addItem(new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    grid->addLayout(tipsRow, 1, 0);
+
+    auto* buttonRow = new QHBoxLayout();
+    buttonRow->setObjectName(QStringLiteral("horizontalLayout_7"));
+    buttonRow->setContentsMargins(0, 10, 0, 25);
+    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pushButton_ok = new QPushButton(this);
+    pushButton_ok->setObjectName(QStringLiteral("pushButton_ok"));
+    pushButton_ok->setFixedSize(64, 32);
+    QFont okFont(kFontFamily);
+    okFont.setPointSize(12);
+    pushButton_ok->setFont(okFont);
+    pushButton_ok->setCursor(Qt::PointingHandCursor);
+    pushButton_ok->setText(QStringLiteral("Ok"));
+    buttonRow->addWidget(pushButton_ok);
+    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    grid->addLayout(buttonRow, 2, 0);
+}

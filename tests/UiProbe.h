@@ -1,0 +1,62 @@
+#pragma once
+// Small probes the window tests share: pixels of a grab, the login pages, the device tree's rows.
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+
+#include "UI/Login/UI_MainLogin.h"
+#include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
+#include "UI/MainWindow/DeviceTree/UI_Equipment.h"
+#include "UI/MainWindow/UI_MainDlg.h"
+
+namespace UiProbe {
+
+// Some pixel is not fully transparent.
+inline bool HasInk(const QImage& image) {
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 0) return true;
+    return false;
+}
+
+// Some pixel differs from the top-left one (sampled every third pixel).
+inline bool NotUniform(const QImage& img) {
+    const QRgb first = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3)
+            if (img.pixel(x, y) != first) return true;
+    return false;
+}
+
+inline int LoginPage(UI_MainLogin* w) {
+    return w->findChild<QStackedWidget*>("stackedWidget")->currentIndex();
+}
+
+// Types the account and password into the account page and presses the sign-in button.
+inline void SignIn(UI_MainLogin* w, const QString& account, const QString& password) {
+    QWidget* next = w->findChild<QWidget*>("page_Next");
+    auto* user = next->findChild<QLineEdit*>("lineEdit_User");
+    auto* pwd = next->findChild<QLineEdit*>("lineEdit_Pwd");
+    user->clear();
+    pwd->clear();
+    QTest::keyClicks(user, account);
+    QTest::keyClicks(pwd, password);
+    QTest::mouseClick(next->findChild<QPushButton*>("pushButton_Login"), Qt::LeftButton);
+}
+
+// The device tree's row for a device or channel, or null.
+inline UI_DeviceTreeLabel* TreeRow(UI_MainDlg* w, const QString& id) {
+    auto* tree = w->equipment()->findChild<QTreeWidget*>("treeWidget");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        auto* label = qobject_cast<UI_DeviceTreeLabel*>(tree->itemWidget(*it, 0));
+        if (label && label->GetsIotId() == id) return label;
+    }
+    return nullptr;
+}
+
+}  // namespace UiProbe

@@ -1,0 +1,230 @@
+// The whole road against the local cloud: sign in through the login window, the device-cloud binding, the
+// main window with the account's devices in its tree, a device going offline by a push, network loss and
+// return with the network dialog, live play with a local recording, sign-out back to the login window,
+// a second sign-in of the same account, and closing the window, which finishes the recording before the
+// process would end.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include "BL/BL_IotManage.h"
+#include "BL/BL_LivePlayControl.h"
+#include "BL/BL_Login.h"
+#include "CloudSim.h"
+#include "Common/ConfigMgr.h"
+#include "Common/Constants.h"
+#include "Common/DataPaths.h"
+#include "Common/EncrptyUserConfig.h"
+#include "Common/IotModel.h"
+#include "TestSupport.h"
+#include "UiProbe.h"
+#include "UI/Login/UI_LoginNext.h"
+#include "UI/Login/UI_MainLogin.h"
+#include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
+#include "UI/MainWindow/DeviceTree/UI_Equipment.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
+#include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
+#include "UI/MainWindow/UI_MainDlg.h"
+#include "UI/MainWindow/UI_NetworkTips.h"
+#include "WindowManage/WindowManage.h"
+
+namespace {
+
+const QString kAccount = QStringLiteral("13800000001");
+const QString kPassword = QStringLiteral("Demo@1234");
+const QString kCamera = QStringLiteral("iot-cam-0001");
+const QStringList kDevices{"iot-cam-0001", "iot-cam-0002", "iot-nvr-0001", "iot-cam-0003"};
+
+
+}  // namespace
+
+class TestE2EMain : public QObject {
+    Q_OBJECT
+
+    CloudSimProcess m_sim;
+    qint64 m_clockMs = 1000000;
+
+    static WindowManage::Options Options() {
+        WindowManage::Options options;
+        // Short probes: a hanging probe counts as a lost network after 1.5 s.
+        options.probeTimeoutMs = 1500;
+        options.probePauseMs = 300;
+        return options;
+    }
+
+
+
+    static bool allRows(UI_MainDlg* w) {
+        for (const QString& id : kDevices)
+            if (!UiProbe::TreeRow(w, id)) return false;
+        return true;
+    }
+
+    void screenshot(QWidget* w, const QString& name) {
+        QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
+        const QImage image = w->grab().toImage();
+        QVERIFY(UiProbe::NotUniform(image));
+        QVERIFY(image.save(QStringLiteral(KVS_BINARY_DIR "/screenshots/") + name + ".png"));
+    }
+
+    // Plays the camera in pane 0 as the live page asks for it, then starts a local recording there whose
+    // clock has run 6 s by the time it is stopped.
+    void playAndRecord(WindowManage& root, QString* recordFile) {
+        BL_LivePlayControl* live = root.liveControl();
+        live->SetMonotonicClock([this] { return m_clockMs; });
+        UI_LiveStackWidget* page = root.mainDialog()->liveStack();
+        emit page->sig_LiveStartPlay(0, kCamera, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(live->PlayState(0), 2, 20000);
+        emit page->sig_Record(kCamera);
+        QCOMPARE(live->RecordStatus(0), 1);
+        *recordFile = live->RecordFile(0);
+        QVERIFY(recordFile->endsWith(".mp4"));
+        m_clockMs += 6000;
+        QTest::qWait(500);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
+        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
+    }
+    void init() {
+        QDir(DataFolder()).removeRecursively();
+        ConfigMgr::instance().Init();
+        ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        QVERIFY(m_sim.reset());
+    }
+    void cleanup() {
+        for (QWidget* top : QApplication::topLevelWidgets()) top->hide();
+    }
+
+    void wholeRoad() {
+        WindowManage root(true, Options());
+        UI_MainLogin* login = root.loginWindow();
+        UI_MainDlg* main = root.mainDialog();
+        QVERIFY(login->isVisible());
+        QVERIFY(main->isHidden());
+
+        // Sign-in and device-cloud binding: the main window comes with the world's devices.
+        UiProbe::SignIn(login, kAccount, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
+        QVERIFY(!login->isVisible());
+        QVERIFY(root.liveControl()->Player(0));
+        QTRY_VERIFY_WITH_TIMEOUT(allRows(main), 30000);
+        QVERIFY(UiProbe::TreeRow(main, "iot-nvr-0001-ch1"));
+        QCOMPARE(UiProbe::TreeRow(main, "iot-cam-0003")->GetnStatus(), 3);
+        QCOMPARE(UiProbe::TreeRow(main, kCamera)->GetnStatus(), 1);
+        QCOMPARE(UiProbe::TreeRow(main, kCamera)->GetsNickName(), QString("Front door"));
+        QTest::qWait(300);
+        screenshot(main, "e2e_main_window_en");
+
+        // The cloud takes a camera offline: the push changes its row and its record.
+        QVERIFY(m_sim.setDeviceOnline(kCamera, false));
+        QTRY_COMPARE_WITH_TIMEOUT(UiProbe::TreeRow(main, kCamera)->GetnStatus(), 3, 20000);
+        QCOMPARE(IotModel::instance().GetDeviceInfo(kCamera).status, 3);
+        QVERIFY(m_sim.setDeviceOnline(kCamera, true));
+        QTRY_COMPARE_WITH_TIMEOUT(UiProbe::TreeRow(main, kCamera)->GetnStatus(), 1, 20000);
+
+        QString recordFile;
+        playAndRecord(root, &recordFile);
+        if (QTest::currentTestFailed()) return;
+
+        // The probe hangs: the network dialog shows and the live page stops its recording; it goes again
+        // when the probe is answered.
+        UI_NetworkTips* tips = root.networkTips();
+        main->liveStack()->clearCalls();
+        QVERIFY(m_sim.scriptReply("/generate_204", CloudSimProcess::kNoCode, 4000, 0, QString(), 0));
+        QTRY_VERIFY_WITH_TIMEOUT(tips->isVisible(), 20000);
+        QVERIFY(main->liveStack()->calls().contains("InterruptRecord"));
+        screenshot(tips, "e2e_network_tips_en");
+        QVERIFY(m_sim.clearScripts("/generate_204"));
+        QTRY_VERIFY_WITH_TIMEOUT(tips->isHidden(), 20000);
+        QVERIFY(main->liveStack()->calls().contains("NetworkReconnected"));
+
+        // Sign-out: the recording is finished and kept, the pane stops, the login window is back and the
+        // device model is empty.
+        emit main->personalCenter()->sig_Logout();
+        QVERIFY(main->isHidden());
+        QCOMPARE(root.liveControl()->RecordStatus(0), 0);
+        QVERIFY(QFileInfo(recordFile).size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(root.liveControl()->PlayState(0) != 2, 10000);
+        QVERIFY(root.liveControl()->IsStopByUser(0));
+        QVERIFY(login->isVisible());
+        QCOMPARE(UiProbe::LoginPage(login), int(UI_MainLogin::PageNext));
+        QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
+        QVERIFY(!UiProbe::TreeRow(main, kCamera));
+        // Nothing of the old account comes back later.
+        QTest::qWait(2500);
+        QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
+        QVERIFY(!UiProbe::TreeRow(main, kCamera));
+    }
+
+    void chineseMainWindow() {
+        ConfigMgr::instance().SetLanguage(LANGUAGE_ZH_CN, false);
+        WindowManage root(false, Options());
+        UI_MainDlg* main = root.mainDialog();
+        UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(allRows(main), 30000);
+        QCOMPARE(main->windowTitle(), QString::fromUtf8("Pellox Studio"));
+        QTest::qWait(300);
+        screenshot(main, "e2e_main_window_zh");
+        emit main->personalCenter()->sig_Logout();
+        QVERIFY(root.loginWindow()->isVisible());
+    }
+
+    void sameAccountAgainThenClose() {
+        WindowManage root(true, Options());
+        UI_MainLogin* login = root.loginWindow();
+        UI_MainDlg* main = root.mainDialog();
+        UiProbe::SignIn(login, kAccount, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(allRows(main), 30000);
+        emit main->personalCenter()->sig_Logout();
+        QTRY_VERIFY(login->isVisible());
+
+        // The sign-in is remembered as the account part does it; the same account signs in again.
+        LoginRecord_t remembered;
+        remembered.index = 86;
+        remembered.region = "cn";
+        remembered.key = kAccount;
+        remembered.value = kPassword;
+        remembered.head = DataFolder() + "/avatar.jpg";
+        QVERIFY(EncrptyUserConfig::instance().SaveUserConfig(remembered));
+        main->liveStack()->clearCalls();
+        UiProbe::SignIn(login, kAccount, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
+        QVERIFY(login->IsContinueLastPlay());
+        QVERIFY(!main->liveStack()->calls().contains("ClearRememberPlay"));
+        QTRY_VERIFY_WITH_TIMEOUT(allRows(main), 30000);
+        // The first list restores the remembered panes, once.
+        QTRY_VERIFY(main->liveStack()->calls().filter("ContinuePlay").size() == 1);
+        QVERIFY(!login->IsContinueLastPlay());
+
+        QString recordFile;
+        playAndRecord(root, &recordFile);
+        if (QTest::currentTestFailed()) return;
+
+        // Closing: the recording is finished before the process would end with 0.
+        QList<int> codes;
+        int recordStatusAtEnd = -1;
+        qint64 sizeAtEnd = -1;
+        const auto savedEnd = UI_MainDlg::EndProcess();
+        UI_MainDlg::EndProcess() = [&](int code) {
+            codes << code;
+            recordStatusAtEnd = root.liveControl()->RecordStatus(0);
+            sizeAtEnd = QFileInfo(recordFile).size();
+        };
+        QTest::mouseClick(main->findChild<QPushButton*>("pushButton_close"), Qt::LeftButton);
+        UI_MainDlg::EndProcess() = savedEnd;
+        QCOMPARE(codes, QList<int>{0});
+        QCOMPARE(recordStatusAtEnd, 0);
+        QVERIFY(sizeAtEnd > 0);
+        QVERIFY(!main->isVisible());
+    }
+};
+
+KVS_TEST_MAIN(TestE2EMain)
+#include "tst_e2e_main.moc"

@@ -1,0 +1,1203 @@
+// The frameless main window: its form, page switching, maximise and restore, full screen, the border
+// band and the drag strip, close and logout, and the routing between its children and its own signals
+// and slots. Saves a screenshot of the window in both languages.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTranslator>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include "Common/ConfigMgr.h"
+#include "Common/Constants.h"
+#include "Common/DataPaths.h"
+#include "Common/IotModel.h"
+#include "Common/RememberPlayConfig.h"
+#include "LogCapture.h"
+#include "TestLanguage.h"
+#include "TestSupport.h"
+#include "UiProbe.h"
+#include "UI/Common/UI_PushButton.h"
+#include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
+#include "UI/MainWindow/DeviceTree/UI_Equipment.h"
+#include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DeviceManageStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
+#include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
+#include "UI/MainWindow/PersonalCenter/UI_ForceLogout.h"
+#include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
+#include "UI/MainWindow/UI_MainDlg.h"
+#include "UI/MainWindow/UI_MenuBar.h"
+
+Q_DECLARE_METATYPE(LanguageStyle)
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+
+Iot_DeviceInfo Device(const QString& id, const QString& name, int status = 1, int owned = 1) {
+    Iot_DeviceInfo d;
+    d.iotId = id;
+    d.nickName = name;
+    d.status = status;
+    d.owned = owned;
+    d.categoryKey = QStringLiteral("Camera");
+    return d;
+}
+
+// Two cameras (one offline), a shared camera and a recorder with two channels.
+QVector<Iot_DeviceInfo> World() {
+    Iot_DeviceInfo nvr = Device("nvr-1", "Shop recorder");
+    nvr.categoryKey = "NVR";
+    Iot_DeviceInfo ch1 = Device("nvr-1-ch1", "Door");
+    ch1.parentIotId = "nvr-1";
+    ch1.channelNumber = 1;
+    Iot_DeviceInfo ch2 = Device("nvr-1-ch2", "Yard");
+    ch2.parentIotId = "nvr-1";
+    ch2.channelNumber = 2;
+    nvr.children = {ch1, ch2};
+    return {Device("cam-1", "Front door"), Device("cam-2", "Garden", 1, 0), nvr,
+            Device("cam-3", "Warehouse", 3)};
+}
+
+// Every QEvent::Show of a widget.
+struct ShowCounter : QObject {
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) ++shows;
+        return false;
+    }
+};
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    TestLanguage m_language;
+    QList<int> m_endCodes;
+    QStringList m_order;
+
+    void useLanguage(bool english) {
+        QVERIFY(m_language.use(english));
+    }
+
+    void screenshot(QWidget* w, const QString& name) {
+        QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
+        const QImage image = w->grab().toImage();
+        QVERIFY(UiProbe::NotUniform(image));
+        QVERIFY(image.save(QStringLiteral(KVS_BINARY_DIR "/screenshots/") + name + ".png"));
+    }
+
+    // A window on screen whose process end is only recorded, with its stop-recordings request noted.
+    std::unique_ptr<UI_MainDlg> makeWindow() {
+        auto w = std::make_unique<UI_MainDlg>();
+        connect(w.get(), &UI_MainDlg::sig_StopLocalRecordings, this,
+                [this] { m_order << "stop recordings"; });
+        w->move(100, 80);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+        return w;
+    }
+
+    static QPushButton* button(UI_MainDlg& w, const char* name) {
+        return w.menuBar()->findChild<QPushButton*>(name);
+    }
+
+
+    // As the menu bar's tabs do: the window and then the tree learn the page.
+    static void goTo(UI_MainDlg& w, int page) {
+        emit w.menuBar()->sig_ChangeDisplay(DisplayWidgetStyle(page));
+    }
+
+    // Mouse actions at global points (the window may move in between).
+    static void press(QWindow* handle, const QPoint& global) {
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(global));
+    }
+    static void moveTo(QWindow* handle, const QPoint& global) {
+        QTest::mouseMove(handle, handle->mapFromGlobal(global));
+    }
+    static void release(QWindow* handle, const QPoint& global) {
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(global));
+    }
+
+    static void clearJournals(UI_MainDlg& w) {
+        w.liveStack()->clearCalls();
+        w.playbackStack()->clearCalls();
+        w.msgStack()->clearCalls();
+        w.deviceManageStack()->clearCalls();
+    }
+
+private slots:
+    void initTestCase() {
+        ConfigMgr::instance().Init();
+        qRegisterMetaType<LanguageStyle>("LanguageStyle");
+        qRegisterMetaType<std::string>("std::string");
+        UI_MainDlg::EndProcess() = [this](int code) {
+            m_endCodes << code;
+            m_order << "end";
+        };
+    }
+    void init() {
+        useLanguage(true);
+        m_endCodes.clear();
+        m_order.clear();
+        IotModel::instance().SetDeviceList(World());
+    }
+    void cleanup() {
+        for (QWidget* top : QApplication::topLevelWidgets()) top->hide();
+    }
+
+    void form() {
+        UI_MainDlg w;
+        QCOMPARE(w.objectName(), QString("UI_MainDlg"));
+        QVERIFY(w.isHidden());
+        QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(w.windowTitle(), QString("Pellox Studio"));
+        QCOMPARE(w.size(), QSize(1600, 900));
+        QCOMPARE(w.minimumSize(), QSize(1440, 900));
+        QCOMPARE(w.menuBar()->objectName(), QString("widget_MenuBar"));
+        QCOMPARE(w.equipment()->objectName(), QString("widget_Equipment"));
+        QCOMPARE(w.equipment()->width(), 208);
+        QStackedWidget* stack = w.findChild<QStackedWidget*>("stackedWidget");
+        QVERIFY(stack);
+        QCOMPARE(stack->count(), 4);
+        const QStringList names{"swidget_Live", "swidget_Playback", "swidget_Message",
+                                "swidget_DeviceManage"};
+        for (int i = 0; i < 4; ++i) QCOMPARE(stack->widget(i)->objectName(), names.at(i));
+        QCOMPARE(stack->currentIndex(), 0);
+        QCOMPARE(w.currentPage(), 0);
+        QCOMPARE(stack->styleSheet(), QString("border:none;"));
+        QVERIFY(w.testAttribute(Qt::WA_StyledBackground));
+        QVERIFY(w.styleSheet().contains("#333333"));
+        // The personal centre and the force-logout dialog are windows of their own.
+        QVERIFY(w.personalCenter()->isWindow());
+        QVERIFY(w.forceLogoutDialog()->isWindow());
+        QVERIFY(w.forceLogoutDialog()->isHidden());
+    }
+
+    void autoPauseSettingReachesThePages_data() {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void autoPauseSettingReachesThePages() {
+        QFETCH(bool, on);
+        ConfigMgr::instance().SetVideoAutoPause(on);
+        UI_MainDlg w;
+        QCOMPARE(w.liveStack()->IsVideoAutoPause(), on);
+        QCOMPARE(w.playbackStack()->IsAutoPause(), on);
+        // The settings switch later changes both.
+        emit w.personalCenter()->sig_CheckState(!on);
+        QCOMPARE(w.liveStack()->IsVideoAutoPause(), !on);
+        QCOMPARE(w.playbackStack()->IsAutoPause(), !on);
+        ConfigMgr::instance().SetVideoAutoPause(false);
+    }
+
+    // ---- page switching ----
+
+    void tabsSwitchPages_data() {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("page");
+        QTest::newRow("playback") << "pushButton_Playback" << 1;
+        QTest::newRow("message") << "pushButton_Message" << 2;
+        QTest::newRow("device") << "pushButton_DeviceSetting" << 3;
+    }
+    void tabsSwitchPages() {
+        QFETCH(QString, tab);
+        QFETCH(int, page);
+        UI_MainDlg w;
+        QSignalSpy refresh(&w, &UI_MainDlg::sig_Refresh);
+        QTest::mouseClick(w.menuBar()->findChild<QPushButton*>(tab), Qt::LeftButton);
+        QCOMPARE(w.currentPage(), page);
+        QCOMPARE(w.stackedWidget()->currentIndex(), page);
+        QCOMPARE(int(w.equipment()->CurrentDisplay()), page);
+        QCOMPARE(refresh.count(), 1);
+        QTest::mouseClick(button(w, "pushButton_Live"), Qt::LeftButton);
+        QCOMPARE(w.currentPage(), 0);
+        QCOMPARE(int(w.equipment()->CurrentDisplay()), 0);
+    }
+
+    void sameTabChangesNothing() {
+        UI_MainDlg w;
+        goTo(w, 2);
+        clearJournals(w);
+        QSignalSpy refresh(&w, &UI_MainDlg::sig_Refresh);
+        QSignalSpy mute(&w, &UI_MainDlg::sig_LiveMutePure);
+        goTo(w, 2);
+        QCOMPARE(refresh.count(), 0);
+        QCOMPARE(mute.count(), 0);
+        QVERIFY(w.liveStack()->calls().isEmpty());
+        QVERIFY(w.playbackStack()->calls().isEmpty());
+        QVERIFY(w.msgStack()->calls().isEmpty());
+    }
+
+    void playbackToMessages() {
+        UI_MainDlg w;
+        emit w.liveStack()->sig_SendLiveFocusIot("cam-1");
+        goTo(w, 1);
+        emit w.equipment()->sig_TreeDoubleClick("cam-2");
+        goTo(w, 2);
+        emit w.equipment()->sig_TreeDoubleClick("nvr-1-ch1");
+        goTo(w, 1);
+        clearJournals(w);
+        QSignalSpy mute(&w, &UI_MainDlg::sig_LiveMutePure);
+        goTo(w, 2);
+        QCOMPARE(w.liveStack()->calls(), QStringList({"InterruptRecord", "InterruptIntercom"}));
+        QCOMPARE(w.playbackStack()->calls(), QStringList({"InterruptRecord", "ClearPlayback"}));
+        QCOMPARE(w.msgStack()->calls(), QStringList({"RefreshMsgList"}));
+        QCOMPARE(mute.count(), 1);
+        QCOMPARE(mute.at(0).at(0).toString(), QString("cam-1"));
+        QCOMPARE(mute.at(0).at(1).toBool(), true);
+        QCOMPARE(w.equipment()->CurMsgIot(), QString("nvr-1-ch1"));
+        QCOMPARE(w.equipment()->LiveFocusIot(), QString());
+    }
+
+    void deviceManagementForgetsItsDeviceAndLiveMarksAgain() {
+        UI_MainDlg w;
+        emit w.liveStack()->sig_SendLiveFocusIot("cam-1");
+        goTo(w, 3);
+        emit w.equipment()->sig_DragList(QPoint(), {"nvr-1-ch2"}, {"nvr-1-ch2"});
+        QCOMPARE(w.deviceManageIotId(), QString("nvr-1"));
+        goTo(w, 2);
+        goTo(w, 3);
+        QCOMPARE(w.deviceManageIotId(), QString());
+        QSignalSpy mute(&w, &UI_MainDlg::sig_LiveMutePure);
+        goTo(w, 0);
+        QCOMPARE(w.equipment()->LiveFocusIot(), QString("cam-1"));
+        QCOMPARE(w.equipment()->CurPlaybackIot(), QString());
+        // Back on the live page the sound stays off.
+        QCOMPARE(mute.count(), 0);
+    }
+
+    void unknownPageOnlyInterrupts() {
+        UI_MainDlg w;
+        clearJournals(w);
+        QSignalSpy refresh(&w, &UI_MainDlg::sig_Refresh);
+        goTo(w, 7);
+        QCOMPARE(w.currentPage(), 7);
+        QCOMPARE(w.stackedWidget()->currentIndex(), 0);
+        QCOMPARE(refresh.count(), 0);
+        QCOMPARE(w.liveStack()->calls(), QStringList({"InterruptRecord", "InterruptIntercom"}));
+    }
+
+    // ---- maximise, restore, full screen ----
+
+    void maximiseButtonTogglesTheWindow() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        QSignalSpy refresh(w.get(), &UI_MainDlg::sig_Refresh);
+        auto* max = w->menuBar()->findChild<UI_PushButton*>("pushButton_max");
+        QTest::mouseClick(max, Qt::LeftButton);
+        QTRY_VERIFY(w->isMaximized());
+        QCOMPARE(max->GetState(), 3);
+        QVERIFY(w->liveStack()->IsMaximized());
+        QCOMPARE(refresh.count(), 1);
+        QTest::mouseClick(max, Qt::LeftButton);
+        QTRY_VERIFY(!w->isMaximized());
+        QCOMPARE(max->GetState(), 2);
+        QVERIFY(!w->liveStack()->IsMaximized());
+        QCOMPARE(refresh.count(), 2);
+    }
+
+    void doubleClickInTheStrip_data() {
+        QTest::addColumn<int>("y");
+        QTest::addColumn<bool>("toggles");
+        QTest::newRow("y 20") << 20 << true;
+        QTest::newRow("y 40") << 40 << true;
+        QTest::newRow("y 41") << 41 << false;
+    }
+    void doubleClickInTheStrip() {
+        QFETCH(int, y);
+        QFETCH(bool, toggles);
+        auto w = makeWindow();
+        QVERIFY(w);
+        auto* max = w->menuBar()->findChild<UI_PushButton*>("pushButton_max");
+        QTest::mouseDClick(w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(800, y));
+        QTRY_COMPARE(w->isMaximized(), toggles);
+        QCOMPARE(max->GetState(), toggles ? 3 : 2);
+        if (!toggles) return;
+        QTest::mouseDClick(w.get(), Qt::LeftButton, Qt::NoModifier, QPoint(800, y));
+        QTRY_VERIFY(!w->isMaximized());
+        QCOMPARE(max->GetState(), 2);
+        QVERIFY(!w->liveStack()->IsMaximized());
+    }
+
+    void f11_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("live") << 0 << true;
+        QTest::newRow("playback") << 1 << true;
+        QTest::newRow("message") << 2 << false;
+        QTest::newRow("device") << 3 << false;
+    }
+    void f11() {
+        QFETCH(int, page);
+        QFETCH(bool, full);
+        auto w = makeWindow();
+        QVERIFY(w);
+        goTo(*w, page);
+        clearJournals(*w);
+        QTest::keyClick(w.get(), Qt::Key_F11);
+        QCOMPARE(w->isFullScreenMode(), full);
+        QCOMPARE(w->isVisible(), !full);
+        QCOMPARE(w->liveStack()->calls().contains("SetFullScreen(1)"), page == 0);
+        QCOMPARE(w->playbackStack()->calls().contains("setFullScreen(1)"), page == 1);
+        if (!full) return;
+        // Again while full screen: nothing more.
+        clearJournals(*w);
+        QTest::keyClick(w.get(), Qt::Key_F11);
+        QVERIFY(w->liveStack()->calls().isEmpty());
+        QVERIFY(w->playbackStack()->calls().isEmpty());
+        // The page leaves full screen and the window comes back.
+        if (page == 0) {
+            emit w->liveStack()->sig_FullScreen(false);
+        } else {
+            emit w->playbackStack()->sig_FullScreen(false);
+        }
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->isFullScreenMode());
+    }
+
+    void arrowKeysAreNotTaken_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("left") << int(Qt::Key_Left);
+        QTest::newRow("up") << int(Qt::Key_Up);
+        QTest::newRow("right") << int(Qt::Key_Right);
+        QTest::newRow("down") << int(Qt::Key_Down);
+    }
+    void arrowKeysAreNotTaken() {
+        QFETCH(int, key);
+        UI_MainDlg w;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        press.accept();
+        QCoreApplication::sendEvent(&w, &press);
+        QVERIFY(!press.isAccepted());
+    }
+
+    // ---- border band and drag strip ----
+
+    void hitTest_data() {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<int>("area");
+        // Window at (100, 50), 1600 x 900: right edge 1700, bottom edge 950 (exclusive).
+        QTest::newRow("3 px from top-left") << QPoint(103, 53) << int(UI_MainDlg::HitTopLeft);
+        QTest::newRow("20 px inside") << QPoint(120, 70) << int(UI_MainDlg::HitNone);
+        QTest::newRow("top middle") << QPoint(900, 57) << int(UI_MainDlg::HitTop);
+        QTest::newRow("8 px below top") << QPoint(900, 58) << int(UI_MainDlg::HitNone);
+        QTest::newRow("left middle") << QPoint(107, 500) << int(UI_MainDlg::HitLeft);
+        QTest::newRow("right middle") << QPoint(1693, 500) << int(UI_MainDlg::HitRight);
+        QTest::newRow("right, 8 px in") << QPoint(1692, 500) << int(UI_MainDlg::HitNone);
+        QTest::newRow("bottom middle") << QPoint(900, 943) << int(UI_MainDlg::HitBottom);
+        QTest::newRow("top-right") << QPoint(1698, 52) << int(UI_MainDlg::HitTopRight);
+        QTest::newRow("bottom-left") << QPoint(101, 948) << int(UI_MainDlg::HitBottomLeft);
+        QTest::newRow("bottom-right") << QPoint(1699, 949) << int(UI_MainDlg::HitBottomRight);
+    }
+    void hitTest() {
+        QFETCH(QPoint, point);
+        QFETCH(int, area);
+        QCOMPARE(int(UI_MainDlg::HitTest(QRect(100, 50, 1600, 900), point)), area);
+    }
+
+    void edgesOfEveryArea() {
+        QCOMPARE(UI_MainDlg::EdgesOf(UI_MainDlg::HitTopLeft), Qt::Edges(Qt::TopEdge | Qt::LeftEdge));
+        QCOMPARE(UI_MainDlg::EdgesOf(UI_MainDlg::HitBottomRight), Qt::Edges(Qt::BottomEdge | Qt::RightEdge));
+        QCOMPARE(UI_MainDlg::EdgesOf(UI_MainDlg::HitRight), Qt::Edges(Qt::RightEdge));
+        QCOMPARE(UI_MainDlg::EdgesOf(UI_MainDlg::HitNone), Qt::Edges());
+    }
+
+    // Pressing in the band resizes the window, also over a child (the menu bar lies under the top band).
+    void borderResizesTheWindow_data() {
+        QTest::addColumn<QPoint>("pressAt");
+        QTest::addColumn<QPoint>("delta");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("bottom-right grows")
+            << QPoint(1597, 897) << QPoint(40, 30) << QRect(100, 80, 1640, 930);
+        QTest::newRow("top-left over the menu bar")
+            << QPoint(3, 3) << QPoint(-20, -10) << QRect(80, 70, 1620, 910);
+        QTest::newRow("right stops at the minimum")
+            << QPoint(1598, 450) << QPoint(-400, 0) << QRect(100, 80, 1440, 900);
+        QTest::newRow("top stops at the minimum")
+            << QPoint(800, 2) << QPoint(0, 50) << QRect(100, 80, 1600, 900);
+    }
+    void borderResizesTheWindow() {
+        QFETCH(QPoint, pressAt);
+        QFETCH(QPoint, delta);
+        QFETCH(QRect, expected);
+        auto w = makeWindow();
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), QRect(100, 80, 1600, 900));
+        QWindow* handle = w->windowHandle();
+        const QPoint start = handle->mapToGlobal(pressAt);
+        press(handle, start);
+        moveTo(handle, start + delta);
+        release(handle, start + delta);
+        QCOMPARE(w->geometry(), expected);
+    }
+
+    void dragMovesTheWindow() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        QWindow* handle = w->windowHandle();
+        // Beside the logo: no child takes the press.
+        const QPoint start = handle->mapToGlobal(QPoint(200, 20));
+        press(handle, start);
+        moveTo(handle, start + QPoint(50, 25));
+        QTRY_COMPARE(w->pos(), QPoint(150, 105));
+        moveTo(handle, start + QPoint(-50, 15));
+        QTRY_COMPARE(w->pos(), QPoint(50, 95));
+        release(handle, start + QPoint(-50, 15));
+        // After the release moves do nothing.
+        moveTo(handle, start + QPoint(100, 100));
+        QTest::qWait(50);
+        QCOMPARE(w->pos(), QPoint(50, 95));
+    }
+
+    void pressBelowTheStripDoesNotDrag() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        QWindow* handle = w->windowHandle();
+        // y = 40 lies below the strip (presses count below 40 only).
+        const QPoint start = handle->mapToGlobal(QPoint(200, 40));
+        press(handle, start);
+        moveTo(handle, start + QPoint(50, 40));
+        release(handle, start + QPoint(50, 40));
+        QTest::qWait(50);
+        QCOMPARE(w->pos(), QPoint(100, 80));
+    }
+
+    void dragRestoresAMaximisedWindowFirst() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        auto* max = w->menuBar()->findChild<UI_PushButton*>("pushButton_max");
+        QTest::mouseClick(max, Qt::LeftButton);
+        QTRY_VERIFY(w->isMaximized());
+        QCOMPARE(max->GetState(), 3);
+        const QPoint before = w->pos();
+        QWindow* handle = w->windowHandle();
+        const QPoint start = handle->mapToGlobal(QPoint(200, 20));
+        press(handle, start);
+        // The same cursor position does nothing.
+        moveTo(handle, start);
+        QVERIFY(w->isMaximized());
+        moveTo(handle, start + QPoint(20, 10));
+        QTRY_VERIFY(!w->isMaximized());
+        QCOMPARE(max->GetState(), 2);
+        // Not moved by the event that restored it.
+        QCOMPARE(w->pos(), before);
+        release(handle, start + QPoint(20, 10));
+    }
+
+    // ---- close, Alt+F4, logout ----
+
+    void closeOnThePlaybackPage() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        goTo(*w, 1);
+        w->SetDeviceList(ToDeviceTree(World()));
+        QVERIFY(UiProbe::TreeRow(w.get(), "cam-1"));
+        auto* timer = new QTimer(w->menuBar());
+        timer->start(100000);
+        clearJournals(*w);
+        QSignalSpy refresh(w.get(), &UI_MainDlg::sig_Refresh);
+        QTest::mouseClick(button(*w, "pushButton_close"), Qt::LeftButton);
+        QCOMPARE(m_endCodes, QList<int>{0});
+        QCOMPARE(m_order, QStringList({"stop recordings", "end"}));
+        QVERIFY(!timer->isActive());
+        QCOMPARE(w->currentPage(), 0);
+        QCOMPARE(w->stackedWidget()->currentIndex(), 0);
+        QCOMPARE(refresh.count(), 1);
+        QCOMPARE(w->playbackStack()->calls(),
+                 QStringList({"InterruptRecord", "InterruptRecord", "ClearPlayback", "ResetPlayback"}));
+        QCOMPARE(w->liveStack()->calls(), QStringList({"InterruptRecord", "InterruptIntercom", "ResetLive"}));
+        QCOMPARE(w->msgStack()->calls(), QStringList({"ResetMsgPage"}));
+        QCOMPARE(w->deviceManageStack()->calls(), QStringList({"ClearDevices"}));
+        QVERIFY(!UiProbe::TreeRow(w.get(), "cam-1"));
+        QCOMPARE(button(*w, "pushButton_UserInfo")->text(), QString("user"));
+        QVERIFY(!w->isVisible());
+    }
+
+    void altF4EndsAtOnce() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        goTo(*w, 2);
+        clearJournals(*w);
+        QTest::keyClick(w.get(), Qt::Key_F4, Qt::AltModifier);
+        QCOMPARE(m_endCodes, QList<int>{0});
+        QCOMPARE(m_order, QStringList({"stop recordings", "end"}));
+        // None of the close sequence.
+        QCOMPARE(w->currentPage(), 2);
+        QVERIFY(w->liveStack()->calls().isEmpty());
+        QVERIFY(w->msgStack()->calls().isEmpty());
+    }
+
+    void windowSystemCloseEndsAtOnce() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        goTo(*w, 3);
+        clearJournals(*w);
+        w->close();
+        QCOMPARE(m_endCodes, QList<int>{0});
+        QCOMPARE(m_order, QStringList({"stop recordings", "end"}));
+        QCOMPARE(w->currentPage(), 3);
+        QVERIFY(w->deviceManageStack()->calls().isEmpty());
+    }
+
+    void logoutOnTheLivePage() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        w->SetDeviceList(ToDeviceTree(World()));
+        clearJournals(*w);
+        QStringList order;
+        connect(w.get(), &UI_MainDlg::sig_StopLocalRecordings, this,
+                [&order, &w] { order << QString("stop recordings, visible %1").arg(w->isVisible()); });
+        QSignalSpy stops(w.get(), &UI_MainDlg::sig_LiveStopPlay);
+        QSignalSpy vodStops(w.get(), &UI_MainDlg::sig_StopVod);
+        QSignalSpy refresh(w.get(), &UI_MainDlg::sig_Refresh);
+        connect(w.get(), &UI_MainDlg::sig_Logout, this,
+                [&order, &w] { order << QString("logout, live %1").arg(w->liveStack()->calls().join(" ")); });
+        emit w->personalCenter()->sig_Logout();
+        QCOMPARE(order.size(), 2);
+        QCOMPARE(order.at(0), QString("stop recordings, visible 0"));
+        // Recordings and intercom stop before the live page is reset.
+        QCOMPARE(order.at(1), QString("logout, live InterruptRecord InterruptIntercom ResetLive"));
+        QCOMPARE(stops.count(), 64);
+        for (int pane = 0; pane < 64; ++pane) QCOMPARE(stops.at(pane).at(0).toInt(), pane);
+        QCOMPARE(vodStops.count(), 2);
+        QCOMPARE(refresh.count(), 0);
+        QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
+        QVERIFY(!UiProbe::TreeRow(w.get(), "cam-1"));
+        QCOMPARE(int(w->equipment()->CurrentDisplay()), 0);
+        QCOMPARE(w->playbackStack()->calls(), QStringList({"InterruptRecord", "ResetPlayback"}));
+        QCOMPARE(w->msgStack()->calls(), QStringList({"ResetMsgPage"}));
+        QCOMPARE(w->deviceManageStack()->calls(), QStringList({"ClearDevices"}));
+        QVERIFY(m_endCodes.isEmpty());
+    }
+
+    void logoutFromAnotherPageAsksForOneMoreList() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        QTest::mouseClick(button(*w, "pushButton_Message"), Qt::LeftButton);
+        QCOMPARE(int(w->equipment()->CurrentDisplay()), 2);
+        QSignalSpy refresh(w.get(), &UI_MainDlg::sig_Refresh);
+        QSignalSpy logout(w.get(), &UI_MainDlg::sig_Logout);
+        w->slot_Logout();
+        QCOMPARE(refresh.count(), 1);
+        QCOMPARE(logout.count(), 1);
+        QCOMPARE(w->currentPage(), 0);
+        QCOMPARE(int(w->equipment()->CurrentDisplay()), 0);
+        QVERIFY(!w->isVisible());
+    }
+
+    void forcedLogoutShowsOnce() {
+        UI_MainDlg w;
+        ShowCounter counter;
+        w.forceLogoutDialog()->installEventFilter(&counter);
+        w.ArmForceLogout();
+        w.slot_ForceLogout();
+        w.slot_ForceLogout();
+        QCOMPARE(counter.shows, 1);
+        QVERIFY(w.forceLogoutDialog()->isVisible());
+        QCOMPARE(w.forceLogoutDialog()->windowModality(), Qt::ApplicationModal);
+        QSignalSpy logout(&w, &UI_MainDlg::sig_Logout);
+        QTest::mouseClick(w.forceLogoutDialog()->findChild<QPushButton*>("ConfirmButton"), Qt::LeftButton);
+        QVERIFY(!w.forceLogoutDialog()->isVisible());
+        QCOMPARE(logout.count(), 1);
+        // Disarmed until the next sign-in arms it.
+        w.slot_ForceLogout();
+        QCOMPARE(counter.shows, 1);
+        w.ArmForceLogout();
+        w.slot_ForceLogout();
+        QCOMPARE(counter.shows, 2);
+        w.forceLogoutDialog()->hide();
+    }
+
+    void forcedLogoutHidesTheProfileDialog() {
+        UI_MainDlg w;
+        w.menuBar()->editUserInfo()->show();
+        w.slot_ForceLogout();
+        QVERIFY(!w.menuBar()->editUserInfo()->isVisible());
+        w.forceLogoutDialog()->hide();
+    }
+
+    void tokenFailureOfThePersonalCentreIsQueued() {
+        UI_MainDlg w;
+        w.ArmForceLogout();
+        emit w.personalCenter()->sig_TokenFailLogout();
+        QVERIFY(!w.forceLogoutDialog()->isVisible());
+        QTRY_VERIFY(w.forceLogoutDialog()->isVisible());
+        w.forceLogoutDialog()->hide();
+    }
+
+    // ---- routing of the children's requests ----
+
+    void liveRequestsAreReEmitted() {
+        UI_MainDlg w;
+        UI_LiveStackWidget* live = w.liveStack();
+        QSignalSpy start(&w, &UI_MainDlg::sig_LiveStartPlay);
+        QSignalSpy stop(&w, &UI_MainDlg::sig_LiveStopPlay);
+        QSignalSpy photo(&w, &UI_MainDlg::sig_Photo);
+        QSignalSpy record(&w, &UI_MainDlg::sig_Record);
+        QSignalSpy talk(&w, &UI_MainDlg::sig_InterCom);
+        QSignalSpy sound(&w, &UI_MainDlg::sig_SoundOff);
+        QSignalSpy mask(&w, &UI_MainDlg::sig_OneClickMasking);
+        QSignalSpy alarm(&w, &UI_MainDlg::sig_OneKeyAlarm);
+        QSignalSpy calibrate(&w, &UI_MainDlg::sig_PTZCalibrate);
+        QSignalSpy ptz(&w, &UI_MainDlg::sig_PTZControl);
+        QSignalSpy select(&w, &UI_MainDlg::sig_SelLiveView);
+        QSignalSpy resolution(&w, &UI_MainDlg::sig_ChangeResolution);
+        QSignalSpy info(&w, &UI_MainDlg::sig_GetSingleIotInfo);
+        emit live->sig_LiveStartPlay(5, "cam-1", 1);
+        emit live->sig_LiveStopPlay(5);
+        emit live->sig_Photo("a");
+        emit live->sig_Record("b");
+        emit live->sig_InterCom("c");
+        emit live->sig_SoundOff("d");
+        emit live->sig_OneClickMasking("e");
+        emit live->sig_OneKeyAlarm("f", 1);
+        emit live->sig_PTZCalibrate("g");
+        emit live->sig_PTZControl(true, "h", 2, 1);
+        emit live->sig_SelLiveView("i");
+        emit live->sig_ChangeResolution(1);
+        emit live->sig_GetSingleIotInfo("j");
+        QCOMPARE(start.count(), 1);
+        QCOMPARE(start.at(0), QVariantList({5, "cam-1", 1}));
+        QCOMPARE(stop.at(0), QVariantList({5}));
+        QCOMPARE(photo.at(0), QVariantList({"a"}));
+        QCOMPARE(record.at(0), QVariantList({"b"}));
+        QCOMPARE(talk.at(0), QVariantList({"c"}));
+        QCOMPARE(sound.at(0), QVariantList({"d"}));
+        QCOMPARE(mask.at(0), QVariantList({"e"}));
+        QCOMPARE(alarm.at(0), QVariantList({"f", 1}));
+        QCOMPARE(calibrate.at(0), QVariantList({"g"}));
+        QCOMPARE(ptz.at(0), QVariantList({true, "h", 2, 1}));
+        QCOMPARE(select.at(0), QVariantList({"i"}));
+        QCOMPARE(resolution.at(0), QVariantList({1}));
+        QCOMPARE(info.at(0), QVariantList({"j"}));
+    }
+
+    void ptzPanelChangesTheWidth() {
+        UI_MainDlg w;
+        w.resize(1500, 900);
+        emit w.liveStack()->sig_AdjustPTZWidth(true);
+        QCOMPARE(w.size(), QSize(1674, 900));
+        emit w.liveStack()->sig_AdjustPTZWidth(false);
+        QCOMPARE(w.size(), QSize(1500, 900));
+    }
+
+    void liveFocusMarksTheTree() {
+        UI_MainDlg w;
+        w.SetDeviceList(ToDeviceTree(World()));
+        emit w.liveStack()->sig_SendLiveFocusIot("cam-2");
+        QCOMPARE(w.liveIotId(), QString("cam-2"));
+        QCOMPARE(w.equipment()->LiveFocusIot(), QString("cam-2"));
+        QVERIFY(UiProbe::TreeRow(&w, "cam-2")->IsSelected());
+    }
+
+    void playbackRequests_data() {
+        QTest::addColumn<bool>("cloud");
+        QTest::newRow("cloud") << true;
+        QTest::newRow("card") << false;
+    }
+    void playbackRequests() {
+        QFETCH(bool, cloud);
+        UI_MainDlg w;
+        UI_PlaybackStackWidget* playback = w.playbackStack();
+        QSignalSpy cloudMonth(&w, &UI_MainDlg::sig_QueryCloudMonthRecord);
+        QSignalSpy cardMonth(&w, &UI_MainDlg::sig_QuerySDMonthRecord);
+        QSignalSpy cloudPlay(&w, &UI_MainDlg::sig_PlayCloudVod);
+        QSignalSpy cardPlay(&w, &UI_MainDlg::sig_PlaySDVod);
+        const QDate day(2024, 5, 6);
+        emit playback->sig_QueryMonthRecord("cam-1", "202405", cloud);
+        emit playback->sig_PlayVod("cam-1", day, cloud);
+        QSignalSpy& month = cloud ? cloudMonth : cardMonth;
+        QSignalSpy& play = cloud ? cloudPlay : cardPlay;
+        QCOMPARE(month.count(), 1);
+        QCOMPARE(month.at(0), QVariantList({"cam-1", "202405"}));
+        QCOMPARE(play.count(), 1);
+        QCOMPARE(play.at(0), QVariantList({"cam-1", day}));
+        QCOMPARE((cloud ? cardMonth : cloudMonth).count(), 0);
+        QCOMPARE((cloud ? cardPlay : cloudPlay).count(), 0);
+    }
+
+    void playbackSpeedMutesAwayFromNormal_data() {
+        QTest::addColumn<float>("speed");
+        QTest::addColumn<bool>("mutes");
+        QTest::newRow("2x") << 2.0f << true;
+        QTest::newRow("1/2x") << 0.5f << true;
+        QTest::newRow("1x") << 1.0f << false;
+    }
+    void playbackSpeedMutesAwayFromNormal() {
+        QFETCH(float, speed);
+        QFETCH(bool, mutes);
+        UI_MainDlg w;
+        QStringList order;
+        connect(&w, &UI_MainDlg::sig_VodSetSpeed, this,
+                [&order](int id, float s) { order << QString("speed %1 %2").arg(id).arg(double(s)); });
+        connect(&w, &UI_MainDlg::sig_VodMute, this,
+                [&order](int id, bool m) { order << QString("mute %1 %2").arg(id).arg(m); });
+        emit w.playbackStack()->sig_VodSetSpeed(1, speed);
+        QStringList expected{QString("speed 1 %1").arg(double(speed))};
+        if (mutes) expected << "mute 1 1";
+        QCOMPARE(order, expected);
+    }
+
+    void otherPlaybackRequestsAreReEmitted() {
+        UI_MainDlg w;
+        UI_PlaybackStackWidget* playback = w.playbackStack();
+        QSignalSpy stop(&w, &UI_MainDlg::sig_StopVod);
+        QSignalSpy seek(&w, &UI_MainDlg::sig_VodSeekTo);
+        QSignalSpy pause(&w, &UI_MainDlg::sig_VodPause);
+        QSignalSpy mute(&w, &UI_MainDlg::sig_VodMute);
+        QSignalSpy shot(&w, &UI_MainDlg::sig_VodSnapShot);
+        QSignalSpy record(&w, &UI_MainDlg::sig_VodRecorder);
+        emit playback->sig_StopVod(1);
+        emit playback->sig_VodSeekTo(0, Q_INT64_C(1700000000));
+        emit playback->sig_VodPause(0, true);
+        emit playback->sig_VodMute(1, false);
+        emit playback->sig_VodSnapShot(0);
+        emit playback->sig_VodRecorder(1, true);
+        QCOMPARE(stop.at(0), QVariantList({1}));
+        QCOMPARE(seek.at(0), QVariantList({0, qlonglong(1700000000)}));
+        QCOMPARE(pause.at(0), QVariantList({0, true}));
+        QCOMPARE(mute.at(0), QVariantList({1, false}));
+        QCOMPARE(shot.at(0), QVariantList({0}));
+        QCOMPARE(record.at(0), QVariantList({1, true}));
+    }
+
+    void messageRequests_data() {
+        QTest::addColumn<bool>("cloud");
+        QTest::newRow("cloud") << true;
+        QTest::newRow("card") << false;
+    }
+    void messageRequests() {
+        QFETCH(bool, cloud);
+        UI_MainDlg w;
+        UI_MsgStackWidget* msg = w.msgStack();
+        QSignalSpy cloudClip(&w, &UI_MainDlg::sig_MsgPlayCloudVod);
+        QSignalSpy cardClip(&w, &UI_MainDlg::sig_MsgPlaySDVod);
+        QSignalSpy query(&w, &UI_MainDlg::sig_QueryEventMsg);
+        QSignalSpy read(&w, &UI_MainDlg::sig_ReadMsg);
+        QSignalSpy remove(&w, &UI_MainDlg::sig_DeleteMsg);
+        QSignalSpy mute(&w, &UI_MainDlg::sig_MsgVodMute);
+        QSignalSpy pause(&w, &UI_MainDlg::sig_MsgVodPause);
+        QSignalSpy stop(&w, &UI_MainDlg::sig_MsgVodStop);
+        const QDate day(2024, 5, 6);
+        emit msg->sig_MsgPlayVod("cam-1", day, cloud, "12:00:00");
+        emit msg->sig_QueryEventMsg("cam-1", day);
+        emit msg->sig_ReadMsg("cam-1+2024.05.06", "e1");
+        emit msg->sig_DeleteMsg("cam-1+2024.05.06", "e2");
+        emit msg->sig_MsgVodMute(0, true);
+        emit msg->sig_MsgVodPause(0, false);
+        emit msg->sig_MsgVodStop(0);
+        QSignalSpy& clip = cloud ? cloudClip : cardClip;
+        QCOMPARE(clip.count(), 1);
+        QCOMPARE(clip.at(0), QVariantList({"cam-1", day, "12:00:00"}));
+        QCOMPARE((cloud ? cardClip : cloudClip).count(), 0);
+        QCOMPARE(query.at(0), QVariantList({"cam-1", day}));
+        QCOMPARE(read.at(0), QVariantList({"cam-1+2024.05.06", "e1"}));
+        QCOMPARE(remove.at(0), QVariantList({"cam-1+2024.05.06", "e2"}));
+        QCOMPARE(mute.at(0), QVariantList({0, true}));
+        QCOMPARE(pause.at(0), QVariantList({0, false}));
+        QCOMPARE(stop.at(0), QVariantList({0}));
+    }
+
+    void deviceManagementRequestsAreReEmitted() {
+        UI_MainDlg w;
+        QSignalSpy reboot(&w, &UI_MainDlg::sig_RebootDevice);
+        QSignalSpy properties(&w, &UI_MainDlg::sig_ReqIotPro);
+        emit w.deviceManageStack()->sig_RebootDevice("cam-1");
+        emit w.deviceManageStack()->sig_ReqIotPro("cam-1");
+        QCOMPARE(reboot.at(0), QVariantList({"cam-1"}));
+        QCOMPARE(properties.at(0), QVariantList({"cam-1"}));
+    }
+
+    void menuRequestsAreReEmitted() {
+        UI_MainDlg w;
+        QSignalSpy info(&w, &UI_MainDlg::sig_GetUserInfo);
+        QSignalSpy contact(&w, &UI_MainDlg::sig_ContactUs);
+        QSignalSpy language(&w, &UI_MainDlg::sig_ChangeLanguage);
+        QSignalSpy nick(&w, &UI_MainDlg::sig_ChangeUserNickName);
+        QSignalSpy photo(&w, &UI_MainDlg::sig_ChangeUserPhoto);
+        w.liveStack()->clearCalls();
+        QTest::mouseClick(button(w, "pushButton_UserInfo"), Qt::LeftButton);
+        QCOMPARE(info.count(), 1);
+        QCOMPARE(w.liveStack()->calls(), QStringList({"InterruptRecord"}));
+        QTest::mouseClick(button(w, "pushButton_service"), Qt::LeftButton);
+        QCOMPARE(contact.count(), 1);
+        emit w.personalCenter()->sig_ChangeLanguage(Language_ZH_CN);
+        QCOMPARE(language.count(), 1);
+        QCOMPARE(language.at(0).at(0).value<LanguageStyle>(), Language_ZH_CN);
+        emit w.menuBar()->editUserInfo()->sig_ChangeUserNickName("Neo");
+        emit w.menuBar()->editUserInfo()->sig_ChangeUserPhoto("/tmp/p.jpg");
+        QCOMPARE(nick.count(), 1);
+        QCOMPARE(nick.at(0).at(0).value<std::string>(), std::string("Neo"));
+        QCOMPARE(photo.at(0).at(0).value<std::string>(), std::string("/tmp/p.jpg"));
+        w.menuBar()->editUserInfo()->hide();
+    }
+
+    void minimiseButton() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        QTest::mouseClick(button(*w, "pushButton_min"), Qt::LeftButton);
+        QTRY_VERIFY(w->isMinimized());
+        // Restored from outside: the device list is asked for again.
+        QSignalSpy refresh(w.get(), &UI_MainDlg::sig_Refresh);
+        w->showNormal();
+        QTRY_COMPARE(refresh.count(), 1);
+    }
+
+    void personalCentreOpensBelowTheMenuButton() {
+        auto w = makeWindow();
+        QVERIFY(w);
+        clearJournals(*w);
+        QTest::mouseClick(button(*w, "pushButton_menu"), Qt::LeftButton);
+        UI_PersonalCenter* centre = w->personalCenter();
+        QVERIFY(centre->isVisible());
+        const QPoint p = w->menuBar()->GetPersonalCenterPos();
+        QCOMPARE(centre->pos(), QPoint(p.x() - 51, p.y() + 40));
+        QCOMPARE(w->liveStack()->calls(), QStringList({"InterruptRecord"}));
+        QCOMPARE(w->playbackStack()->calls(), QStringList({"InterruptRecord"}));
+        QTest::mouseClick(button(*w, "pushButton_menu"), Qt::LeftButton);
+        QVERIFY(!centre->isVisible());
+    }
+
+    void treeDoubleClickByPage_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("liveCall");
+        QTest::newRow("live, online") << 0 << "cam-1"
+                                      << "PlayIot(cam-1)";
+        QTest::newRow("live, offline") << 0 << "cam-3"
+                                       << "";
+        QTest::newRow("playback, offline") << 1 << "cam-3"
+                                           << "";
+        QTest::newRow("message") << 2 << "nvr-1-ch2"
+                                 << "";
+        QTest::newRow("device management") << 3 << "cam-1"
+                                           << "";
+    }
+    void treeDoubleClickByPage() {
+        QFETCH(int, page);
+        QFETCH(QString, id);
+        QFETCH(QString, liveCall);
+        UI_MainDlg w;
+        w.SetDeviceList(ToDeviceTree(World()));
+        goTo(w, page);
+        clearJournals(w);
+        QSignalSpy query(&w, &UI_MainDlg::sig_QueryEventMsg);
+        emit w.equipment()->sig_TreeDoubleClick(id);
+        QCOMPARE(w.liveStack()->calls(), liveCall.isEmpty() ? QStringList() : QStringList{liveCall});
+        QCOMPARE(w.playbackIotId(), page == 1 ? id : QString());
+        QCOMPARE(w.playbackStack()->CurrentIot(), page == 1 ? id : QString());
+        QCOMPARE(w.equipment()->CurPlaybackIot(), page == 1 ? id : QString());
+        QCOMPARE(w.msgIotId(), page == 2 ? id : QString());
+        QCOMPARE(w.equipment()->CurMsgIot(), page == 2 ? id : QString());
+        QCOMPARE(query.count(), page == 2 ? 1 : 0);
+        QVERIFY(w.deviceManageStack()->calls().isEmpty());
+    }
+
+    void dropByPage_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QStringList>("full");
+        QTest::addColumn<QString>("liveCall");
+        QTest::addColumn<QString>("playbackCall");
+        QTest::addColumn<QString>("playbackId");
+        QTest::addColumn<QString>("deviceId");
+        QTest::addColumn<bool>("logged");
+        const QStringList both{"nvr-1-ch1", "nvr-1-ch2"};
+        QTest::newRow("live") << 0 << both << both << "DragList(nvr-1-ch1|nvr-1-ch2)"
+                              << ""
+                              << ""
+                              << "" << false;
+        QTest::newRow("live, none online") << 0 << QStringList() << both << ""
+                                           << ""
+                                           << ""
+                                           << "" << true;
+        QTest::newRow("playback") << 1 << QStringList{"nvr-1-ch2"} << both << ""
+                                  << "DragListToPlayback(nvr-1-ch1|nvr-1-ch2)"
+                                  << "nvr-1-ch2"
+                                  << "" << false;
+        QTest::newRow("playback, none online") << 1 << QStringList() << both << ""
+                                               << "DragListToPlayback(nvr-1-ch1|nvr-1-ch2)"
+                                               << ""
+                                               << "" << true;
+        QTest::newRow("message") << 2 << both << both << ""
+                                 << ""
+                                 << ""
+                                 << "" << false;
+        QTest::newRow("device, channel") << 3 << QStringList{"nvr-1-ch2"} << QStringList{"nvr-1-ch2"} << ""
+                                         << ""
+                                         << ""
+                                         << "nvr-1" << false;
+        QTest::newRow("device, camera") << 3 << QStringList{"cam-1"} << QStringList{"cam-1"} << ""
+                                        << ""
+                                        << ""
+                                        << "cam-1" << false;
+        QTest::newRow("device, empty") << 3 << QStringList() << QStringList{"cam-3"} << ""
+                                       << ""
+                                       << ""
+                                       << "" << true;
+    }
+    void dropByPage() {
+        QFETCH(int, page);
+        QFETCH(QStringList, list);
+        QFETCH(QStringList, full);
+        QFETCH(QString, liveCall);
+        QFETCH(QString, playbackCall);
+        QFETCH(QString, playbackId);
+        QFETCH(QString, deviceId);
+        QFETCH(bool, logged);
+        UI_MainDlg w;
+        w.SetDeviceList(ToDeviceTree(World()));
+        goTo(w, page);
+        clearJournals(w);
+        ErrorCapture errors;
+        emit w.equipment()->sig_DragList(QPoint(5, 5), list, full);
+        QCOMPARE(w.liveStack()->calls(), liveCall.isEmpty() ? QStringList() : QStringList{liveCall});
+        QCOMPARE(w.playbackStack()->calls(),
+                 playbackCall.isEmpty() ? QStringList() : QStringList{playbackCall});
+        QCOMPARE(w.playbackIotId(), playbackId);
+        QCOMPARE(w.deviceManageIotId(), deviceId);
+        if (!deviceId.isEmpty()) QVERIFY(UiProbe::TreeRow(&w, deviceId)->IsSelected());
+        QCOMPARE(errors.lines().filter("invalid list size").size(), logged ? 1 : 0);
+    }
+
+    void deviceCardOnlyOnItsPage() {
+        UI_MainDlg w;
+        emit w.equipment()->sig_ShowDevInfoCard("cam-1");
+        QVERIFY(w.deviceManageStack()->calls().isEmpty());
+        goTo(w, 3);
+        emit w.equipment()->sig_ShowDevInfoCard("cam-1");
+        QCOMPARE(w.deviceManageStack()->calls(), QStringList({"ShowDevInfoCard(cam-1)"}));
+        QCOMPARE(w.deviceManageStack()->Devices().size(), 1);
+    }
+
+    void treeRefreshIsReEmitted() {
+        UI_MainDlg w;
+        QSignalSpy refresh(&w, &UI_MainDlg::sig_Refresh);
+        QTest::mouseClick(w.equipment()->findChild<QPushButton*>("pushButton_Refresh"), Qt::LeftButton);
+        QCOMPARE(refresh.count(), 1);
+    }
+
+    // ---- business results ----
+
+    void deviceListFansOutToThePageInFront_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("liveCall");
+        QTest::addColumn<QString>("playbackCall");
+        QTest::addColumn<QStringList>("deviceCalls");
+        QTest::newRow("live") << 0 << "UpdateDeviceList"
+                              << "" << QStringList();
+        QTest::newRow("playback") << 1 << ""
+                                  << "RefreshVod(4)" << QStringList();
+        QTest::newRow("message") << 2 << ""
+                                 << "" << QStringList();
+        QTest::newRow("device") << 3 << ""
+                                << "" << QStringList({"SetDeviceList(4)", "ShowCurPage"});
+    }
+    void deviceListFansOutToThePageInFront() {
+        QFETCH(int, page);
+        QFETCH(QString, liveCall);
+        QFETCH(QString, playbackCall);
+        QFETCH(QStringList, deviceCalls);
+        UI_MainDlg w;
+        goTo(w, page);
+        clearJournals(w);
+        w.SetDeviceList(ToDeviceTree(World()));
+        for (const QString& id : {"cam-1", "cam-2", "nvr-1", "nvr-1-ch1", "nvr-1-ch2", "cam-3"}) {
+            // The device-management tree leaves shared devices out.
+            QCOMPARE(UiProbe::TreeRow(&w, id) != nullptr, !(page == 3 && QString(id) == "cam-2"));
+        }
+        QCOMPARE(w.liveStack()->calls(), liveCall.isEmpty() ? QStringList() : QStringList{liveCall});
+        QCOMPARE(w.playbackStack()->calls(),
+                 playbackCall.isEmpty() ? QStringList() : QStringList{playbackCall});
+        QVERIFY(w.msgStack()->calls().isEmpty());
+        QCOMPARE(w.deviceManageStack()->calls(), deviceCalls);
+        if (page == 3) {
+            // Only the account's own devices get cards.
+            QStringList ids;
+            for (const DeviceTree_t& d : w.deviceManageStack()->Devices()) ids << d.iotId;
+            QCOMPARE(ids, QStringList({"cam-1", "nvr-1", "cam-3"}));
+        }
+    }
+
+    void clearDeviceTreeShowsTheEmptyTree() {
+        UI_MainDlg w;
+        w.SetDeviceList(ToDeviceTree(World()));
+        QVERIFY(UiProbe::TreeRow(&w, "cam-1"));
+        w.ClearDeviceTree();
+        QVERIFY(!UiProbe::TreeRow(&w, "cam-1"));
+    }
+
+    void statusReachesTreeAndPage_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("liveCall");
+        QTest::addColumn<QString>("playbackCall");
+        QTest::newRow("live") << 0 << "UpdateIotStatus(cam-1,3,77)"
+                              << "";
+        QTest::newRow("playback") << 1 << ""
+                                  << "SetUpdateIotStatus(cam-1,3,77)";
+        QTest::newRow("message") << 2 << ""
+                                 << "";
+    }
+    void statusReachesTreeAndPage() {
+        QFETCH(int, page);
+        QFETCH(QString, liveCall);
+        QFETCH(QString, playbackCall);
+        UI_MainDlg w;
+        w.SetDeviceList(ToDeviceTree(World()));
+        goTo(w, page);
+        clearJournals(w);
+        w.slot_UpdateIotStatus("cam-1", 3, 77);
+        QCOMPARE(UiProbe::TreeRow(&w, "cam-1")->GetnStatus(), 3);
+        QCOMPARE(w.liveStack()->calls(), liveCall.isEmpty() ? QStringList() : QStringList{liveCall});
+        QCOMPARE(w.playbackStack()->calls(),
+                 playbackCall.isEmpty() ? QStringList() : QStringList{playbackCall});
+    }
+
+    void pageDependentResults() {
+        UI_MainDlg w;
+        clearJournals(w);
+        w.slot_PTZStatus("cam-1", 1, 5);
+        w.slot_RemainConnNumStatus("cam-1", 0, 6);
+        QCOMPARE(w.liveStack()->calls(),
+                 QStringList({"PtzLimitReached(cam-1,1,5)", "RemainConnNumStatus(cam-1,0,6)"}));
+        goTo(w, 1);
+        clearJournals(w);
+        w.slot_PTZStatus("cam-1", 1, 5);
+        w.slot_RemainConnNumStatus("cam-1", 2, 6);
+        QVERIFY(w.liveStack()->calls().isEmpty());
+        QCOMPARE(w.playbackStack()->calls(), QStringList({"SetRemainConnNum(cam-1,2,6)"}));
+        goTo(w, 2);
+        clearJournals(w);
+        w.slot_RemainConnNumStatus("cam-1", 2, 6);
+        QVERIFY(w.liveStack()->calls().isEmpty());
+        QVERIFY(w.playbackStack()->calls().isEmpty());
+    }
+
+    void liveResultsReachTheLivePage() {
+        UI_MainDlg w;
+        goTo(w, 2);  // delivered whatever page is in front
+        clearJournals(w);
+        w.slot_LivePlayStatus("a", 2);
+        w.slot_LivePlayError(3, 4, 5, "m");
+        w.slot_LivePhotoStatus("a", 0, "/p.jpg");
+        w.slot_LiveRecordStatus("a", 0, "/r.mp4", 9);
+        w.slot_LiveMuteStatus("a", true);
+        w.slot_LiveInterComStatus("a", 1);
+        w.slot_LiveInterComError("a", 2, "e");
+        w.slot_LiveStreamTypeStatus("a", 1);
+        w.slot_PtzSpeedStatus("a", 2, 7);
+        w.slot_OneClickMaskingStatus("a", 1, 8);
+        w.slot_LiveFirstFrameArrived(6);
+        w.slot_LiveReConn(6);
+        w.slot_GetSingleIotInfoReady("a");
+        QCOMPARE(
+            w.liveStack()->calls(),
+            QStringList({"LivePlayStatus(a,2)", "LivePlayError(3,4,5,m)", "LivePhotoStatus(a,0,/p.jpg)",
+                         "LiveRecordStatus(a,0,/r.mp4,9)", "LiveMuteStatus(a,1)", "LiveInterComStatus(a,1)",
+                         "LiveInterComError(a,2,e)", "LiveStreamTypeStatus(a,1)", "PtzSpeedStatus(a,2,7)",
+                         "OneClickMaskingStatus(a,1,8)", "LiveFirstFrameArrived(6)"}));
+    }
+
+    void playbackResultsReachThePlaybackPage() {
+        UI_MainDlg w;
+        clearJournals(w);
+        w.slot_CloudMonthRecord("a", "202405", "0101");
+        w.slot_SDMonthRecord("a", "202405", "1100");
+        w.slot_RefreshCloudRecord("a");
+        w.slot_RefreshSDRecords("a");
+        w.slot_AutoSeekToNextCloudRecord(0, "a", "f", 10);
+        w.slot_CurVodPosition(1, 1000);
+        w.slot_CurVodPosition(0, 2000);
+        w.slot_VodSnapShotStatus("a", 0, "/s.jpg");
+        w.slot_VodRecordStatus("a", 0, "/v.mp4", 6);
+        w.slot_VodMuteStatus("a", false);
+        w.slot_VodPlayStatus("a", 2);
+        w.slot_VodPlayCompletion("a");
+        w.slot_VodPlayError(1, 2, 3, "x");
+        w.slot_VodFirstFrameArrived(1);
+        w.slot_VodEmpty(0, "a");
+        QCOMPARE(w.playbackStack()->calls(),
+                 QStringList({"SetMonthRecord(a,202405,0101,1)", "SetMonthRecord(a,202405,1100,0)",
+                              "RefreshCloudRecords(a)", "RefreshSDRecords(a)", "SetCurVodPosition(2000)",
+                              "SetVodSnapShotStatus(a,0,/s.jpg)", "SetVodRecordStatus(a,0,/v.mp4,6)",
+                              "SetVodMuteStatus(a,0)", "SetVodPlayStatus(a,2)", "VodPlayCompletion(a)",
+                              "SetVodPlayError(1,2,3,x)", "VodFirstFrameArrived(1)", "SetVodEmpty(0,a)"}));
+    }
+
+    void messageResultsReachTheMessagePage() {
+        UI_MainDlg w;
+        w.slot_RefreshEventMsgPage("cam-1");
+        w.slot_MsgVodPlayStatus("cam-1", 2);
+        w.slot_MsgVodEmpty(0, "cam-1");
+        w.slot_MsgVodPlayError(0, 1, 2, "x");
+        w.slot_MsgVodFirstFrameArrived(0);
+        w.slot_MsgVodCompletion(0, "cam-1");
+        QCOMPARE(w.msgStack()->calls(),
+                 QStringList({"SetMsgIot(cam-1)", "MsgVodPlayStatus(cam-1,2)", "MsgVodEmpty(0,cam-1)",
+                              "MsgVodPlayError", "MsgVodFirstFrameArrived", "MsgVodCompletion"}));
+        QCOMPARE(w.msgStack()->CurrentIot(), QString("cam-1"));
+    }
+
+    void networkAndPlayOperations() {
+        UI_MainDlg w;
+        w.liveStack()->clearCalls();
+        w.OnNetworkLost();
+        w.OnNetworkBack();
+        w.ContinueLastPlay(ToDeviceTree(World()));
+        QCOMPARE(w.liveStack()->calls(),
+                 QStringList({"InterruptRecord", "NetworkReconnected", "ContinuePlay(4)"}));
+    }
+
+    void clearLastPlayErasesTheRememberedLayout() {
+        RememberPlayInfo_t info;
+        info.count = 4;
+        info.list = {{0, "cam-1"}, {2, "cam-2"}};
+        QVERIFY(RememberPlayConfig::instance().SetRememberPlay(info));
+        UI_MainDlg w;
+        w.ClearLastPlay();
+        QTRY_COMPARE(RememberPlayConfig::instance().GetRememberPlay().count, 6);
+        QVERIFY(RememberPlayConfig::instance().GetRememberPlay().list.isEmpty());
+    }
+
+    void userInfoAndAvatarReachTheMenuBar() {
+        UI_MainDlg w;
+        AccountInfo_t info;
+        info.email = "lin@example.com";
+        w.SetUserInfo(info);
+        QCOMPARE(button(w, "pushButton_UserInfo")->text(), QString("l***n@example.com"));
+        w.slot_ShowHeadPortrait("/nonexistent.jpg");
+        QCOMPARE(w.menuBar()->avatarPath(), ICON_LOGIN_DEFAULT_USER);
+    }
+
+    // ---- screenshots ----
+
+    void screenshots_data() {
+        TestLanguage::addRows();
+    }
+    void screenshots() {
+        QFETCH(bool, english);
+        useLanguage(english);
+        auto w = makeWindow();
+        QVERIFY(w);
+        w->SetDeviceList(ToDeviceTree(World()));
+        AccountInfo_t info;
+        info.phone = "13800000001";
+        w->SetUserInfo(info);
+        // The layout follows the new name first.
+        QTest::qWait(50);
+        screenshot(w.get(), QString("main_window_") + (english ? "en" : "zh"));
+        QTest::mouseClick(button(*w, "pushButton_Playback"), Qt::LeftButton);
+        QCOMPARE(w->currentPage(), 1);
+        screenshot(w.get(), QString("main_window_playback_") + (english ? "en" : "zh"));
+    }
+};
+
+KVS_TEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
