@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kIoTimeoutMs = 5000;
 constexpr int kKeepAliveMs = 5000;
-constexpr int kMaxRequestsPerConnection = 100;
+constexpr int kMaxRequestsPerConnection = 1000;
 
 bool waitFd(int fd, short events, int timeoutMs) {
     pollfd p{fd, events, 0};

@@ -34,10 +34,10 @@ QJsonObject cameraProperties(const QString& serial, int i, bool standalone) {
                                  .arg((i >> 8) & 255, 2, 16, QChar('0'))
                                  .arg(i & 255, 2, 16, QChar('0'))},
              {"system_version", "V5.2.1 build 240601"},
-             {"device_type", i % 2 ? "RV5K31DV1.0" : "RV3C22V2.1"},
+             {"device_type", i % 2 ? "RV5K31DV1.0" : "RC3C22V2.1"},
              {"ip_address", QString("10.%1.%2.%3").arg((i >> 16) & 255).arg((i >> 8) & 255).arg(i & 255)}}},
         {"AbilityMap", QJsonObject{{"SupportTalkBack", i % 2}, {"SupportPTZ", i % 2}}},
-        {"ChannelOSD", QJsonObject{{"ChannelOSDName", i % 2 ? "RV5K31D" : "RV3C22"}}},
+        {"ChannelOSD", QJsonObject{{"ChannelOSDName", i % 2 ? "RV5K31D" : "RC3C22"}}},
         {"Get_PTZ_Status", 0},
         {"PtzSpeed", 1},
     };

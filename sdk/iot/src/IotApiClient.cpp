@@ -1,10 +1,12 @@
-// The IoT API client: each request is answered on the client's worker thread, in the order sent, by
-// exactly one of its two callbacks.
+// The IoT API client: each request is answered on one of the client's worker threads by exactly one of
+// its two callbacks. Requests to the device cloud are spread over a few transfer threads; the in-process
+// responder answers on one thread, in the order sent.
 #include "iotapiclient.h"
 
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "IotJson.h"
 #include "IotShared.h"
@@ -16,6 +18,7 @@ namespace iotlib {
 namespace {
 
 constexpr int kCodeTransport = -1;
+constexpr size_t kTransferThreads = 4;
 
 std::atomic<int> g_creations{0};
 
@@ -77,8 +80,13 @@ bool answerFromResponder(const Job& job, IotResponse* response, IotException* ex
 
 class IotApiClient : public IIotApiClient {
 public:
-    IotApiClient() : m_worker(WorkerThread::create()) {}
-    ~IotApiClient() override { m_worker->stop(); }
+    IotApiClient() : m_worker(WorkerThread::create()) {
+        for (size_t i = 0; i < kTransferThreads; ++i) m_transfers.push_back(WorkerThread::create());
+    }
+    ~IotApiClient() override {
+        m_worker->stop();
+        for (auto& worker : m_transfers) worker->stop();
+    }
 
     std::string getClientValue() override { return session().token; }
 
@@ -89,8 +97,10 @@ public:
         job->onFailure = std::move(onFailure);
         job->onResponse = std::move(onResponse);
         job->responder = responder();
-        std::weak_ptr<WorkerThread> weakWorker = m_worker;
-        m_worker->post([weakWorker, job] {
+        const std::shared_ptr<WorkerThread>& chosen =
+            job->responder.responder ? m_worker : m_transfers[m_next++ % m_transfers.size()];
+        std::weak_ptr<WorkerThread> weakWorker = chosen;
+        chosen->post([weakWorker, job] {
             if (auto worker = weakWorker.lock()) answer(*worker, *job);
         });
     }
@@ -115,6 +125,8 @@ private:
     }
 
     std::shared_ptr<WorkerThread> m_worker;
+    std::vector<std::shared_ptr<WorkerThread>> m_transfers;
+    std::atomic<size_t> m_next{0};
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <vector>
 
@@ -45,7 +46,7 @@ int abortWhenCancelled(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_of
     return flag && flag->load() ? 1 : 0;
 }
 
-// The certificates of one PEM file, owned for the duration of one transfer.
+// The certificates of one PEM file, read once and added to each new connection's context.
 class ExtraCertificates {
 public:
     explicit ExtraCertificates(const std::string& file) {
@@ -139,16 +140,55 @@ std::string randomHex(int bytes) {
     return text;
 }
 
+namespace {
+
+// One transfer handle per thread, reset before each request so its connections and TLS sessions are
+// reused, with the extra trust certificates read once; a different trust file starts afresh.
+class ThreadTransfer {
+public:
+    ~ThreadTransfer() { drop(); }
+    CURL* get(const std::string& caFile) {
+        if (m_curl && caFile != m_caFile) drop();
+        if (!m_curl) {
+            m_curl = curl_easy_init();
+            m_caFile = caFile;
+            m_extra = std::make_unique<ExtraCertificates>(caFile);
+        } else {
+            curl_easy_reset(m_curl);
+        }
+        return m_curl;
+    }
+    ExtraCertificates* extra() const { return m_extra.get(); }
+
+private:
+    void drop() {
+        if (m_curl) curl_easy_cleanup(m_curl);
+        m_curl = nullptr;
+        m_extra.reset();
+    }
+
+    CURL* m_curl = nullptr;
+    std::string m_caFile;
+    std::unique_ptr<ExtraCertificates> m_extra;
+};
+
+ThreadTransfer& threadTransfer() {
+    thread_local ThreadTransfer transfer;
+    return transfer;
+}
+
+}  // namespace
+
 HttpReply postJson(const std::string& url, const std::string& body, const std::string& caFile,
                    const std::atomic<bool>* cancel) {
     curlInitOnce();
     HttpReply reply;
-    CURL* curl = curl_easy_init();
+    ThreadTransfer& transfer = threadTransfer();
+    CURL* curl = transfer.get(caFile);
     if (!curl) {
         reply.error = "cannot create a transfer";
         return reply;
     }
-    ExtraCertificates extra(caFile);
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -160,7 +200,7 @@ HttpReply postJson(const std::string& url, const std::string& body, const std::s
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &ExtraCertificates::addToContext);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &extra);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer.extra());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -175,7 +215,9 @@ HttpReply postJson(const std::string& url, const std::string& body, const std::s
         reply.body.clear();
     }
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    // The handle stays with the thread for its next request, but no pointer into this call.
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
     return reply;
 }
 
