@@ -348,10 +348,12 @@ inline const QStringList& AllIconPaths() {
 
 #include "Common/IconPathsLogin.h"
 #include "Common/IconPathsLoginDialogs.h"
+#include "Common/IconPathsLive.h"
 #include "Common/IconPathsMain.h"
 #include "Common/IconPathsTree.h"
 
 // Every icon path of every screen: the shared set and each screen area's own.
 inline QStringList AllScreenIconPaths() {
-    return AllIconPaths() + LoginIconPaths() + LoginDialogIconPaths() + MainIconPaths() + TreeIconPaths();
+    return AllIconPaths() + LoginIconPaths() + LoginDialogIconPaths() + MainIconPaths() + TreeIconPaths() +
+           LiveIconPaths();
 }

@@ -1,5 +1,6 @@
 // 64 live panes of SD 640x360 at 15 fps in a 1920x1080 window: frames produced and drawn, the cost of a
-// pull against a plain copy of the same bytes, GUI-thread CPU per drawn frame and resident memory per pane.
+// pull against a plain copy of the same bytes, GUI-thread CPU per drawn frame, the window's update passes
+// (one paint of the dirty panes plus one composition of the whole window each) and resident memory per pane.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //       tests/bench/bench_live64 [seconds] [panes]
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -89,6 +91,29 @@ Totals Collect(BL_LivePlayControl& control) {
     return t;
 }
 
+// Update passes of the window: from the update request to the swap of the composed window.
+class PassMeter : public QObject {
+public:
+    int passes = 0;
+    double totalMs = 0, maxMs = 0;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && !m_clock.isValid()) m_clock.start();
+        return false;
+    }
+    void swapped() {
+        if (!m_clock.isValid()) return;
+        const double ms = m_clock.nsecsElapsed() / 1e6;
+        m_clock.invalidate();
+        ++passes;
+        totalMs += ms;
+        maxMs = std::max(maxMs, ms);
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +162,11 @@ int main(int argc, char** argv) {
     }
     const long runKb = ResidentKb();
 
+    PassMeter meter;
+    window.installEventFilter(&meter);
+    // Every pane is composed in every pass, so one pane's swap signal marks the end of each pass.
+    QObject::connect(RenderViewMgr::instance().GetLiveView(0), &QOpenGLWidget::frameSwapped, &meter,
+                     [&meter] { meter.swapped(); });
     const Totals before = Collect(control);
     const double guiBefore = ThreadCpuMs();
     const double processBefore = ProcessCpuMs();
@@ -168,6 +198,10 @@ int main(int argc, char** argv) {
                 pullNs / 1000, copyNs / 1000);
     std::printf("GUI-thread CPU             %.0f ms (%.0f%% of one core), %.2f ms per drawn frame\n", guiMs,
                 100.0 * guiMs / wallMs, drawn ? guiMs / drawn : 0.0);
+    std::printf(
+        "update passes              %d (%.1f/s), %.1f ms each (longest %.1f), %.1f panes drawn per pass\n",
+        meter.passes, meter.passes * 1000.0 / wallMs, meter.passes ? meter.totalMs / meter.passes : 0.0,
+        meter.maxMs, meter.passes ? double(drawn) / meter.passes : 0.0);
     std::printf("process CPU                %.0f ms (%.0f%% of one core)\n", processMs,
                 100.0 * processMs / wallMs);
     std::printf("resident memory            %ld KB before the pool, %ld KB playing, %ld KB at the end\n",

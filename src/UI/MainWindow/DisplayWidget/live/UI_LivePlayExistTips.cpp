@@ -1,0 +1,106 @@
+#include "UI/MainWindow/DisplayWidget/live/UI_LivePlayExistTips.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+
+#include "Common/IconPaths.h"
+
+namespace {
+const QString kFontFamily = QStringLiteral("微软雅黑");
+}
+
+UI_LivePlayExistTips::UI_LivePlayExistTips(QWidget* parent) : QWidget(parent) {
+    BuildForm();
+    setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_StyledBackground);
+
+    setStyleSheet(QStringLiteral("background-color:#1F1F1F;border:1px solid #333333;"));
+    label_Title->setStyleSheet(QStringLiteral("color:#D9FFFFFF;border:0px;font-size: 16 px;"));
+    label_Tips->setStyleSheet(QStringLiteral("color:#A6FFFFFF;border:0px;font-size: 14 px;"));
+    pushButton_ok->setStyleSheet(QStringLiteral(
+        "color:#A6FFFFFF;background-color:1F1F1F; border:1px solid #333333;border-radius:2px;"));
+    pushButton_ok->setText(QObject::tr("Live Close Show"));
+    SetUserStyle(0);
+
+    connect(pushButton_close, &QPushButton::clicked, this, &QWidget::hide);
+    connect(pushButton_ok, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+UI_LivePlayExistTips::~UI_LivePlayExistTips() = default;
+
+void UI_LivePlayExistTips::BuildForm() {
+    setObjectName(QStringLiteral("UI_LivePlayExistTips"));
+    resize(480, 176);
+    setMinimumSize(480, 176);
+
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setObjectName(QStringLiteral("horizontalLayout_Title"));
+    titleRow->setContentsMargins(16, 8, 6, 8);
+    titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    label_Title = new QLabel(this);
+    label_Title->setObjectName(QStringLiteral("label_Title"));
+    label_Title->setMinimumHeight(24);
+    label_Title->setFont(QFont(kFontFamily));
+    titleRow->addWidget(label_Title);
+    titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pushButton_close = new QPushButton(this);
+    pushButton_close->setObjectName(QStringLiteral("pushButton_close"));
+    pushButton_close->setFixedSize(20, 20);
+    pushButton_close->setCursor(Qt::PointingHandCursor);
+    pushButton_close->setStyleSheet(QStringLiteral("border:none;"));
+    pushButton_close->setIcon(QIcon(ICON_LOGINWIN_CLOSE));
+    pushButton_close->setIconSize(QSize(20, 20));
+    titleRow->addWidget(pushButton_close);
+    grid->addLayout(titleRow, 0, 0);
+    label_Line = new QLabel(this);
+    label_Line->setObjectName(QStringLiteral("label_Line"));
+    label_Line->setFixedHeight(1);
+    grid->addWidget(label_Line, 1, 0);
+
+    auto* tipsRow = new QHBoxLayout();
+    tipsRow->setObjectName(QStringLiteral("horizontalLayout_Tips"));
+    tipsRow->addItem(new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    label_Tips = new QLabel(this);
+    label_Tips->setObjectName(QStringLiteral("label_Tips"));
+    label_Tips->setFont(QFont(kFontFamily));
+    tipsRow->addWidget(label_Tips);
+    tipsRow->addItem(new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    grid->addLayout(tipsRow, 2, 0);
+
+    auto* buttonRow = new QHBoxLayout();
+    buttonRow->setObjectName(QStringLiteral("horizontalLayout_Button"));
+    buttonRow->setContentsMargins(0, 10, 0, 25);
+    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pushButton_ok = new QPushButton(this);
+    pushButton_ok->setObjectName(QStringLiteral("pushButton_ok"));
+    pushButton_ok->setFixedSize(64, 32);
+    QFont okFont(kFontFamily);
+    okFont.setPointSize(12);
+    pushButton_ok->setFont(okFont);
+    pushButton_ok->setCursor(Qt::PointingHandCursor);
+    buttonRow->addWidget(pushButton_ok);
+    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    grid->addLayout(buttonRow, 3, 0);
+}
+
+void UI_LivePlayExistTips::SetUserStyle(int variant) {
+    if (variant == 0) {
+        label_Title->setText(QObject::tr("Live Iot playing Title"));
+        label_Tips->setText(QObject::tr("Live Iot playing Tips"));
+    } else if (variant == 1) {
+        label_Title->setText(QObject::tr("Live Iot play Wrong Title"));
+        label_Tips->setText(QObject::tr("Live Iot play Wrong Tips"));
+    }
+}

@@ -1,0 +1,152 @@
+#include "UI/MainWindow/DisplayWidget/live/UI_OneKeyAlarm.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include "Common/IconPaths.h"
+
+namespace {
+const QString kFontFamily = QStringLiteral("微软雅黑");
+}
+
+UI_OneKeyAlarm::UI_OneKeyAlarm(QWidget* parent) : UI_MoveWidget(parent) {
+    BuildForm();
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QObject::tr("Title%1").arg(QString()));
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_StyledBackground);
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    setStyleSheet(QStringLiteral("background-color:#FF1F1F1F;border:1px solid #333333;border-radius:2px;"));
+    label_Title->setText(QObject::tr("Tooltips Alarm"));
+    label_Title->setStyleSheet(QStringLiteral("color:#D9FFFFFF;border:none;font-size:16px;"));
+    label_Content->setText(QObject::tr("Alarm Tips"));
+    label_Content->setStyleSheet(QStringLiteral("color:#A6FFFFFF;border:none;font-size:14px;"));
+    scrollArea->setStyleSheet(QStringLiteral(
+        "QScrollArea{    border: none;    background:#FF1F1F1F;}"
+        "QScrollBar:vertical {    width: 4px;    background: #FF1F1F1F;    border: none;    "
+        "margin: 0px 0px 0px 0px;}"
+        "QScrollBar::handle:vertical {    background:#FFFF801F;    min-height:20px;    border-radius:4px;}"
+        "QScrollBar::handle:vertical:hover{    background: #FFFF801F;}"
+        "QScrollBar::add-line:vertical{    width: 0px;    height: 0px}"
+        "QScrollBar::sub-line:vertical{    width: 0px;    height: 0px}"));
+    pushButton_Ok->setText(QObject::tr("Alarm Now"));
+    pushButton_Ok->setStyleSheet(
+        QStringLiteral("QPushButton{   color:#FFFFFF;   font-size: 14px;   background-color:#FF801F;   "
+                       "border-radius:2px; }"));
+    pushButton_Cancel->setText(QObject::tr("Cancel Alarm"));
+    pushButton_Cancel->setStyleSheet(
+        QStringLiteral("QPushButton{   color:#A6FFFFFF;   font-size: 14px;   background-color:#FF1F1F1F;   "
+                       "border:1px solid #33FFFFFF;   border-radius:2px; }"));
+
+    connect(pushButton_Ok, &QPushButton::clicked, this, &UI_OneKeyAlarm::Confirm);
+    connect(pushButton_Cancel, &QPushButton::clicked, this, &UI_OneKeyAlarm::Cancel);
+    connect(pushButton_Close, &QPushButton::clicked, this, &UI_OneKeyAlarm::Close);
+}
+
+UI_OneKeyAlarm::~UI_OneKeyAlarm() = default;
+
+void UI_OneKeyAlarm::BuildForm() {
+    setObjectName(QStringLiteral("UI_OneKeyAlarm"));
+    resize(426, 229);
+    setMinimumSize(412, 187);
+
+    auto* grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(0);
+    grid->addLayout(column, 0, 0);
+
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setObjectName(QStringLiteral("horizontalLayout_Title"));
+    titleRow->setContentsMargins(16, 8, 6, 8);
+    titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    label_Title = new QLabel(this);
+    label_Title->setObjectName(QStringLiteral("label_Title"));
+    label_Title->setMinimumHeight(24);
+    label_Title->setFont(QFont(kFontFamily));
+    titleRow->addWidget(label_Title);
+    titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pushButton_Close = new QPushButton(this);
+    pushButton_Close->setObjectName(QStringLiteral("pushButton_Close"));
+    pushButton_Close->setFixedSize(20, 20);
+    pushButton_Close->setCursor(Qt::PointingHandCursor);
+    pushButton_Close->setStyleSheet(QStringLiteral("border:none;"));
+    pushButton_Close->setIcon(QIcon(ICON_LOGINWIN_CLOSE));
+    pushButton_Close->setIconSize(QSize(20, 20));
+    titleRow->addWidget(pushButton_Close);
+    column->addLayout(titleRow);
+    label_Line = new QLabel(this);
+    label_Line->setObjectName(QStringLiteral("label_Line"));
+    label_Line->setFixedHeight(1);
+    column->addWidget(label_Line);
+    column->addSpacing(18 + 15);
+
+    auto* contentRow = new QHBoxLayout();
+    contentRow->setObjectName(QStringLiteral("horizontalLayout_Content"));
+    contentRow->addItem(new QSpacerItem(21, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    scrollArea->setWidgetResizable(true);
+    auto* contents = new QWidget();
+    contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
+    auto* contentsLayout = new QVBoxLayout(contents);
+    contentsLayout->setContentsMargins(0, 0, 0, 0);
+    label_Content = new QLabel(contents);
+    label_Content->setObjectName(QStringLiteral("label_Content"));
+    QFont contentFont(kFontFamily);
+    contentFont.setPointSize(10);
+    label_Content->setFont(contentFont);
+    label_Content->setWordWrap(true);
+    contentsLayout->addWidget(label_Content);
+    scrollArea->setWidget(contents);
+    contentRow->addWidget(scrollArea);
+    contentRow->addItem(new QSpacerItem(17, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    column->addLayout(contentRow);
+    column->addSpacing(25);
+
+    auto* buttonRow = new QHBoxLayout();
+    buttonRow->setObjectName(QStringLiteral("horizontalLayout_Buttons"));
+    buttonRow->setSpacing(8);
+    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    pushButton_Ok = new QPushButton(this);
+    pushButton_Ok->setObjectName(QStringLiteral("pushButton_Ok"));
+    pushButton_Ok->setFixedSize(88, 32);
+    QFont okFont(kFontFamily);
+    okFont.setPointSize(12);
+    pushButton_Ok->setFont(okFont);
+    pushButton_Ok->setCursor(Qt::PointingHandCursor);
+    buttonRow->addWidget(pushButton_Ok);
+    pushButton_Cancel = new QPushButton(this);
+    pushButton_Cancel->setObjectName(QStringLiteral("pushButton_Cancel"));
+    pushButton_Cancel->setFixedSize(88, 32);
+    pushButton_Cancel->setCursor(Qt::PointingHandCursor);
+    buttonRow->addWidget(pushButton_Cancel);
+    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    column->addLayout(buttonRow);
+}
+
+void UI_OneKeyAlarm::Confirm() {
+    emit sig_OneKeyAlarm();
+    hide();
+}
+
+void UI_OneKeyAlarm::Cancel() { hide(); }
+
+void UI_OneKeyAlarm::Close() { hide(); }
+
+void UI_OneKeyAlarm::closeEvent(QCloseEvent* event) {
+    // The dialog is kept for the bar's whole life: a close request only hides it.
+    event->ignore();
+    hide();
+}
