@@ -1,5 +1,6 @@
 #include "Common/RememberPlayConfig.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,21 @@ RememberPlayConfig& RememberPlayConfig::instance() {
 
 QString RememberPlayConfig::FilePath() const { return DataFolder() + QStringLiteral("/config/RememberPlay.json"); }
 
+QString RememberPlayConfig::Digest(const QString& account) {
+    if (account.isEmpty()) return QString();
+    return QString::fromLatin1(QCryptographicHash::hash(account.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+void RememberPlayConfig::SetAccount(const QString& account) {
+    QMutexLocker lock(&m_stateMutex);
+    m_owner = Digest(account);
+}
+
+QString RememberPlayConfig::OwnerDigest() const {
+    QMutexLocker lock(&m_stateMutex);
+    return m_owner;
+}
+
 RememberPlayInfo_t RememberPlayConfig::GetRememberPlay() {
     QMutexLocker lock(&m_mutex);
     RememberPlayInfo_t info;
@@ -26,6 +42,12 @@ RememberPlayInfo_t RememberPlayConfig::GetRememberPlay() {
         return info;
     }
     const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
+    const QString owner = obj.value(QStringLiteral("owner")).toString();
+    if (owner != OwnerDigest()) {
+        LOG(WARNING) << "RememberPlay.json belongs to another account, nothing restored.";
+        return info;
+    }
+    info.owner = owner;
     info.count = obj.value(QStringLiteral("count")).toInt(0);
     const QJsonArray list = obj.value(QStringLiteral("list")).toArray();
     for (const QJsonValue& element : list) {
@@ -42,8 +64,24 @@ RememberPlayInfo_t RememberPlayConfig::GetRememberPlay() {
     return info;
 }
 
+quint64 RememberPlayConfig::BeginSave(RememberPlayInfo_t& info) {
+    QMutexLocker lock(&m_stateMutex);
+    info.owner = m_owner;
+    return m_nextTicket++;
+}
+
 bool RememberPlayConfig::SetRememberPlay(RememberPlayInfo_t info) {
+    const quint64 ticket = BeginSave(info);
+    return SetRememberPlay(info, ticket);
+}
+
+bool RememberPlayConfig::SetRememberPlay(RememberPlayInfo_t info, quint64 ticket) {
     QMutexLocker lock(&m_mutex);
+    {
+        QMutexLocker state(&m_stateMutex);
+        // A later save is on disk already: this older snapshot must not replace it.
+        if (ticket <= m_lastWritten) return true;
+    }
     QJsonArray list;
     for (const RememberPlayItem_t& item : info.list) {
         QJsonObject o;
@@ -54,9 +92,12 @@ bool RememberPlayConfig::SetRememberPlay(RememberPlayInfo_t info) {
     QJsonObject obj;
     obj.insert(QStringLiteral("count"), info.count);
     obj.insert(QStringLiteral("list"), list);
+    obj.insert(QStringLiteral("owner"), info.owner);
     if (!JsonFile::WriteAtomically(FilePath(), QJsonDocument(obj).toJson(QJsonDocument::Indented))) {
         LOG(ERROR) << "Can't open RememberPlay.json to [ReadWrite]! :" << FilePath();
         return false;
     }
+    QMutexLocker state(&m_stateMutex);
+    m_lastWritten = ticket;
     return true;
 }

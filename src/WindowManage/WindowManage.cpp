@@ -24,6 +24,8 @@
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/LoginRecords.h"
+#include "Common/RememberPlayConfig.h"
+#include "Common/RequestManage.h"
 #include "UI/Login/UI_MainLogin.h"
 #include "UI/MainWindow/UI_MainDlg.h"
 #include "UI/MainWindow/UI_NetworkTips.h"
@@ -44,7 +46,14 @@ WindowManage::WindowManage(bool english, const Options& options, QObject* parent
 
 // The business objects and the windows live until the process ends; only the translator and the
 // timer go with us.
-WindowManage::~WindowManage() = default;
+WindowManage::~WindowManage() {
+    // The monitor's probe thread must end before the process does (it holds TLS state).
+    delete m_networkMonitor;
+    // The windows go with the composition root that made them.
+    delete m_networkTips;
+    delete m_mainDlg;
+    delete m_loginWindow;
+}
 
 QWidget* WindowManage::mainWindow() const { return m_loginWindow; }
 
@@ -261,6 +270,7 @@ void WindowManage::slot_IotLoginCB(bool result) {
     }
     LOG(WARNING) << "sign-in succeeded";
     m_channel->Register();
+    BindLiveLayoutToAccount();
     if (m_login->IsSameAccount()) {
         LOG(INFO) << "The same account signed in again.";
         m_loginWindow->SetContinueLastPlay(true);
@@ -275,6 +285,14 @@ void WindowManage::slot_IotLoginCB(bool result) {
     m_mainDlg->show();
     m_iotManage->UpdateDeviceList();
     m_liveControl->CreateLivePlayers();
+}
+
+void WindowManage::BindLiveLayoutToAccount() {
+    std::string phoneCode, region, countryCode, account, password;
+    RequestManage::instance().GetLoginParams(phoneCode, region, countryCode, account, password);
+    // The remembered live layout belongs to the account now signed in; only a digest of it is stored.
+    RememberPlayConfig::instance().SetAccount(
+        QString::fromStdString(region + "|" + phoneCode + "|" + account));
 }
 
 void WindowManage::slot_UpdateDeviceList() {

@@ -83,6 +83,8 @@ private:
     void InitObjects(bool english);
     void ConnectLoginSignals();
     void ConnectMainSignals();
+    // Hands the signed-in account to the remembered live layout.
+    void BindLiveLayoutToAccount();
     // Finishes every live recording in progress before returning.
     void StopLiveRecordings();
     QString LogFolder() const;

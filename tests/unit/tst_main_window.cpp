@@ -2,6 +2,7 @@
 // band and the drag strip, close and logout, and the routing between its children and its own signals
 // and slots. Saves a screenshot of the window in both languages.
 #include <QApplication>
+#include <QThreadPool>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -25,7 +26,15 @@
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DeviceManageStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_IntercomTips.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_Live.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveLoading.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveReminder.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveTips.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_PTZTips.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
 #include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
 #include "UI/MainWindow/PersonalCenter/UI_ForceLogout.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
@@ -62,6 +71,63 @@ QVector<Iot_DeviceInfo> World() {
     return {Device("cam-1", "Front door"), Device("cam-2", "Garden", 1, 0), nvr,
             Device("cam-3", "Warehouse", 3)};
 }
+
+// The overlay page a pane shows for a state.
+int PageOf(int state) {
+    UI_LiveTips tips;
+    tips.SetUserStyle(state);
+    return tips.CurrentPage();
+}
+
+UI_PushButton* BarButton(UI_LiveStackWidget* page, const char* name) {
+    return page->liveBar()->findChild<UI_PushButton*>(name);
+}
+
+// Watches the live page from outside: a device plays in the focused pane 0 with a recording and an
+// intercom running, so that what the main window asks of the page shows in the page's own signals.
+struct LiveProbe {
+    static QString iot() { return QStringLiteral("cam-live"); }
+    UI_LiveStackWidget* page;
+    QSignalSpy records;
+    QSignalSpy intercoms;
+    QSignalSpy stops;
+    QSignalSpy starts;
+    explicit LiveProbe(UI_LiveStackWidget* p)
+        : page(p),
+          records(p, &UI_LiveStackWidget::sig_Record),
+          intercoms(p, &UI_LiveStackWidget::sig_InterCom),
+          stops(p, &UI_LiveStackWidget::sig_LiveStopPlay),
+          starts(p, &UI_LiveStackWidget::sig_LiveStartPlay) {
+        arm();
+    }
+    // (Re)starts the device, its recording and its intercom, and forgets what was seen.
+    void arm() {
+        UI_Live* pane = page->splitDisplay()->Pane(0);
+        pane->SetLiveFocus(true);
+        pane->SelIot(iot(), true);
+        page->LiveFirstFrameArrived(0);
+        if (BarButton(page, "pushButton_Record")->GetState() != 8)
+            QTest::mouseClick(BarButton(page, "pushButton_Record"), Qt::LeftButton);
+        page->LiveInterComStatus(iot(), 1);
+        records.clear();
+        intercoms.clear();
+        stops.clear();
+        starts.clear();
+    }
+    bool recordStopped() const { return records.count() == 1 && records.at(0).at(0).toString() == iot(); }
+    bool intercomStopped() const { return intercoms.count() == 1 && intercoms.at(0).at(0).toString() == iot(); }
+    bool paneIdle() const { return page->splitDisplay()->Pane(0)->GetLastIotId().isEmpty(); }
+    // Every pane was told to stop and the split display is back at its start.
+    bool reset() const { return stops.count() == 64 && paneIdle() && page->splitDisplay()->SplitCount() == 6; }
+    bool retried() const {
+        for (const auto& args : starts)
+            if (args.at(1).toString() == iot()) return true;
+        return false;
+    }
+    bool untouched() const {
+        return records.isEmpty() && intercoms.isEmpty() && stops.isEmpty() && starts.isEmpty() && !paneIdle();
+    }
+};
 
 // Every QEvent::Show of a widget.
 struct ShowCounter : QObject {
@@ -125,7 +191,6 @@ class TestMainWindow : public QObject {
     }
 
     static void clearJournals(UI_MainDlg& w) {
-        w.liveStack()->clearCalls();
         w.playbackStack()->clearCalls();
         w.msgStack()->clearCalls();
         w.deviceManageStack()->clearCalls();
@@ -225,12 +290,13 @@ private slots:
         UI_MainDlg w;
         goTo(w, 2);
         clearJournals(w);
+        LiveProbe live(w.liveStack());
         QSignalSpy refresh(&w, &UI_MainDlg::sig_Refresh);
         QSignalSpy mute(&w, &UI_MainDlg::sig_LiveMutePure);
         goTo(w, 2);
         QCOMPARE(refresh.count(), 0);
         QCOMPARE(mute.count(), 0);
-        QVERIFY(w.liveStack()->calls().isEmpty());
+        QVERIFY(live.untouched());
         QVERIFY(w.playbackStack()->calls().isEmpty());
         QVERIFY(w.msgStack()->calls().isEmpty());
     }
@@ -244,9 +310,13 @@ private slots:
         emit w.equipment()->sig_TreeDoubleClick("nvr-1-ch1");
         goTo(w, 1);
         clearJournals(w);
+        LiveProbe live(w.liveStack());
+        emit w.liveStack()->sig_SendLiveFocusIot("cam-1");
         QSignalSpy mute(&w, &UI_MainDlg::sig_LiveMutePure);
         goTo(w, 2);
-        QCOMPARE(w.liveStack()->calls(), QStringList({"InterruptRecord", "InterruptIntercom"}));
+        QVERIFY(live.recordStopped());
+        QVERIFY(live.intercomStopped());
+        QVERIFY(!live.paneIdle());
         QCOMPARE(w.playbackStack()->calls(), QStringList({"InterruptRecord", "ClearPlayback"}));
         QCOMPARE(w.msgStack()->calls(), QStringList({"RefreshMsgList"}));
         QCOMPARE(mute.count(), 1);
@@ -276,12 +346,14 @@ private slots:
     void unknownPageOnlyInterrupts() {
         UI_MainDlg w;
         clearJournals(w);
+        LiveProbe live(w.liveStack());
         QSignalSpy refresh(&w, &UI_MainDlg::sig_Refresh);
         goTo(w, 7);
         QCOMPARE(w.currentPage(), 7);
         QCOMPARE(w.stackedWidget()->currentIndex(), 0);
         QCOMPARE(refresh.count(), 0);
-        QCOMPARE(w.liveStack()->calls(), QStringList({"InterruptRecord", "InterruptIntercom"}));
+        QVERIFY(live.recordStopped());
+        QVERIFY(live.intercomStopped());
     }
 
     // ---- maximise, restore, full screen ----
@@ -341,20 +413,23 @@ private slots:
         QVERIFY(w);
         goTo(*w, page);
         clearJournals(*w);
+        QSignalSpy liveFull(w->liveStack(), &UI_LiveStackWidget::sig_FullScreen);
         QTest::keyClick(w.get(), Qt::Key_F11);
         QCOMPARE(w->isFullScreenMode(), full);
         QCOMPARE(w->isVisible(), !full);
-        QCOMPARE(w->liveStack()->calls().contains("SetFullScreen(1)"), page == 0);
+        QCOMPARE(w->liveStack()->IsFullScreen(), page == 0);
+        QCOMPARE(liveFull.count(), page == 0 ? 1 : 0);
         QCOMPARE(w->playbackStack()->calls().contains("setFullScreen(1)"), page == 1);
         if (!full) return;
         // Again while full screen: nothing more.
         clearJournals(*w);
         QTest::keyClick(w.get(), Qt::Key_F11);
-        QVERIFY(w->liveStack()->calls().isEmpty());
+        QCOMPARE(liveFull.count(), page == 0 ? 1 : 0);
         QVERIFY(w->playbackStack()->calls().isEmpty());
         // The page leaves full screen and the window comes back.
         if (page == 0) {
-            emit w->liveStack()->sig_FullScreen(false);
+            w->liveStack()->SetFullScreen(false);
+            QVERIFY(!w->liveStack()->IsFullScreen());
         } else {
             emit w->playbackStack()->sig_FullScreen(false);
         }
@@ -502,6 +577,7 @@ private slots:
         auto* timer = new QTimer(w->menuBar());
         timer->start(100000);
         clearJournals(*w);
+        LiveProbe live(w->liveStack());
         QSignalSpy refresh(w.get(), &UI_MainDlg::sig_Refresh);
         QTest::mouseClick(button(*w, "pushButton_close"), Qt::LeftButton);
         QCOMPARE(m_endCodes, QList<int>{0});
@@ -512,7 +588,9 @@ private slots:
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(w->playbackStack()->calls(),
                  QStringList({"InterruptRecord", "InterruptRecord", "ClearPlayback", "ResetPlayback"}));
-        QCOMPARE(w->liveStack()->calls(), QStringList({"InterruptRecord", "InterruptIntercom", "ResetLive"}));
+        QVERIFY(live.recordStopped());
+        QVERIFY(live.intercomStopped());
+        QVERIFY(live.reset());
         QCOMPARE(w->msgStack()->calls(), QStringList({"ResetMsgPage"}));
         QCOMPARE(w->deviceManageStack()->calls(), QStringList({"ClearDevices"}));
         QVERIFY(!UiProbe::TreeRow(w.get(), "cam-1"));
@@ -525,12 +603,13 @@ private slots:
         QVERIFY(w);
         goTo(*w, 2);
         clearJournals(*w);
+        LiveProbe live(w->liveStack());
         QTest::keyClick(w.get(), Qt::Key_F4, Qt::AltModifier);
         QCOMPARE(m_endCodes, QList<int>{0});
         QCOMPARE(m_order, QStringList({"stop recordings", "end"}));
         // None of the close sequence.
         QCOMPARE(w->currentPage(), 2);
-        QVERIFY(w->liveStack()->calls().isEmpty());
+        QVERIFY(live.untouched());
         QVERIFY(w->msgStack()->calls().isEmpty());
     }
 
@@ -551,6 +630,7 @@ private slots:
         QVERIFY(w);
         w->SetDeviceList(ToDeviceTree(World()));
         clearJournals(*w);
+        LiveProbe live(w->liveStack());
         QStringList order;
         connect(w.get(), &UI_MainDlg::sig_StopLocalRecordings, this,
                 [&order, &w] { order << QString("stop recordings, visible %1").arg(w->isVisible()); });
@@ -558,12 +638,17 @@ private slots:
         QSignalSpy vodStops(w.get(), &UI_MainDlg::sig_StopVod);
         QSignalSpy refresh(w.get(), &UI_MainDlg::sig_Refresh);
         connect(w.get(), &UI_MainDlg::sig_Logout, this,
-                [&order, &w] { order << QString("logout, live %1").arg(w->liveStack()->calls().join(" ")); });
+                [&order, &live] {
+                    order << QString("logout, live record stopped %1, intercom stopped %2, reset %3")
+                                 .arg(live.recordStopped())
+                                 .arg(live.intercomStopped())
+                                 .arg(live.reset());
+                });
         emit w->personalCenter()->sig_Logout();
         QCOMPARE(order.size(), 2);
         QCOMPARE(order.at(0), QString("stop recordings, visible 0"));
         // Recordings and intercom stop before the live page is reset.
-        QCOMPARE(order.at(1), QString("logout, live InterruptRecord InterruptIntercom ResetLive"));
+        QCOMPARE(order.at(1), QString("logout, live record stopped 1, intercom stopped 1, reset 1"));
         QCOMPARE(stops.count(), 64);
         for (int pane = 0; pane < 64; ++pane) QCOMPARE(stops.at(pane).at(0).toInt(), pane);
         QCOMPARE(vodStops.count(), 2);
@@ -822,10 +907,11 @@ private slots:
         QSignalSpy language(&w, &UI_MainDlg::sig_ChangeLanguage);
         QSignalSpy nick(&w, &UI_MainDlg::sig_ChangeUserNickName);
         QSignalSpy photo(&w, &UI_MainDlg::sig_ChangeUserPhoto);
-        w.liveStack()->clearCalls();
+        LiveProbe live(w.liveStack());
         QTest::mouseClick(button(w, "pushButton_UserInfo"), Qt::LeftButton);
         QCOMPARE(info.count(), 1);
-        QCOMPARE(w.liveStack()->calls(), QStringList({"InterruptRecord"}));
+        QVERIFY(live.recordStopped());
+        QVERIFY(live.intercoms.isEmpty());
         QTest::mouseClick(button(w, "pushButton_service"), Qt::LeftButton);
         QCOMPARE(contact.count(), 1);
         emit w.personalCenter()->sig_ChangeLanguage(Language_ZH_CN);
@@ -854,12 +940,14 @@ private slots:
         auto w = makeWindow();
         QVERIFY(w);
         clearJournals(*w);
+        LiveProbe live(w->liveStack());
         QTest::mouseClick(button(*w, "pushButton_menu"), Qt::LeftButton);
         UI_PersonalCenter* centre = w->personalCenter();
         QVERIFY(centre->isVisible());
         const QPoint p = w->menuBar()->GetPersonalCenterPos();
         QCOMPARE(centre->pos(), QPoint(p.x() - 51, p.y() + 40));
-        QCOMPARE(w->liveStack()->calls(), QStringList({"InterruptRecord"}));
+        QVERIFY(live.recordStopped());
+        QVERIFY(live.intercoms.isEmpty());
         QCOMPARE(w->playbackStack()->calls(), QStringList({"InterruptRecord"}));
         QTest::mouseClick(button(*w, "pushButton_menu"), Qt::LeftButton);
         QVERIFY(!centre->isVisible());
@@ -870,7 +958,7 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("liveCall");
         QTest::newRow("live, online") << 0 << "cam-1"
-                                      << "PlayIot(cam-1)";
+                                      << "cam-1";
         QTest::newRow("live, offline") << 0 << "cam-3"
                                        << "";
         QTest::newRow("playback, offline") << 1 << "cam-3"
@@ -889,8 +977,14 @@ private slots:
         goTo(w, page);
         clearJournals(w);
         QSignalSpy query(&w, &UI_MainDlg::sig_QueryEventMsg);
+        QSignalSpy starts(&w, &UI_MainDlg::sig_LiveStartPlay);
         emit w.equipment()->sig_TreeDoubleClick(id);
-        QCOMPARE(w.liveStack()->calls(), liveCall.isEmpty() ? QStringList() : QStringList{liveCall});
+        // liveCall: the device the focused pane starts.
+        QCOMPARE(starts.count(), liveCall.isEmpty() ? 0 : 1);
+        if (!liveCall.isEmpty()) {
+            QCOMPARE(starts.at(0).at(1).toString(), liveCall);
+            QCOMPARE(w.liveStack()->splitDisplay()->Pane(0)->GetLastIotId(), liveCall);
+        }
         QCOMPARE(w.playbackIotId(), page == 1 ? id : QString());
         QCOMPARE(w.playbackStack()->CurrentIot(), page == 1 ? id : QString());
         QCOMPARE(w.equipment()->CurPlaybackIot(), page == 1 ? id : QString());
@@ -910,7 +1004,7 @@ private slots:
         QTest::addColumn<QString>("deviceId");
         QTest::addColumn<bool>("logged");
         const QStringList both{"nvr-1-ch1", "nvr-1-ch2"};
-        QTest::newRow("live") << 0 << both << both << "DragList(nvr-1-ch1|nvr-1-ch2)"
+        QTest::newRow("live") << 0 << both << both << "nvr-1-ch1|nvr-1-ch2"
                               << ""
                               << ""
                               << "" << false;
@@ -957,8 +1051,14 @@ private slots:
         goTo(w, page);
         clearJournals(w);
         ErrorCapture errors;
+        QSignalSpy starts(&w, &UI_MainDlg::sig_LiveStartPlay);
+        // Released over the live area.
+        QCursor::setPos(w.liveStack()->splitDisplay()->mapToGlobal(QPoint(30, 30)));
         emit w.equipment()->sig_DragList(QPoint(5, 5), list, full);
-        QCOMPARE(w.liveStack()->calls(), liveCall.isEmpty() ? QStringList() : QStringList{liveCall});
+        // liveCall: the devices the panes start, in order.
+        QStringList started;
+        for (const auto& args : starts) started << args.at(1).toString();
+        QCOMPARE(started.join('|'), liveCall);
         QCOMPARE(w.playbackStack()->calls(),
                  playbackCall.isEmpty() ? QStringList() : QStringList{playbackCall});
         QCOMPARE(w.playbackIotId(), playbackId);
@@ -991,7 +1091,7 @@ private slots:
         QTest::addColumn<QString>("liveCall");
         QTest::addColumn<QString>("playbackCall");
         QTest::addColumn<QStringList>("deviceCalls");
-        QTest::newRow("live") << 0 << "UpdateDeviceList"
+        QTest::newRow("live") << 0 << "checked"
                               << "" << QStringList();
         QTest::newRow("playback") << 1 << ""
                                   << "RefreshVod(4)" << QStringList();
@@ -1008,12 +1108,15 @@ private slots:
         UI_MainDlg w;
         goTo(w, page);
         clearJournals(w);
+        // A pane plays a device the new list no longer has: only the live page's check stops it.
+        LiveProbe live(w.liveStack());
         w.SetDeviceList(ToDeviceTree(World()));
         for (const QString& id : {"cam-1", "cam-2", "nvr-1", "nvr-1-ch1", "nvr-1-ch2", "cam-3"}) {
             // The device-management tree leaves shared devices out.
             QCOMPARE(UiProbe::TreeRow(&w, id) != nullptr, !(page == 3 && QString(id) == "cam-2"));
         }
-        QCOMPARE(w.liveStack()->calls(), liveCall.isEmpty() ? QStringList() : QStringList{liveCall});
+        QCOMPARE(live.paneIdle(), !liveCall.isEmpty());
+        QCOMPARE(live.stops.count(), liveCall.isEmpty() ? 0 : 1);
         QCOMPARE(w.playbackStack()->calls(),
                  playbackCall.isEmpty() ? QStringList() : QStringList{playbackCall});
         QVERIFY(w.msgStack()->calls().isEmpty());
@@ -1038,7 +1141,7 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("liveCall");
         QTest::addColumn<QString>("playbackCall");
-        QTest::newRow("live") << 0 << "UpdateIotStatus(cam-1,3,77)"
+        QTest::newRow("live") << 0 << "offline page"
                               << "";
         QTest::newRow("playback") << 1 << ""
                                   << "SetUpdateIotStatus(cam-1,3,77)";
@@ -1053,9 +1156,12 @@ private slots:
         w.SetDeviceList(ToDeviceTree(World()));
         goTo(w, page);
         clearJournals(w);
+        UI_Live* pane = w.liveStack()->splitDisplay()->Pane(1);
+        pane->SelIot("cam-1", true);
         w.slot_UpdateIotStatus("cam-1", 3, 77);
         QCOMPARE(UiProbe::TreeRow(&w, "cam-1")->GetnStatus(), 3);
-        QCOMPARE(w.liveStack()->calls(), liveCall.isEmpty() ? QStringList() : QStringList{liveCall});
+        // liveCall: the pane of the device shows its offline page.
+        QCOMPARE(!pane->LiveTips()->isHidden() && pane->LiveTips()->CurrentPage() == PageOf(1), !liveCall.isEmpty());
         QCOMPARE(w.playbackStack()->calls(),
                  playbackCall.isEmpty() ? QStringList() : QStringList{playbackCall});
     }
@@ -1063,20 +1169,27 @@ private slots:
     void pageDependentResults() {
         UI_MainDlg w;
         clearJournals(w);
+        UI_LiveStackWidget* live = w.liveStack();
+        UI_Live* pane = live->splitDisplay()->Pane(2);
+        pane->SelIot("cam-1", true);
         w.slot_PTZStatus("cam-1", 1, 5);
         w.slot_RemainConnNumStatus("cam-1", 0, 6);
-        QCOMPARE(w.liveStack()->calls(),
-                 QStringList({"PtzLimitReached(cam-1,1,5)", "RemainConnNumStatus(cam-1,0,6)"}));
+        QVERIFY(live->ptzTips()->isVisible());
+        QVERIFY(pane->GetLastIotId().isEmpty());
+        QCOMPARE(pane->LiveTips()->CurrentPage(), PageOf(3));
+        live->ptzTips()->hide();
+        pane->SelIot("cam-1", true);
         goTo(w, 1);
         clearJournals(w);
         w.slot_PTZStatus("cam-1", 1, 5);
-        w.slot_RemainConnNumStatus("cam-1", 2, 6);
-        QVERIFY(w.liveStack()->calls().isEmpty());
-        QCOMPARE(w.playbackStack()->calls(), QStringList({"SetRemainConnNum(cam-1,2,6)"}));
+        w.slot_RemainConnNumStatus("cam-1", 0, 6);
+        QVERIFY(live->ptzTips()->isHidden());
+        QCOMPARE(pane->GetLastIotId(), QString("cam-1"));
+        QCOMPARE(w.playbackStack()->calls(), QStringList({"SetRemainConnNum(cam-1,0,6)"}));
         goTo(w, 2);
         clearJournals(w);
-        w.slot_RemainConnNumStatus("cam-1", 2, 6);
-        QVERIFY(w.liveStack()->calls().isEmpty());
+        w.slot_RemainConnNumStatus("cam-1", 0, 6);
+        QCOMPARE(pane->GetLastIotId(), QString("cam-1"));
         QVERIFY(w.playbackStack()->calls().isEmpty());
     }
 
@@ -1084,25 +1197,44 @@ private slots:
         UI_MainDlg w;
         goTo(w, 2);  // delivered whatever page is in front
         clearJournals(w);
+        UI_LiveStackWidget* live = w.liveStack();
+        UI_SplitDisplay* split = live->splitDisplay();
+        split->Pane(0)->SelIot("a", true);
+        live->LiveFirstFrameArrived(0);
+        split->Pane(3)->SelIot("d", true);
+        split->Pane(6)->SelIot("f", true);
+        QVERIFY(!split->Pane(6)->Loading()->isHidden());
+
         w.slot_LivePlayStatus("a", 2);
+        QCOMPARE(split->Pane(0)->GetLastIotId(), QString("a"));
         w.slot_LivePlayError(3, 4, 5, "m");
+        QVERIFY(split->Pane(3)->GetLastIotId().isEmpty());
+        QCOMPARE(split->Pane(3)->LiveTips()->CurrentPage(), PageOf(2));
         w.slot_LivePhotoStatus("a", 0, "/p.jpg");
+        QCOMPARE(live->reminder()->Status(), 0);
+        QCOMPARE(live->reminder()->FilePath(), QString("/p.jpg"));
         w.slot_LiveRecordStatus("a", 0, "/r.mp4", 9);
+        QCOMPARE(live->reminder()->Status(), 2);
+        QCOMPARE(live->reminder()->FilePath(), QString("/r.mp4"));
+        w.slot_LiveMuteStatus("a", false);
+        QCOMPARE(BarButton(live, "pushButton_SoundOff")->GetState(), 11);
         w.slot_LiveMuteStatus("a", true);
+        QCOMPARE(BarButton(live, "pushButton_SoundOff")->GetState(), 12);
         w.slot_LiveInterComStatus("a", 1);
+        QCOMPARE(BarButton(live, "pushButton_Microphone")->GetState(), 10);
         w.slot_LiveInterComError("a", 2, "e");
+        QVERIFY(live->intercomTips()->isVisible());
+        QCOMPARE(live->intercomTips()->Text(), UI_IntercomTips::CodeText(2));
         w.slot_LiveStreamTypeStatus("a", 1);
-        w.slot_PtzSpeedStatus("a", 2, 7);
-        w.slot_OneClickMaskingStatus("a", 1, 8);
+        QCOMPARE(BarButton(live, "pushButton_Resolution")->GetState(), 20);
         w.slot_LiveFirstFrameArrived(6);
+        QVERIFY(split->Pane(6)->Loading()->isHidden());
+        w.slot_OneClickMaskingStatus("a", 1, 8);
+        QCOMPARE(split->Pane(0)->LiveTips()->CurrentPage(), PageOf(6));
+        // Without an effect on the page.
         w.slot_LiveReConn(6);
         w.slot_GetSingleIotInfoReady("a");
-        QCOMPARE(
-            w.liveStack()->calls(),
-            QStringList({"LivePlayStatus(a,2)", "LivePlayError(3,4,5,m)", "LivePhotoStatus(a,0,/p.jpg)",
-                         "LiveRecordStatus(a,0,/r.mp4,9)", "LiveMuteStatus(a,1)", "LiveInterComStatus(a,1)",
-                         "LiveInterComError(a,2,e)", "LiveStreamTypeStatus(a,1)", "PtzSpeedStatus(a,2,7)",
-                         "OneClickMaskingStatus(a,1,8)", "LiveFirstFrameArrived(6)"}));
+        QCOMPARE(split->Pane(6)->GetLastIotId(), QString("f"));
     }
 
     void playbackResultsReachThePlaybackPage() {
@@ -1147,12 +1279,21 @@ private slots:
 
     void networkAndPlayOperations() {
         UI_MainDlg w;
-        w.liveStack()->clearCalls();
+        LiveProbe live(w.liveStack());
+        // Remembered after the probe's own saves.
+        QThreadPool::globalInstance()->waitForDone();
+        RememberPlayInfo_t info;
+        info.count = 4;
+        for (int i = 0; i < 64; ++i) info.list.append({i, i == 1 ? QString("cam-1") : QString()});
+        QVERIFY(RememberPlayConfig::instance().SetRememberPlay(info));
         w.OnNetworkLost();
+        QVERIFY(live.recordStopped());
+        QVERIFY(!live.retried());
         w.OnNetworkBack();
+        QVERIFY(live.retried());
         w.ContinueLastPlay(ToDeviceTree(World()));
-        QCOMPARE(w.liveStack()->calls(),
-                 QStringList({"InterruptRecord", "NetworkReconnected", "ContinuePlay(4)"}));
+        QCOMPARE(w.liveStack()->splitDisplay()->SplitCount(), 4);
+        QCOMPARE(w.liveStack()->splitDisplay()->Pane(1)->GetLastIotId(), QString("cam-1"));
     }
 
     void clearLastPlayErasesTheRememberedLayout() {
@@ -1162,6 +1303,7 @@ private slots:
         QVERIFY(RememberPlayConfig::instance().SetRememberPlay(info));
         UI_MainDlg w;
         w.ClearLastPlay();
+        QThreadPool::globalInstance()->waitForDone();
         QTRY_COMPARE(RememberPlayConfig::instance().GetRememberPlay().count, 6);
         QVERIFY(RememberPlayConfig::instance().GetRememberPlay().list.isEmpty());
     }

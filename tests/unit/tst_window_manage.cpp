@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <mutex>
@@ -29,7 +31,14 @@
 #include "UI/Login/UI_MainLogin.h"
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
 #include "UI/MainWindow/DeviceTree/UI_Equipment.h"
+#include "Common/RememberPlayConfig.h"
+#include "UI/Common/UI_PushButton.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_Live.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveReminder.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_PTZTips.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
 #include "UI/MainWindow/PersonalCenter/UI_ForceLogout.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
 #include "UI/MainWindow/UI_MainDlg.h"
@@ -38,6 +47,15 @@
 #include "iot_sim.h"
 
 namespace {
+
+// A remembered layout of the split count with one device in pane 0.
+void RememberLayout(int count, const QString& iot) {
+    QThreadPool::globalInstance()->waitForDone();
+    RememberPlayInfo_t info;
+    info.count = count;
+    for (int i = 0; i < 64; ++i) info.list.append({i, i == 0 ? iot : QString()});
+    RememberPlayConfig::instance().SetRememberPlay(info);
+}
 
 // The device cloud: two cameras bound to the account; every request is noted.
 struct DeviceCloud {
@@ -197,20 +215,29 @@ private slots:
         WindowManage root(true, FastOptions());
         UI_NetworkTips* tips = root.networkTips();
         UI_LiveStackWidget* live = root.mainDialog()->liveStack();
-        live->clearCalls();
+        // A device plays in pane 0 and records.
+        live->splitDisplay()->Pane(0)->SelIot("cam-n", true);
+        live->LiveFirstFrameArrived(0);
+        QTest::mouseClick(live->liveBar()->findChild<UI_PushButton*>("pushButton_Record"), Qt::LeftButton);
+        QSignalSpy records(live, &UI_LiveStackWidget::sig_Record);
+        QSignalSpy starts(live, &UI_LiveStackWidget::sig_LiveStartPlay);
         emit root.networkMonitor()->sig_NetworkStatusChanged(false);
         QVERIFY(tips->isHidden());  // queued
         QTRY_VERIFY(tips->isVisible());
         // Signed out too: the dialog shows and is the modal window.
         QVERIFY(root.mainDialog()->isHidden());
         QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(tips));
-        QCOMPARE(live->calls(), QStringList({"InterruptRecord"}));
+        // The recording stops; the pane keeps its device.
+        QCOMPARE(records.count(), 1);
+        QCOMPARE(records.at(0).at(0).toString(), QString("cam-n"));
+        QCOMPARE(starts.count(), 0);
         // Closed by the user while the network is down: it stays closed.
         QTest::mouseClick(tips->findChild<QPushButton*>("pushButton_ok"), Qt::LeftButton);
         QVERIFY(tips->isHidden());
         emit root.networkMonitor()->sig_NetworkStatusChanged(true);
-        QTRY_COMPARE(live->calls().size(), 2);
-        QCOMPARE(live->calls().last(), QString("NetworkReconnected"));
+        // The pane retries its device.
+        QTRY_COMPARE(starts.count(), 1);
+        QCOMPARE(starts.at(0).at(1).toString(), QString("cam-n"));
         QVERIFY(tips->isHidden());
         emit root.networkMonitor()->sig_NetworkStatusChanged(false);
         QTRY_VERIFY(tips->isVisible());
@@ -248,7 +275,7 @@ private slots:
         root.deviceLogic()->SetTimings(20, 50);
         UI_MainLogin* login = root.loginWindow();
         UI_MainDlg* main = root.mainDialog();
-        main->liveStack()->clearCalls();
+        RememberLayout(4, "cam-a");
         QSignalSpy userInfo(main, &UI_MainDlg::sig_GetUserInfo);
         QSignalSpy lists(root.deviceLogic(), &BL_IotManage::sig_UpdateDeviceList);
         WarningCapture warnings;
@@ -260,14 +287,18 @@ private slots:
         QVERIFY(root.liveControl()->IsRenderTimerActive());
         QVERIFY(warnings.lines().filter("good-code-1").isEmpty());
         // Another account than the remembered one: its remembered layout goes.
-        QVERIFY(main->liveStack()->calls().contains("ClearRememberPlay"));
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(RememberPlayConfig::instance().GetRememberPlay().count, 6);
+        QVERIFY(RememberPlayConfig::instance().GetRememberPlay().list.isEmpty());
         QVERIFY(!login->IsContinueLastPlay());
         QVERIFY(main->forceLogoutDialog()->IsArmed());
         // The list arrives later and fills the tree.
         QTRY_VERIFY_WITH_TIMEOUT(UiProbe::TreeRow(main, "cam-a") && UiProbe::TreeRow(main, "cam-b"), 10000);
         QVERIFY(m_cloud->paths().contains("/uc/listBindingByAccount "));
         QCOMPARE(UiProbe::TreeRow(main, "cam-a")->GetsNickName(), QString("Camera cam-a"));
-        QVERIFY(!main->liveStack()->calls().filter("ContinuePlay").size());
+        // Nothing was restored.
+        QVERIFY(main->liveStack()->splitDisplay()->Pane(0)->GetLastIotId().isEmpty());
+        QCOMPARE(main->liveStack()->splitDisplay()->SplitCount(), 6);
 
         // A status push of the event channel reaches the row.
         iotsim::pushDownstream(
@@ -302,15 +333,22 @@ private slots:
         device.iotId = "cam-x";
         IotModel::instance().SetDeviceList({device});
         root.loginWindow()->SetContinueLastPlay(true);
-        main->liveStack()->clearCalls();
+        RememberLayout(4, "cam-x");
+        UI_SplitDisplay* split = main->liveStack()->splitDisplay();
         emit root.deviceLogic()->sig_UpdateDeviceList();
         QVERIFY(!UiProbe::TreeRow(main, "cam-x"));  // queued
         QTRY_VERIFY(UiProbe::TreeRow(main, "cam-x"));
-        QCOMPARE(main->liveStack()->calls(), QStringList({"UpdateDeviceList", "ContinuePlay(1)"}));
+        QCOMPARE(split->SplitCount(), 4);
+        QCOMPARE(split->Pane(0)->GetLastIotId(), QString("cam-x"));
         QVERIFY(!root.loginWindow()->IsContinueLastPlay());
+        // A later list only re-checks the panes: a changed remembered layout is not restored again.
+        RememberLayout(16, "cam-x");
+        QSignalSpy starts(main->liveStack(), &UI_LiveStackWidget::sig_LiveStartPlay);
         emit root.deviceLogic()->sig_UpdateDeviceList();
-        QTRY_COMPARE(main->liveStack()->calls().size(), 3);
-        QCOMPARE(main->liveStack()->calls().last(), QString("UpdateDeviceList"));
+        QTest::qWait(100);
+        QCOMPARE(split->SplitCount(), 4);
+        QCOMPARE(split->Pane(0)->GetLastIotId(), QString("cam-x"));
+        QCOMPARE(starts.count(), 0);
         // Hidden window: the tree still fills.
         QVERIFY(main->isHidden());
     }
@@ -367,15 +405,16 @@ private slots:
     void liveResultsReachTheMainWindow() {
         WindowManage root(true, FastOptions());
         UI_LiveStackWidget* live = root.mainDialog()->liveStack();
-        live->clearCalls();
         emit root.liveControl()->sig_LivePlayStatus("cam-a", 2);
         emit root.liveControl()->sig_LiveRecordStatus("cam-a", 0, "/v.mp4", 7);
         // The event channel's PTZ state goes through the live control to the live page.
         emit root.eventChannel()->sig_PTZ_Status("cam-a", 1, 5);
-        QVERIFY(live->calls().isEmpty());  // queued
-        QTRY_COMPARE(live->calls().size(), 3);
-        QCOMPARE(live->calls(), QStringList({"LivePlayStatus(cam-a,2)", "LiveRecordStatus(cam-a,0,/v.mp4,7)",
-                                             "PtzLimitReached(cam-a,1,5)"}));
+        QVERIFY(live->reminder()->isHidden());  // queued
+        QVERIFY(live->ptzTips()->isHidden());
+        QTRY_VERIFY(live->reminder()->isVisible());
+        QCOMPARE(live->reminder()->Status(), 2);
+        QCOMPARE(live->reminder()->FilePath(), QString("/v.mp4"));
+        QTRY_VERIFY(live->ptzTips()->isVisible());
     }
 
     void stopRecordingsWithNothingRecording() {

@@ -30,8 +30,6 @@
 
 namespace {
 
-// Live panes of the live control; every one is told to stop at logout.
-constexpr int kLivePaneCount = 64;
 constexpr int kVodPlayerCount = 2;
 constexpr int kOfflineStatus = 3;
 // Where the personal centre opens relative to the menu button's top-left corner.
@@ -377,7 +375,7 @@ void UI_MainDlg::StopMediaForLogout() {
     swidget_Live->InterruptIntercom();
     swidget_Playback->InterruptRecord();
     emit sig_StopLocalRecordings();
-    for (int pane = 0; pane < kLivePaneCount; ++pane) emit sig_LiveStopPlay(pane);
+    // The live panes are told to stop by the live page's reset (ResetPages).
     for (int player = 0; player < kVodPlayerCount; ++player) emit sig_StopVod(player);
     emit sig_MsgVodStop(0);
 }

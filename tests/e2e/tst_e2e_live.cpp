@@ -1,0 +1,304 @@
+// The live page against the local cloud, as a user works it: sign in, drag devices from the tree onto the
+// page, each pane shows its own device's picture, layouts up to 64 panes, swap and enlarge, snapshot and
+// local recording, PTZ moves reaching the device cloud, a device going offline and coming back, and the
+// layout found again after signing out and in. Saves screenshots of the 1, 9 and 64-pane layouts.
+#include <QOpenGLWidget>
+#include <QPushButton>
+#include <QThreadPool>
+#include <cmath>
+
+#include "BL/BL_LivePlayControl.h"
+#include "CloudSim.h"
+#include "Common/CRenderYuv420p.h"
+#include "Common/ConfigMgr.h"
+#include "Common/Constants.h"
+#include "Common/DataPaths.h"
+#include "Common/EncrptyUserConfig.h"
+#include "Common/RenderViewMgr.h"
+#include "TestSupport.h"
+#include "UI/Common/UI_PushButton.h"
+#include "UI/Login/UI_MainLogin.h"
+#include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_Live.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveFlowBar.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LivePlayExistTips.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveReminder.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveTips.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_PTZ.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
+#include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
+#include "UI/MainWindow/UI_MainDlg.h"
+#include "UiProbe.h"
+#include "WindowManage/WindowManage.h"
+#include "lvmedia_sim.h"
+
+namespace {
+
+const QString kAccount = QStringLiteral("13800000001");
+const QString kPassword = QStringLiteral("Demo@1234");
+// Online devices of the test world, in the order they are dragged; the first can pan and tilt.
+const QStringList kDevices{"iot-cam-0001", "iot-cam-0002", "iot-nvr-0001-ch1", "iot-nvr-0001-ch2"};
+
+QColor ShaderColour(int y, int u, int v) {
+    const double yy = y / 255.0;
+    const double uu = u / 255.0 - 0.5;
+    const double vv = v / 255.0 - 0.5;
+    auto c = [](double x) { return int(std::lround(std::min(1.0, std::max(0.0, x)) * 255.0)); };
+    return QColor(c(yy + 1.13983 * vv), c(yy - 0.39465 * uu - 0.58060 * vv), c(yy + 2.03211 * uu));
+}
+
+QColor DeviceColour(const QString& iotId) {
+    int y = 0, u = 0, v = 0;
+    lvsim::deviceYuv(iotId.toStdString(), &y, &u, &v);
+    return ShaderColour(y, u, v);
+}
+
+int Distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+int PageOf(int state) {
+    UI_LiveTips tips;
+    tips.SetUserStyle(state);
+    return tips.CurrentPage();
+}
+
+}  // namespace
+
+class TestE2ELive : public QObject {
+    Q_OBJECT
+
+    CloudSimProcess m_sim;
+    qint64 m_clockMs = 5000000;
+    QStringList m_shots;
+
+    static WindowManage::Options Options() {
+        WindowManage::Options options;
+        options.probeTimeoutMs = 1500;
+        options.probePauseMs = 300;
+        return options;
+    }
+
+    static bool allRows(UI_MainDlg* w) {
+        for (const QString& id : kDevices)
+            if (!UiProbe::TreeRow(w, id)) return false;
+        return true;
+    }
+    static UI_LiveStackWidget* page(UI_MainDlg* w) { return w->liveStack(); }
+    static UI_SplitDisplay* split(UI_MainDlg* w) { return w->liveStack()->splitDisplay(); }
+    static UI_PushButton* barButton(UI_MainDlg* w, const char* name) {
+        return page(w)->liveBar()->findChild<UI_PushButton*>(name);
+    }
+
+    // Drags a device row from the tree and lets it go over the live area.
+    static void dragToLive(UI_MainDlg* w, const QString& id) {
+        UI_DeviceTreeLabel* row = UiProbe::TreeRow(w, id);
+        QVERIFY(row);
+        QCursor::setPos(split(w)->mapToGlobal(QPoint(split(w)->width() / 2, split(w)->height() / 2)));
+        QTest::mousePress(row, Qt::LeftButton);
+        QTest::mouseRelease(row, Qt::LeftButton);
+    }
+
+    // The pane's picture: its device's colour and a block code of a running stream.
+    static void checkPicture(UI_MainDlg* w, WindowManage& root, int paneIndex, const QString& id) {
+        QTRY_COMPARE_WITH_TIMEOUT(root.liveControl()->PlayState(paneIndex), 2, 20000);
+        CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(paneIndex);
+        QVERIFY(view);
+        QCOMPARE(view->parentWidget(), static_cast<QWidget*>(split(w)->Pane(paneIndex)));
+        const int drawn = view->drawCount();
+        QTRY_VERIFY_WITH_TIMEOUT(view->drawCount() >= drawn + 3, 20000);
+        const QImage image = view->grabFramebuffer();
+        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        int frameNo = -1;
+        int64_t mediaSeconds = -1;
+        QVERIFY2(lvsim::decodeBlockCode(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine(),
+                                        &frameNo, &mediaSeconds),
+                 qPrintable(id));
+        QVERIFY(frameNo >= 0);
+        const QColor background = image.pixelColor(image.width() / 2, image.height() * 3 / 4);
+        QVERIFY2(Distance(background, DeviceColour(id)) <= 12,
+                 qPrintable(id + ": " + background.name() + " expected " + DeviceColour(id).name()));
+    }
+
+    void screenshot(QWidget* w, const QString& name) {
+        QTest::qWait(400);
+        QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
+        const QImage image = w->grab().toImage();
+        QVERIFY(UiProbe::NotUniform(image));
+        const QString path = QStringLiteral(KVS_BINARY_DIR "/screenshots/") + name + ".png";
+        QVERIFY(image.save(path));
+        m_shots << path;
+        qInfo("screenshot: %s", qPrintable(path));
+    }
+
+    static void signIn(WindowManage& root) {
+        UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(root.mainDialog()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(allRows(root.mainDialog()), 30000);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
+        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
+        QDir(DataFolder()).removeRecursively();
+        ConfigMgr::instance().Init();
+        ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        UI_LiveReminder::SetFolderOpener([](const QUrl&) { return true; });
+    }
+    void cleanupTestCase() {
+        for (const QString& shot : m_shots) qInfo("saved %s", qPrintable(shot));
+    }
+
+    void liveRoad() {
+        WindowManage root(true, Options());
+        UI_MainDlg* main = root.mainDialog();
+        signIn(root);
+        main->resize(1600, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        root.liveControl()->SetMonotonicClock([this] { return m_clockMs; });
+
+        // Four devices dragged one by one: each goes to the next free pane and plays there.
+        for (const QString& id : kDevices) dragToLive(main, id);
+        QCOMPARE(split(main)->SplitCount(), 6);
+        for (int i = 0; i < kDevices.size(); ++i) QCOMPARE(split(main)->Pane(i)->GetLastIotId(), kDevices[i]);
+        for (int i = 0; i < kDevices.size(); ++i) {
+            root.liveControl();
+            checkPicture(main, root, i, kDevices[i]);
+            if (QTest::currentTestFailed()) return;
+        }
+        // The same device again: the notice, nothing new plays.
+        dragToLive(main, kDevices[0]);
+        QVERIFY(page(main)->playExistTips()->isVisible());
+        page(main)->playExistTips()->hide();
+
+        // Layouts: 1, 9 and 64 panes, with screenshots.
+        QTest::mouseClick(barButton(main, "pushButton_DSP1"), Qt::LeftButton);
+        QCOMPARE(split(main)->ShownPanes().size(), 1);
+        QCOMPARE(split(main)->Pane(0)->GetResolution(), 0);
+        screenshot(main, "e2e_live_1");
+        QTest::mouseClick(barButton(main, "pushButton_DSP9"), Qt::LeftButton);
+        QCOMPARE(split(main)->ShownPanes().size(), 9);
+        for (UI_Live* pane : split(main)->ShownPanes()) QCOMPARE(pane->GetResolution(), 1);
+        screenshot(main, "e2e_live_9");
+        QTest::mouseClick(barButton(main, "pushButton_DSP64"), Qt::LeftButton);
+        QCOMPARE(split(main)->ShownPanes().size(), 64);
+        screenshot(main, "e2e_live_64");
+        // Every device still plays through the layout changes.
+        for (int i = 0; i < kDevices.size(); ++i) QCOMPARE(root.liveControl()->PlayState(i), 2);
+        QTest::mouseClick(barButton(main, "pushButton_DSP4"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(root.liveControl()->PlayState(3), 2, 20000);
+        checkPicture(main, root, 3, kDevices[3]);
+
+        // Swap: pane 0 dragged onto pane 1 with the mouse.
+        QTest::qWait(200);
+        UI_Live* first = split(main)->Pane(0);
+        UI_Live* second = split(main)->Pane(1);
+        QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, second->geometry().center() - first->pos());
+        QCOMPARE(split(main)->DisplayOrder().at(0), second);
+        QCOMPARE(split(main)->DisplayOrder().at(1), first);
+        // Enlarge the pane now in front and back.
+        QTest::mouseDClick(second, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+        QTRY_COMPARE(split(main)->ShownPanes().size(), 1);
+        QTest::qWait(400);
+        QTest::mouseDClick(second, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+        QTRY_COMPARE(split(main)->ShownPanes().size(), 4);
+        // Back in home order.
+        QTest::mouseClick(barButton(main, "pushButton_DSP4"), Qt::LeftButton);
+        QCOMPARE(split(main)->DisplayOrder().at(0), first);
+
+        // Focus on the first camera, then snapshot.
+        QTest::qWait(400);
+        QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, QPoint(25, 25));
+        QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, QPoint(25, 25));
+        QTRY_VERIFY(first->IsLiveFocus());
+        QCOMPARE(main->liveIotId(), kDevices[0]);
+        QTRY_VERIFY(barButton(main, "pushButton_Photo")->isEnabled());
+        UI_LiveReminder* reminder = page(main)->reminder();
+        QTest::mouseClick(barButton(main, "pushButton_Photo"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(reminder->isVisible() && reminder->Status() == 0, 20000);
+        QImage snapshot(reminder->FilePath());
+        QVERIFY2(!snapshot.isNull(), qPrintable(reminder->FilePath()));
+        QVERIFY(reminder->FilePath().endsWith(".jpg"));
+        reminder->hide();
+
+        // A local recording of six seconds.
+        QTest::mouseClick(barButton(main, "pushButton_Record"), Qt::LeftButton);
+        QTRY_COMPARE(root.liveControl()->RecordStatus(0), 1);
+        QVERIFY(first->FlowBar() && !first->FlowBar()->isHidden());
+        m_clockMs += 6000;
+        QTest::qWait(300);
+        QTest::mouseClick(barButton(main, "pushButton_Record"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(reminder->isVisible() && reminder->Status() == 2, 20000);
+        QFile video(reminder->FilePath());
+        QVERIFY(video.open(QIODevice::ReadOnly));
+        const QByteArray head = video.read(12);
+        QVERIFY2(head.mid(4, 4) == "ftyp", qPrintable(reminder->FilePath()));
+        QVERIFY(video.size() > 1000);
+        QVERIFY(first->FlowBar()->isHidden());
+        reminder->hide();
+
+        // PTZ: the panel opens beside the video; a held direction and its release reach the device.
+        QVERIFY(m_sim.clearDeviceCommands());
+        const int widthBefore = main->width();
+        QTest::mouseClick(barButton(main, "pushButton_PTZ"), Qt::LeftButton);
+        QVERIFY(page(main)->ptzPanel()->isVisible());
+        QCOMPARE(main->width(), widthBefore + 174);
+        auto* up = page(main)->ptzPanel()->findChild<QPushButton*>("pushBtn_Up");
+        QTest::mousePress(up, Qt::LeftButton);
+        QTest::qWait(100);
+        QTest::mouseRelease(up, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim.deviceCommands(kDevices[0], "StartPTZAction").isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim.deviceCommands(kDevices[0], "StopPTZAction").isEmpty(), 20000);
+        const QJsonObject start = m_sim.deviceCommands(kDevices[0], "StartPTZAction").at(0).toObject();
+        QVERIFY2(QJsonDocument(start).toJson().contains("ActionType"), QJsonDocument(start).toJson().constData());
+        QTest::mouseClick(barButton(main, "pushButton_PTZ"), Qt::LeftButton);
+        QVERIFY(page(main)->ptzPanel()->isHidden());
+        QCOMPARE(main->width(), widthBefore);
+
+        // The cloud takes the second camera offline: its pane shows the offline page; back online it plays.
+        UI_Live* offlinePane = split(main)->Pane(1);
+        QVERIFY(m_sim.setDeviceOnline(kDevices[1], false));
+        QTRY_VERIFY_WITH_TIMEOUT(!offlinePane->LiveTips()->isHidden(), 20000);
+        QCOMPARE(offlinePane->LiveTips()->CurrentPage(), PageOf(1));
+        QCOMPARE(offlinePane->GetIotId(), kDevices[1]);
+        QVERIFY(m_sim.setDeviceOnline(kDevices[1], true));
+        QTRY_VERIFY_WITH_TIMEOUT(offlinePane->LiveTips()->isHidden(), 20000);
+        QCOMPARE(offlinePane->GetLastIotId(), kDevices[1]);
+        QTRY_COMPARE_WITH_TIMEOUT(root.liveControl()->PlayState(1), 2, 20000);
+
+        // The layout of this moment: 9 panes with the four devices.
+        QTest::mouseClick(barButton(main, "pushButton_DSP9"), Qt::LeftButton);
+        QThreadPool::globalInstance()->waitForDone();
+
+        // Sign out: every pane stops. The sign-in is remembered, so the same account comes back.
+        emit main->personalCenter()->sig_Logout();
+        QVERIFY(root.loginWindow()->isVisible());
+        for (int i = 0; i < 64; ++i) QVERIFY(split(main)->Pane(i)->GetLastIotId().isEmpty());
+        QCOMPARE(split(main)->SplitCount(), 6);
+        LoginRecord_t remembered;
+        remembered.index = 86;
+        remembered.region = "cn";
+        remembered.key = kAccount;
+        remembered.value = kPassword;
+        remembered.head = DataFolder() + "/avatar.jpg";
+        QVERIFY(EncrptyUserConfig::instance().SaveUserConfig(remembered));
+        signIn(root);
+        // The layout comes back: 9 panes, each device in its pane, playing.
+        QTRY_COMPARE_WITH_TIMEOUT(split(main)->SplitCount(), 9, 20000);
+        for (int i = 0; i < kDevices.size(); ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(split(main)->Pane(i)->GetLastIotId(), kDevices[i], 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(root.liveControl()->PlayState(i), 2, 20000);
+        }
+        QCOMPARE(barButton(main, "pushButton_DSP9")->GetState() != barButton(main, "pushButton_DSP6")->GetState(),
+                 true);
+        emit main->personalCenter()->sig_Logout();
+    }
+};
+
+KVS_TEST_MAIN(TestE2ELive)
+#include "tst_e2e_live.moc"
