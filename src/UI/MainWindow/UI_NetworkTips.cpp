@@ -10,6 +10,7 @@
 
 #include "Common/Constants.h"
 #include "Common/IconPaths.h"
+#include "UI/Common/TitleRow.h"
 
 namespace {
 const QString kFontFamily = QStringLiteral("微软雅黑");
@@ -48,24 +49,11 @@ void UI_NetworkTips::BuildForm() {
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setObjectName(QStringLiteral("horizontalLayout_3"));
-    titleRow->setContentsMargins(16, 8, 6, 8);
-    titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    label_Title = new QLabel(this);
-    label_Title->setObjectName(QStringLiteral("label_Title"));
-    label_Title->setMinimumHeight(24);
-    label_Title->setFont(QFont(kFontFamily));
-    titleRow->addWidget(label_Title);
-    titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButton_close = new QPushButton(this);
-    pushButton_close->setObjectName(QStringLiteral("pushButton_close"));
-    pushButton_close->setFixedSize(20, 20);
-    pushButton_close->setCursor(Qt::PointingHandCursor);
-    pushButton_close->setStyleSheet(QStringLiteral("border:none;"));
-    pushButton_close->setIcon(QIcon(ICON_LOGINWIN_CLOSE));
-    pushButton_close->setIconSize(QSize(20, 20));
-    titleRow->addWidget(pushButton_close);
+    const CentredTitleRow top = CentredTitleRow::Build(this, QStringLiteral("horizontalLayout_3"),
+                                                       QStringLiteral("pushButton_close"));
+    label_Title = top.title;
+    pushButton_close = top.close;
+    auto* titleRow = top.row;
     grid->addLayout(titleRow, 0, 0);
 
     auto* tipsRow = new QHBoxLayout();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Common/IconPaths.h"
+#include "UI/Common/TitleRow.h"
 
 namespace {
 const QString kFontFamily = QStringLiteral("微软雅黑");
@@ -67,24 +68,11 @@ void UI_OneKeyAlarm::BuildForm() {
     column->setSpacing(0);
     grid->addLayout(column, 0, 0);
 
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setObjectName(QStringLiteral("horizontalLayout_Title"));
-    titleRow->setContentsMargins(16, 8, 6, 8);
-    titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    label_Title = new QLabel(this);
-    label_Title->setObjectName(QStringLiteral("label_Title"));
-    label_Title->setMinimumHeight(24);
-    label_Title->setFont(QFont(kFontFamily));
-    titleRow->addWidget(label_Title);
-    titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButton_Close = new QPushButton(this);
-    pushButton_Close->setObjectName(QStringLiteral("pushButton_Close"));
-    pushButton_Close->setFixedSize(20, 20);
-    pushButton_Close->setCursor(Qt::PointingHandCursor);
-    pushButton_Close->setStyleSheet(QStringLiteral("border:none;"));
-    pushButton_Close->setIcon(QIcon(ICON_LOGINWIN_CLOSE));
-    pushButton_Close->setIconSize(QSize(20, 20));
-    titleRow->addWidget(pushButton_Close);
+    const CentredTitleRow top = CentredTitleRow::Build(this, QStringLiteral("horizontalLayout_Title"),
+                                                       QStringLiteral("pushButton_Close"));
+    label_Title = top.title;
+    pushButton_Close = top.close;
+    auto* titleRow = top.row;
     column->addLayout(titleRow);
     label_Line = new QLabel(this);
     label_Line->setObjectName(QStringLiteral("label_Line"));

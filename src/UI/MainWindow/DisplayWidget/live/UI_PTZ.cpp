@@ -14,6 +14,7 @@
 #include "Common/IconPaths.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "UI/Common/TitleRow.h"
 
 namespace {
 
@@ -154,13 +155,7 @@ void UI_PTZ::BuildForm() {
     label_Title->setFont(QFont(kFontFamily));
     titleRow->addWidget(label_Title);
     titleRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButton_close = new QPushButton(this);
-    pushButton_close->setObjectName(QStringLiteral("pushButton_close"));
-    pushButton_close->setFixedSize(20, 20);
-    pushButton_close->setCursor(Qt::PointingHandCursor);
-    pushButton_close->setStyleSheet(QStringLiteral("border:none;"));
-    pushButton_close->setIcon(QIcon(ICON_LOGINWIN_CLOSE));
-    pushButton_close->setIconSize(QSize(20, 20));
+    pushButton_close = MakeCloseButton(this, QStringLiteral("pushButton_close"));
     titleRow->addWidget(pushButton_close);
     column->addLayout(titleRow);
     column->addSpacing(9);

@@ -1,0 +1,37 @@
+#include "UI/Common/TitleRow.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+#include "Common/IconPaths.h"
+
+QPushButton* MakeCloseButton(QWidget* parent, const QString& objectName) {
+    auto* close = new QPushButton(parent);
+    close->setObjectName(objectName);
+    close->setFixedSize(20, 20);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("border:none;"));
+    close->setIcon(QIcon(ICON_LOGINWIN_CLOSE));
+    close->setIconSize(QSize(20, 20));
+    return close;
+}
+
+CentredTitleRow CentredTitleRow::Build(QWidget* parent, const QString& rowName, const QString& closeName) {
+    CentredTitleRow bar;
+    bar.row = new QHBoxLayout();
+    bar.row->setObjectName(rowName);
+    bar.row->setContentsMargins(16, 8, 6, 8);
+    bar.row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    bar.title = new QLabel(parent);
+    bar.title->setObjectName(QStringLiteral("label_Title"));
+    bar.title->setMinimumHeight(24);
+    bar.title->setFont(QFont(QStringLiteral("微软雅黑")));
+    bar.row->addWidget(bar.title);
+    bar.row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    bar.close = MakeCloseButton(parent, closeName);
+    bar.row->addWidget(bar.close);
+    return bar;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The borderless 20 x 20 close button of the dialogs, with the close icon.
+QPushButton* MakeCloseButton(QWidget* parent, const QString& objectName);
+
+// A dialog's title row: "label_Title" centred between two spacers and the close button on the right,
+// margins 16, 8, 6, 8; the title is at least 24 px high in the application font.
+struct CentredTitleRow {
+    QHBoxLayout* row = nullptr;
+    QLabel* title = nullptr;
+    QPushButton* close = nullptr;
+
+    static CentredTitleRow Build(QWidget* parent, const QString& rowName, const QString& closeName);
+};
