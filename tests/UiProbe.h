@@ -59,4 +59,15 @@ inline UI_DeviceTreeLabel* TreeRow(UI_MainDlg* w, const QString& id) {
     return nullptr;
 }
 
+// The ids of the device tree's rows that are not hidden, in tree order.
+inline QStringList VisibleTreeIds(UI_MainDlg* w) {
+    QStringList ids;
+    auto* tree = w->equipment()->findChild<QTreeWidget*>("treeWidget");
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        auto* label = qobject_cast<UI_DeviceTreeLabel*>(tree->itemWidget(*it, 0));
+        if (label && !(*it)->isHidden()) ids << label->GetsIotId();
+    }
+    return ids;
+}
+
 }  // namespace UiProbe

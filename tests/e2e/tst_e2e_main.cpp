@@ -120,6 +120,22 @@ private slots:
         QTest::qWait(300);
         screenshot(main, "e2e_main_window_en");
 
+        // Search runs on Return and keeps the matching row; a refresh lists the devices again and the
+        // rebuilt tree shows every row.
+        const QStringList shown = UiProbe::VisibleTreeIds(main);
+        QVERIFY(shown.size() > 1);
+        auto* box = main->equipment()->findChild<QLineEdit*>("lineEdit");
+        QTest::keyClicks(box, "Front");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(UiProbe::VisibleTreeIds(main), QStringList{kCamera});
+        screenshot(main->equipment(), "e2e_device_tree_search_en");
+        const QString listPath = QStringLiteral("/iot/api/uc/listBindingByAccount");
+        const int lists = m_sim.requests(listPath).size();
+        QVERIFY(lists > 0);
+        QTest::mouseClick(main->equipment()->findChild<QPushButton*>("pushButton_Refresh"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim.requests(listPath).size() > lists, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(UiProbe::VisibleTreeIds(main), shown, 20000);
+
         // The cloud takes a camera offline: the push changes its row and its record.
         QVERIFY(m_sim.setDeviceOnline(kCamera, false));
         QTRY_COMPARE_WITH_TIMEOUT(UiProbe::TreeRow(main, kCamera)->GetnStatus(), 3, 20000);
