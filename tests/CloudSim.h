@@ -444,11 +444,11 @@ public:
             .value("ok")
             .toBool();
     }
-    // Stores an alarm event (now unless spec has "time_ms"; "type", "desc", "name", "picture") and
+    // Stores an alarm event (now unless fields has "time_ms"; "type", "desc", "name", "picture") and
     // pushes "thing.events"; the event as stored, empty on failure.
-    QJsonObject pushAlarm(const QString& iotId, QJsonObject spec = QJsonObject()) const {
-        spec.insert("iotId", iotId);
-        return admin("POST", "devices/alarm", spec).value("event").toObject();
+    QJsonObject pushAlarm(const QString& iotId, QJsonObject fields = QJsonObject()) const {
+        fields.insert("iotId", iotId);
+        return admin("POST", "devices/alarm", fields).value("event").toObject();
     }
     // Media facts of the device (merged into the world's, or replacing them); the facts now.
     QJsonObject setMediaFacts(const QString& iotId, const QJsonObject& facts, bool replace = false) const {

@@ -282,10 +282,10 @@ void DeviceCloud::calibrate(const QString& iotId) {
     });
 }
 
-std::optional<AlarmEvent> DeviceCloud::raiseAlarm(const QString& iotId, const QJsonObject& spec,
+std::optional<AlarmEvent> DeviceCloud::raiseAlarm(const QString& iotId, const QJsonObject& fields,
                                                   const QString& baseUrl) {
     const int64_t timeMs =
-        spec.value("time_ms").isDouble() ? static_cast<int64_t>(spec.value("time_ms").toDouble()) : nowMs();
+        fields.value("time_ms").isDouble() ? static_cast<int64_t>(fields.value("time_ms").toDouble()) : nowMs();
     int64_t serial = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -294,10 +294,10 @@ std::optional<AlarmEvent> DeviceCloud::raiseAlarm(const QString& iotId, const QJ
     AlarmEvent e;
     e.timeMs = timeMs;
     e.eventId = QStringLiteral("alarm-%1-%2-%3").arg(iotId).arg(timeMs).arg(serial);
-    e.type = spec.value("type").toInt(1);
-    e.desc = spec.value("desc").toString(QStringLiteral("Motion detected"));
-    e.name = spec.value("name").toString(QStringLiteral("MotionDetected"));
-    e.picture = spec.value("picture").toString(e.eventId);
+    e.type = fields.value("type").toInt(1);
+    e.desc = fields.value("desc").toString(QStringLiteral("Motion detected"));
+    e.name = fields.value("name").toString(QStringLiteral("MotionDetected"));
+    e.picture = fields.value("picture").toString(e.eventId);
     const QJsonObject stored{{"at_ms", static_cast<double>(timeMs)},
                              {"eventId", e.eventId},
                              {"type", e.type},

@@ -51,7 +51,7 @@ public:
     void reboot(const QString& iotId);
     // Pan-tilt state 2 now, 0 after the world's calibration time.
     void calibrate(const QString& iotId);
-    std::optional<AlarmEvent> raiseAlarm(const QString& iotId, const QJsonObject& spec,
+    std::optional<AlarmEvent> raiseAlarm(const QString& iotId, const QJsonObject& fields,
                                          const QString& baseUrl);
     void notifyBind(const QString& uid, const QString& iotId, int owned, const QString& operation);
 
