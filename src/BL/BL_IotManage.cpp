@@ -486,31 +486,39 @@ void BL_IotManage::slot_ReqIotPro(QString sIotId) { QueryProperties(sIotId, m_sh
 
 void BL_IotManage::slot_queryDevOfflineTime(QString sIotId) { QueryStatus(sIotId, m_shared->session.load()); }
 
-void BL_IotManage::QueryProperties(const QString& iotId, quint64 session) {
+void BL_IotManage::SendDeviceQuery(const QString& iotId, quint64 session, const char* path,
+                                   const char* version, FailureLog logFailure, ReplyHandler handle) {
     IIotApiClient* client = IotApiClientHolder::instance().Client;
     if (!client) {
-        LOG(ERROR) << "POST FAIL getIotProperties Failed code=-1 message=no IoT API client";
+        logFailure(-1, "no IoT API client");
         return;
     }
     IotRequest iot;
-    iot.path = kPropertiesPath;
-    iot.apiVersion = kPropertiesVersion;
+    iot.path = path;
+    iot.apiVersion = version;
     iot.params = CompactJson(QJsonObject{{"iotId", iotId}});
     iot.clientValue = client->getClientValue();
     const std::shared_ptr<Shared> shared = m_shared;
     client->send(
         iot,
-        [shared, session](const IotRequest*, const IotException* e) {
-            WithSession(shared, session, [&](BL_IotManage*) {
-                LOG(ERROR) << "POST FAIL getIotProperties Failed code=" << (e ? e->code : -1)
-                           << " message=" << (e ? e->message : std::string());
-            });
+        [shared, session, logFailure](const IotRequest*, const IotException* e) {
+            WithSession(shared, session,
+                        [&](BL_IotManage*) { logFailure(e ? e->code : -1, e ? e->message : std::string()); });
         },
-        [shared, session, iotId](const IotRequest*, const IotResponse* response) {
+        [shared, session, iotId, handle](const IotRequest*, const IotResponse* response) {
             WithSession(shared, session, [&](BL_IotManage* self) {
-                self->HandlePropertiesReply(iotId, response ? *response : IotResponse{});
+                (self->*handle)(iotId, response ? *response : IotResponse{});
             });
         });
+}
+
+void BL_IotManage::QueryProperties(const QString& iotId, quint64 session) {
+    SendDeviceQuery(
+        iotId, session, kPropertiesPath, kPropertiesVersion,
+        [](int code, const std::string& message) {
+            LOG(ERROR) << "POST FAIL getIotProperties Failed code=" << code << " message=" << message;
+        },
+        &BL_IotManage::HandlePropertiesReply);
 }
 
 void BL_IotManage::HandlePropertiesReply(const QString& iotId, const IotResponse& response) {
@@ -535,30 +543,12 @@ void BL_IotManage::ParseThingProperties(const QJsonDocument& doc, Iot_Properties
 }
 
 void BL_IotManage::QueryStatus(const QString& iotId, quint64 session) {
-    IIotApiClient* client = IotApiClientHolder::instance().Client;
-    if (!client) {
-        LOG(INFO) << "queryDevOfflineTime Failed code=-1 message=no IoT API client";
-        return;
-    }
-    IotRequest iot;
-    iot.path = kStatusPath;
-    iot.apiVersion = kStatusVersion;
-    iot.params = CompactJson(QJsonObject{{"iotId", iotId}});
-    iot.clientValue = client->getClientValue();
-    const std::shared_ptr<Shared> shared = m_shared;
-    client->send(
-        iot,
-        [shared, session](const IotRequest*, const IotException* e) {
-            WithSession(shared, session, [&](BL_IotManage*) {
-                LOG(INFO) << "queryDevOfflineTime Failed code=" << (e ? e->code : -1)
-                          << " message=" << (e ? e->message : std::string());
-            });
+    SendDeviceQuery(
+        iotId, session, kStatusPath, kStatusVersion,
+        [](int code, const std::string& message) {
+            LOG(INFO) << "queryDevOfflineTime Failed code=" << code << " message=" << message;
         },
-        [shared, session, iotId](const IotRequest*, const IotResponse* response) {
-            WithSession(shared, session, [&](BL_IotManage* self) {
-                self->HandleStatusReply(iotId, response ? *response : IotResponse{});
-            });
-        });
+        &BL_IotManage::HandleStatusReply);
 }
 
 void BL_IotManage::HandleStatusReply(const QString& iotId, const IotResponse& response) {

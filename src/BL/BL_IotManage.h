@@ -123,6 +123,12 @@ private:
     void StartDeviceQueries(const QStringList& iotIds, quint64 session);
     void QueryProperties(const QString& iotId, quint64 session);
     void QueryStatus(const QString& iotId, quint64 session);
+    // Sends one device-cloud query for the device; its answer goes to handle within the session, a
+    // failure (or a missing client, code -1) to logFailure.
+    using FailureLog = void (*)(int code, const std::string& message);
+    using ReplyHandler = void (BL_IotManage::*)(const QString& iotId, const IotResponse& response);
+    void SendDeviceQuery(const QString& iotId, quint64 session, const char* path, const char* version,
+                         FailureLog logFailure, ReplyHandler handle);
     void HandlePropertiesReply(const QString& iotId, const IotResponse& response);
     void HandleStatusReply(const QString& iotId, const IotResponse& response);
     void BuildDeviceTree();
