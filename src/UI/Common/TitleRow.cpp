@@ -35,3 +35,32 @@ CentredTitleRow CentredTitleRow::Build(QWidget* parent, const QString& rowName, 
     bar.row->addWidget(bar.close);
     return bar;
 }
+
+QHBoxLayout* MakeTipsRow(QWidget* parent, const QString& rowName, QLabel** tips) {
+    auto* row = new QHBoxLayout();
+    row->setObjectName(rowName);
+    row->addItem(new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    *tips = new QLabel(parent);
+    (*tips)->setObjectName(QStringLiteral("label_Tips"));
+    (*tips)->setFont(QFont(QStringLiteral("微软雅黑")));
+    row->addWidget(*tips);
+    row->addItem(new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    return row;
+}
+
+QHBoxLayout* MakeOkRow(QWidget* parent, const QString& rowName, QPushButton** ok) {
+    auto* row = new QHBoxLayout();
+    row->setObjectName(rowName);
+    row->setContentsMargins(0, 10, 0, 25);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    *ok = new QPushButton(parent);
+    (*ok)->setObjectName(QStringLiteral("pushButton_ok"));
+    (*ok)->setFixedSize(64, 32);
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPointSize(12);
+    (*ok)->setFont(font);
+    (*ok)->setCursor(Qt::PointingHandCursor);
+    row->addWidget(*ok);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    return row;
+}

@@ -19,3 +19,9 @@ struct CentredTitleRow {
 
     static CentredTitleRow Build(QWidget* parent, const QString& rowName, const QString& closeName);
 };
+
+// The notice text row: "label_Tips" between two fixed 22 px spacers.
+QHBoxLayout* MakeTipsRow(QWidget* parent, const QString& rowName, QLabel** tips);
+
+// The button row: a 64 x 32 "pushButton_ok" (12 pt, pointing hand) centred, margins 0, 10, 0, 25.
+QHBoxLayout* MakeOkRow(QWidget* parent, const QString& rowName, QPushButton** ok);

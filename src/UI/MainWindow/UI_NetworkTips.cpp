@@ -12,10 +12,6 @@
 #include "Common/IconPaths.h"
 #include "UI/Common/TitleRow.h"
 
-namespace {
-const QString kFontFamily = QStringLiteral("微软雅黑");
-}
-
 UI_NetworkTips::UI_NetworkTips(QWidget* parent) : QWidget(parent) {
     BuildForm();
 
@@ -56,29 +52,8 @@ void UI_NetworkTips::BuildForm() {
     auto* titleRow = top.row;
     grid->addLayout(titleRow, 0, 0);
 
-    auto* tipsRow = new QHBoxLayout();
-    tipsRow->setObjectName(QStringLiteral("horizontalLayout_6"));
-    tipsRow->addItem(new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    label_Tips = new QLabel(this);
-    label_Tips->setObjectName(QStringLiteral("label_Tips"));
-    label_Tips->setFont(QFont(kFontFamily));
-    tipsRow->addWidget(label_Tips);
-    tipsRow->addItem(new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    grid->addLayout(tipsRow, 1, 0);
+    grid->addLayout(MakeTipsRow(this, QStringLiteral("horizontalLayout_6"), &label_Tips), 1, 0);
 
-    auto* buttonRow = new QHBoxLayout();
-    buttonRow->setObjectName(QStringLiteral("horizontalLayout_7"));
-    buttonRow->setContentsMargins(0, 10, 0, 25);
-    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButton_ok = new QPushButton(this);
-    pushButton_ok->setObjectName(QStringLiteral("pushButton_ok"));
-    pushButton_ok->setFixedSize(64, 32);
-    QFont okFont(kFontFamily);
-    okFont.setPointSize(12);
-    pushButton_ok->setFont(okFont);
-    pushButton_ok->setCursor(Qt::PointingHandCursor);
+    grid->addLayout(MakeOkRow(this, QStringLiteral("horizontalLayout_7"), &pushButton_ok), 2, 0);
     pushButton_ok->setText(QStringLiteral("Ok"));
-    buttonRow->addWidget(pushButton_ok);
-    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    grid->addLayout(buttonRow, 2, 0);
 }

@@ -11,10 +11,6 @@
 #include "Common/IconPaths.h"
 #include "UI/Common/TitleRow.h"
 
-namespace {
-const QString kFontFamily = QStringLiteral("微软雅黑");
-}
-
 UI_LivePlayExistTips::UI_LivePlayExistTips(QWidget* parent) : QWidget(parent) {
     BuildForm();
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
@@ -57,30 +53,9 @@ void UI_LivePlayExistTips::BuildForm() {
     label_Line->setFixedHeight(1);
     grid->addWidget(label_Line, 1, 0);
 
-    auto* tipsRow = new QHBoxLayout();
-    tipsRow->setObjectName(QStringLiteral("horizontalLayout_Tips"));
-    tipsRow->addItem(new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    label_Tips = new QLabel(this);
-    label_Tips->setObjectName(QStringLiteral("label_Tips"));
-    label_Tips->setFont(QFont(kFontFamily));
-    tipsRow->addWidget(label_Tips);
-    tipsRow->addItem(new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    grid->addLayout(tipsRow, 2, 0);
+    grid->addLayout(MakeTipsRow(this, QStringLiteral("horizontalLayout_Tips"), &label_Tips), 2, 0);
 
-    auto* buttonRow = new QHBoxLayout();
-    buttonRow->setObjectName(QStringLiteral("horizontalLayout_Button"));
-    buttonRow->setContentsMargins(0, 10, 0, 25);
-    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButton_ok = new QPushButton(this);
-    pushButton_ok->setObjectName(QStringLiteral("pushButton_ok"));
-    pushButton_ok->setFixedSize(64, 32);
-    QFont okFont(kFontFamily);
-    okFont.setPointSize(12);
-    pushButton_ok->setFont(okFont);
-    pushButton_ok->setCursor(Qt::PointingHandCursor);
-    buttonRow->addWidget(pushButton_ok);
-    buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    grid->addLayout(buttonRow, 3, 0);
+    grid->addLayout(MakeOkRow(this, QStringLiteral("horizontalLayout_Button"), &pushButton_ok), 3, 0);
 }
 
 void UI_LivePlayExistTips::SetUserStyle(int variant) {
