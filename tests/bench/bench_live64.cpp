@@ -23,7 +23,10 @@
 #include "Common/CRenderYuv420p.h"
 #include "Common/Log.h"
 #include "Common/RenderViewMgr.h"
+#include "LiveBench.h"
 #include "lvmedia_sim.h"
+
+using namespace LiveBench;
 
 namespace {
 
@@ -31,26 +34,6 @@ int kPanes = 64;
 constexpr int kColumns = 8;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double ProcessCpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // Nanoseconds per frame of three plane copies, from as many frame-sized sources as the library holds.
 double MemcpyNanosPerFrame(int frames) {
@@ -71,24 +54,6 @@ double MemcpyNanosPerFrame(int frames) {
     volatile uint8_t sink = targets[0][0];
     (void)sink;
     return double(clock.nsecsElapsed()) / frames;
-}
-
-struct Totals {
-    quint64 pulls = 0, draws = 0, pullNanos = 0;
-    int64_t produced = 0;
-};
-
-Totals Collect(BL_LivePlayControl& control) {
-    Totals t;
-    for (int pane = 0; pane < kPanes; ++pane) {
-        CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane);
-        t.pulls += view->pullCount();
-        t.draws += view->drawCount();
-        t.pullNanos += view->pullNanos();
-        lvsim::PlayerInfo info;
-        if (lvsim::inspectPlayer(control.Player(pane), &info)) t.produced += info.framesDelivered;
-    }
-    return t;
 }
 
 // Update passes of the window: from the update request to the swap of the composed window.
@@ -149,17 +114,7 @@ int main(int argc, char** argv) {
         control.slot_StartPlay(pane, QStringLiteral("bench-%1").arg(pane), 1);
 
     // Warm up until every pane plays and has drawn.
-    QElapsedTimer warm;
-    warm.start();
-    while (warm.elapsed() < 15000) {
-        app.processEvents(QEventLoop::AllEvents, 50);
-        int ready = 0;
-        for (int pane = 0; pane < kPanes; ++pane) {
-            if (control.PlayState(pane) == 2 && RenderViewMgr::instance().GetLiveView(pane)->drawCount() > 0)
-                ++ready;
-        }
-        if (ready == kPanes && warm.elapsed() > 2000) break;
-    }
+    WaitUntilAllPlay(app, control, kPanes, 15000);
     const long runKb = ResidentKb();
 
     PassMeter meter;
@@ -167,7 +122,7 @@ int main(int argc, char** argv) {
     // Every pane is composed in every pass, so one pane's swap signal marks the end of each pass.
     QObject::connect(RenderViewMgr::instance().GetLiveView(0), &QOpenGLWidget::frameSwapped, &meter,
                      [&meter] { meter.swapped(); });
-    const Totals before = Collect(control);
+    const Totals before = Collect(control, kPanes);
     const double guiBefore = ThreadCpuMs();
     const double processBefore = ProcessCpuMs();
     QElapsedTimer wall;
@@ -177,7 +132,7 @@ int main(int argc, char** argv) {
     const double wallMs = double(wall.elapsed());
     const double guiMs = ThreadCpuMs() - guiBefore;
     const double processMs = ProcessCpuMs() - processBefore;
-    const Totals after = Collect(control);
+    const Totals after = Collect(control, kPanes);
     const long endKb = ResidentKb();
 
     const int64_t produced = after.produced - before.produced;

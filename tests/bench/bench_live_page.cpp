@@ -24,34 +24,16 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_Live.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
+#include "LiveBench.h"
 #include "lvmedia_sim.h"
+
+using namespace LiveBench;
 
 namespace {
 
 constexpr int kPanes = 64;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-struct Totals {
-    quint64 draws = 0;
-    int64_t produced = 0;
-};
-
-Totals Collect(BL_LivePlayControl& control) {
-    Totals t;
-    for (int pane = 0; pane < kPanes; ++pane) {
-        t.draws += RenderViewMgr::instance().GetLiveView(pane)->drawCount();
-        lvsim::PlayerInfo info;
-        if (lvsim::inspectPlayer(control.Player(pane), &info)) t.produced += info.framesDelivered;
-    }
-    return t;
-}
 
 struct Figures {
     double seconds = 0;
@@ -64,24 +46,14 @@ struct Figures {
 
 // Waits until every pane plays and has drawn, then measures for the given time.
 Figures Measure(QApplication& app, BL_LivePlayControl& control, int seconds) {
-    QElapsedTimer warm;
-    warm.start();
-    while (warm.elapsed() < 20000) {
-        app.processEvents(QEventLoop::AllEvents, 50);
-        int ready = 0;
-        for (int pane = 0; pane < kPanes; ++pane) {
-            if (control.PlayState(pane) == 2 && RenderViewMgr::instance().GetLiveView(pane)->drawCount() > 0)
-                ++ready;
-        }
-        if (ready == kPanes && warm.elapsed() > 2000) break;
-    }
-    const Totals before = Collect(control);
+    WaitUntilAllPlay(app, control, kPanes, 20000);
+    const Totals before = Collect(control, kPanes);
     const double guiBefore = ThreadCpuMs();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
-    const Totals after = Collect(control);
+    const Totals after = Collect(control, kPanes);
     Figures f;
     f.seconds = wall.elapsed() / 1000.0;
     f.guiMs = ThreadCpuMs() - guiBefore;
