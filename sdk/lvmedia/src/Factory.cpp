@@ -80,38 +80,44 @@ public:
 using lvmedia::sim::registerObject;
 using lvmedia::sim::unregisterObject;
 
+namespace {
+
+// Makes a player of type P behind interface I unless a creation failure is injected for its kind.
+template <typename I, typename P>
+I* createPlayer(lvsim::Kind kind) {
+    if (lvmedia::sim::takeCreateFailure(kind)) return nullptr;
+    auto* p = new P;
+    registerObject(static_cast<I*>(p), &p->core);
+    return p;
+}
+
+// Forgets, stops (joining its threads) and deletes the object, then clears the caller's pointer.
+template <typename I, typename P, typename Stop>
+void destroyObject(I** pp, Stop stop) {
+    if (!pp || !*pp) return;
+    auto* p = static_cast<P*>(*pp);
+    unregisterObject(*pp);
+    stop(p);
+    delete p;
+    *pp = nullptr;
+}
+
+}  // namespace
+
 extern "C" {
 
 ILVLivePlayer* createLVLivePlayer() {
-    if (lvmedia::sim::takeCreateFailure(lvsim::Kind::Live)) return nullptr;
-    auto* p = new lvmedia::LivePlayer;
-    registerObject(static_cast<ILVLivePlayer*>(p), &p->core);
-    return p;
+    return createPlayer<ILVLivePlayer, lvmedia::LivePlayer>(lvsim::Kind::Live);
 }
 
 void destroyLVLivePlayer(ILVLivePlayer** pp) {
-    if (!pp || !*pp) return;
-    auto* p = static_cast<lvmedia::LivePlayer*>(*pp);
-    unregisterObject(*pp);
-    p->core.shutdown();
-    delete p;
-    *pp = nullptr;
+    destroyObject<ILVLivePlayer, lvmedia::LivePlayer>(pp, [](lvmedia::LivePlayer* p) { p->core.shutdown(); });
 }
 
-ILVVodPlayer* createLVVodPlayer() {
-    if (lvmedia::sim::takeCreateFailure(lvsim::Kind::Vod)) return nullptr;
-    auto* p = new lvmedia::VodPlayer;
-    registerObject(static_cast<ILVVodPlayer*>(p), &p->core);
-    return p;
-}
+ILVVodPlayer* createLVVodPlayer() { return createPlayer<ILVVodPlayer, lvmedia::VodPlayer>(lvsim::Kind::Vod); }
 
 void destroyLVVodPlayer(ILVVodPlayer** pp) {
-    if (!pp || !*pp) return;
-    auto* p = static_cast<lvmedia::VodPlayer*>(*pp);
-    unregisterObject(*pp);
-    p->core.shutdown();
-    delete p;
-    *pp = nullptr;
+    destroyObject<ILVVodPlayer, lvmedia::VodPlayer>(pp, [](lvmedia::VodPlayer* p) { p->core.shutdown(); });
 }
 
 ILVLiveIntercom* createLVLiveIntercom(LVIntercomConfig_t config) {
@@ -122,12 +128,7 @@ ILVLiveIntercom* createLVLiveIntercom(LVIntercomConfig_t config) {
 }
 
 void destroyLVLiveIntercom(ILVLiveIntercom** pp) {
-    if (!pp || !*pp) return;
-    auto* p = static_cast<lvmedia::Intercom*>(*pp);
-    unregisterObject(*pp);
-    p->shutdown();
-    delete p;
-    *pp = nullptr;
+    destroyObject<ILVLiveIntercom, lvmedia::Intercom>(pp, [](lvmedia::Intercom* p) { p->shutdown(); });
 }
 
 }  // extern "C"
