@@ -59,6 +59,13 @@ inline UI_DeviceTreeLabel* TreeRow(UI_MainDlg* w, const QString& id) {
     return nullptr;
 }
 
+// Every id has a row in the device tree.
+inline bool AllTreeRows(UI_MainDlg* w, const QStringList& ids) {
+    for (const QString& id : ids)
+        if (!TreeRow(w, id)) return false;
+    return true;
+}
+
 // The ids of the device tree's rows that are not hidden, in tree order.
 inline QStringList VisibleTreeIds(UI_MainDlg* w) {
     QStringList ids;

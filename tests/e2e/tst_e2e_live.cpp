@@ -15,6 +15,7 @@
 #include "Common/DataPaths.h"
 #include "Common/EncrptyUserConfig.h"
 #include "Common/RenderViewMgr.h"
+#include "ShaderColour.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/Login/UI_MainLogin.h"
@@ -41,24 +42,6 @@ const QString kPassword = QStringLiteral("Demo@1234");
 // Online devices of the test world, in the order they are dragged; the first can pan and tilt.
 const QStringList kDevices{"iot-cam-0001", "iot-cam-0002", "iot-nvr-0001-ch1", "iot-nvr-0001-ch2"};
 
-QColor ShaderColour(int y, int u, int v) {
-    const double yy = y / 255.0;
-    const double uu = u / 255.0 - 0.5;
-    const double vv = v / 255.0 - 0.5;
-    auto c = [](double x) { return int(std::lround(std::min(1.0, std::max(0.0, x)) * 255.0)); };
-    return QColor(c(yy + 1.13983 * vv), c(yy - 0.39465 * uu - 0.58060 * vv), c(yy + 2.03211 * uu));
-}
-
-QColor DeviceColour(const QString& iotId) {
-    int y = 0, u = 0, v = 0;
-    lvsim::deviceYuv(iotId.toStdString(), &y, &u, &v);
-    return ShaderColour(y, u, v);
-}
-
-int Distance(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
-
 int PageOf(int state) {
     UI_LiveTips tips;
     tips.SetUserStyle(state);
@@ -81,11 +64,6 @@ class TestE2ELive : public QObject {
         return options;
     }
 
-    static bool allRows(UI_MainDlg* w) {
-        for (const QString& id : kDevices)
-            if (!UiProbe::TreeRow(w, id)) return false;
-        return true;
-    }
     static UI_LiveStackWidget* page(UI_MainDlg* w) { return w->liveStack(); }
     static UI_SplitDisplay* split(UI_MainDlg* w) { return w->liveStack()->splitDisplay(); }
     static UI_PushButton* barButton(UI_MainDlg* w, const char* name) {
@@ -118,7 +96,7 @@ class TestE2ELive : public QObject {
                  qPrintable(id));
         QVERIFY(frameNo >= 0);
         const QColor background = image.pixelColor(image.width() / 2, image.height() * 3 / 4);
-        QVERIFY2(Distance(background, DeviceColour(id)) <= 12,
+        QVERIFY2(ColourDistance(background, DeviceColour(id)) <= 12,
                  qPrintable(id + ": " + background.name() + " expected " + DeviceColour(id).name()));
     }
 
@@ -136,7 +114,7 @@ class TestE2ELive : public QObject {
     static void signIn(WindowManage& root) {
         UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(root.mainDialog()->isVisible(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(allRows(root.mainDialog()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(root.mainDialog(), kDevices), 30000);
     }
 
 private slots:

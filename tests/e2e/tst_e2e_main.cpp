@@ -55,11 +55,6 @@ class TestE2EMain : public QObject {
 
 
 
-    static bool allRows(UI_MainDlg* w) {
-        for (const QString& id : kDevices)
-            if (!UiProbe::TreeRow(w, id)) return false;
-        return true;
-    }
 
     void screenshot(QWidget* w, const QString& name) {
         QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
@@ -112,7 +107,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
         QVERIFY(!login->isVisible());
         QVERIFY(root.liveControl()->Player(0));
-        QTRY_VERIFY_WITH_TIMEOUT(allRows(main), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, kDevices), 30000);
         QVERIFY(UiProbe::TreeRow(main, "iot-nvr-0001-ch1"));
         QCOMPARE(UiProbe::TreeRow(main, "iot-cam-0003")->GetnStatus(), 3);
         QCOMPARE(UiProbe::TreeRow(main, kCamera)->GetnStatus(), 1);
@@ -179,7 +174,7 @@ private slots:
         UI_MainDlg* main = root.mainDialog();
         UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(allRows(main), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, kDevices), 30000);
         QCOMPARE(main->windowTitle(), QString::fromUtf8("Pellox Studio"));
         QTest::qWait(300);
         screenshot(main, "e2e_main_window_zh");
@@ -193,7 +188,7 @@ private slots:
         UI_MainDlg* main = root.mainDialog();
         UiProbe::SignIn(login, kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(allRows(main), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, kDevices), 30000);
         emit main->personalCenter()->sig_Logout();
         QTRY_VERIFY(login->isVisible());
 
@@ -208,7 +203,7 @@ private slots:
         UiProbe::SignIn(login, kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
         QVERIFY(login->IsContinueLastPlay());
-        QTRY_VERIFY_WITH_TIMEOUT(allRows(main), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, kDevices), 30000);
         // The first list takes up the remembered layout.
         QTRY_VERIFY(!login->IsContinueLastPlay());
 

@@ -8,30 +8,9 @@
 #include "Common/CRenderYuv420p.h"
 #include "Common/ConfigMgr.h"
 #include "Common/RenderViewMgr.h"
+#include "ShaderColour.h"
 #include "TestSupport.h"
 #include "lvmedia_sim.h"
-
-namespace {
-
-QColor ShaderColour(int y, int u, int v) {
-    const double yy = y / 255.0;
-    const double uu = u / 255.0 - 0.5;
-    const double vv = v / 255.0 - 0.5;
-    auto c = [](double x) { return int(std::lround(std::min(1.0, std::max(0.0, x)) * 255.0)); };
-    return QColor(c(yy + 1.13983 * vv), c(yy - 0.39465 * uu - 0.58060 * vv), c(yy + 2.03211 * uu));
-}
-
-QColor DeviceColour(const QString& iotId) {
-    int y = 0, u = 0, v = 0;
-    lvsim::deviceYuv(iotId.toStdString(), &y, &u, &v);
-    return ShaderColour(y, u, v);
-}
-
-int Distance(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
-
-}  // namespace
 
 class TstLivePlayGl : public QObject {
     Q_OBJECT
@@ -86,11 +65,11 @@ private slots:
 
             const QColor background = image.pixelColor(160, 150);
             const QColor expected = DeviceColour(devices[pane]);
-            QVERIFY2(Distance(background, expected) <= 9,
+            QVERIFY2(ColourDistance(background, expected) <= 9,
                      qPrintable(devices[pane] + ": " + background.name() + " expected " + expected.name()));
             for (const QString& other : devices) {
-                if (other == devices[pane] || Distance(DeviceColour(other), expected) < 30) continue;
-                QVERIFY(Distance(background, DeviceColour(other)) > 9);
+                if (other == devices[pane] || ColourDistance(DeviceColour(other), expected) < 30) continue;
+                QVERIFY(ColourDistance(background, DeviceColour(other)) > 9);
             }
         }
 
@@ -98,7 +77,7 @@ private slots:
         control.slot_StopPlay(0);
         QTRY_COMPARE_WITH_TIMEOUT(control.PlayState(0), 0, 5000);
         const QImage still = RenderViewMgr::instance().GetLiveView(0)->grabFramebuffer();
-        QVERIFY(Distance(still.pixelColor(160, 150), DeviceColour(devices[0])) <= 9);
+        QVERIFY(ColourDistance(still.pixelColor(160, 150), DeviceColour(devices[0])) <= 9);
 
         control.slot_DestroyLivePlayers();
         RenderViewMgr::instance().DestroyAllViews();

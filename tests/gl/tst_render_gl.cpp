@@ -10,19 +10,10 @@
 #include "Common/CRenderYuv420p.h"
 #include "FakeYuvPlayer.h"
 #include "LogCapture.h"
+#include "ShaderColour.h"
 #include "TestSupport.h"
 
 namespace {
-
-// The shader's conversion: no range expansion, R = Y + 1.13983 V, G = Y - 0.39465 U - 0.58060 V, B = Y
-// + 2.03211 U.
-QColor ShaderColour(int y, int u, int v) {
-    const double yy = y / 255.0;
-    const double uu = u / 255.0 - 0.5;
-    const double vv = v / 255.0 - 0.5;
-    auto c = [](double x) { return int(std::lround(std::min(1.0, std::max(0.0, x)) * 255.0)); };
-    return QColor(c(yy + 1.13983 * vv), c(yy - 0.39465 * uu - 0.58060 * vv), c(yy + 2.03211 * uu));
-}
 
 bool Near(const QColor& a, const QColor& b, int tolerance = 3) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "PictureProbe.h"
 #include "Common/ConfigMgr.h"
 
 namespace LoginDialogsTest {
@@ -53,29 +54,5 @@ inline bool saveShot(QWidget* widget, const QString& name) {
     return !pixmap.isNull() && pixmap.save(shotPath(name));
 }
 
-struct PictureContent {
-    int visible = 0;
-    int transparent = 0;
-    int colours = 0;
-};
-
-inline PictureContent measure(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    PictureContent c;
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) == 0) {
-                ++c.transparent;
-            } else {
-                ++c.visible;
-                colours.insert(line[x]);
-            }
-        }
-    }
-    c.colours = colours.size();
-    return c;
-}
 
 }  // namespace LoginDialogsTest

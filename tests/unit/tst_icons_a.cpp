@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSet>
 
+#include "PictureProbe.h"
 #include "TestSupport.h"
 
 namespace {
@@ -12,30 +13,9 @@ enum Kind {
     Picture  // opaque artwork (backgrounds, bands, placeholders)
 };
 
-struct Content {
-    int visible = 0;      // pixels with alpha > 0
-    int transparent = 0;  // pixels with alpha == 0
-    int colours = 0;      // distinct ARGB values among the visible pixels
-};
+using Content = PictureContent;
 
-Content measure(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    Content c;
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) == 0) {
-                ++c.transparent;
-            } else {
-                ++c.visible;
-                colours.insert(line[x]);
-            }
-        }
-    }
-    c.colours = colours.size();
-    return c;
-}
+Content measure(const QImage& source) { return MeasurePicture(source); }
 
 // The bar an icon must clear: some drawn pixels and more than one colour; a picture needs a real range
 // of colours and no holes.

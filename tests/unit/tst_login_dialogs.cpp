@@ -562,7 +562,7 @@ private slots:
         const QImage image(path);
         QVERIFY2(!image.isNull(), qPrintable(path));
         QCOMPARE(image.size(), size);
-        const LoginDialogsTest::PictureContent c = LoginDialogsTest::measure(image);
+        const PictureContent c = MeasurePicture(image);
         const int total = size.width() * size.height();
         QVERIFY2(c.visible > total / 20, qPrintable(path));     // a real glyph ...
         QVERIFY2(c.transparent > total / 2, qPrintable(path));  // ... on a transparent ground

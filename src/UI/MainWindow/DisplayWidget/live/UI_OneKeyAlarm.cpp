@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "Common/IconPaths.h"
+#include "Common/ThemeStyles.h"
 #include "UI/Common/TitleRow.h"
 
 namespace {
@@ -31,14 +32,7 @@ UI_OneKeyAlarm::UI_OneKeyAlarm(QWidget* parent) : UI_MoveWidget(parent) {
     label_Title->setStyleSheet(QStringLiteral("color:#D9FFFFFF;border:none;font-size:16px;"));
     label_Content->setText(QObject::tr("Alarm Tips"));
     label_Content->setStyleSheet(QStringLiteral("color:#A6FFFFFF;border:none;font-size:14px;"));
-    scrollArea->setStyleSheet(QStringLiteral(
-        "QScrollArea{    border: none;    background:#FF1F1F1F;}"
-        "QScrollBar:vertical {    width: 4px;    background: #FF1F1F1F;    border: none;    "
-        "margin: 0px 0px 0px 0px;}"
-        "QScrollBar::handle:vertical {    background:#FFFF801F;    min-height:20px;    border-radius:4px;}"
-        "QScrollBar::handle:vertical:hover{    background: #FFFF801F;}"
-        "QScrollBar::add-line:vertical{    width: 0px;    height: 0px}"
-        "QScrollBar::sub-line:vertical{    width: 0px;    height: 0px}"));
+    scrollArea->setStyleSheet(DIALOG_SCROLL_STYLE);
     pushButton_Ok->setText(QObject::tr("Alarm Now"));
     pushButton_Ok->setStyleSheet(
         QStringLiteral("QPushButton{   color:#FFFFFF;   font-size: 14px;   background-color:#FF801F;   "
