@@ -79,6 +79,43 @@ private:
     QElapsedTimer m_clock;
 };
 
+// A view that draws nothing: what Qt's own per-widget frame buffer and composition cost.
+class EmptyView : public QOpenGLWidget {
+protected:
+    void paintGL() override {}
+};
+
+// Milliseconds per window pass when every one of `panes` empty views is repainted in every pass.
+double CompositionFloorMs(QApplication& app, int panes, int seconds, int* passesOut) {
+    QWidget window;
+    window.setFixedSize(1920, 1080);
+    auto* grid = new QGridLayout(&window);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    std::vector<EmptyView*> views;
+    for (int pane = 0; pane < panes; ++pane) {
+        views.push_back(new EmptyView);
+        grid->addWidget(views.back(), pane / kColumns, pane % kColumns);
+    }
+    window.show();
+    int passes = 0;
+    QElapsedTimer clock;
+    auto updateAll = [&views] {
+        for (EmptyView* view : views) view->update();
+    };
+    // The next pass is asked for as soon as the last one is on screen.
+    QObject::connect(views.front(), &QOpenGLWidget::frameSwapped, &window, [&] {
+        if (!clock.isValid()) clock.start();
+        else ++passes;
+        updateAll();
+    });
+    updateAll();
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    *passesOut = passes;
+    return passes ? clock.nsecsElapsed() / 1e6 / passes : 0.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,5 +202,12 @@ int main(int argc, char** argv) {
 
     control.slot_DestroyLivePlayers();
     RenderViewMgr::instance().DestroyAllViews();
+    window.hide();
+
+    int floorPasses = 0;
+    const double floorMs = CompositionFloorMs(app, kPanes, std::min(seconds, 5), &floorPasses);
+    std::printf("composition floor          %.1f ms per pass with %d views that draw nothing (%d passes); "
+                "one frame lasts 66.7 ms\n",
+                floorMs, kPanes, floorPasses);
     return 0;
 }
