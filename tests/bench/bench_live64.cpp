@@ -1,6 +1,7 @@
 // 64 live panes of SD 640x360 at 15 fps in a 1920x1080 window: frames produced and drawn, the cost of a
 // pull against a plain copy of the same bytes, GUI-thread CPU per drawn frame, the window's update passes
-// (one paint of the dirty panes plus one composition of the whole window each) and resident memory per pane.
+// (one paint of the dirty panes plus one composition of the whole window each) and resident memory per pane;
+// last, the composition floor: the time of a pass when the same grid holds views that draw nothing.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //       tests/bench/bench_live64 [seconds] [panes]
