@@ -30,7 +30,11 @@ CRenderYuv420p::CRenderYuv420p(QWidget* parent) : QOpenGLWidget(parent) {
     setQuad(m_vertices, -1.0f, 1.0f, 1.0f, -1.0f);
 }
 
-CRenderYuv420p::~CRenderYuv420p() { releaseGL(); }
+CRenderYuv420p::~CRenderYuv420p() {
+    // The base class destroys the context after this object is gone: no call back into it then.
+    if (QOpenGLContext* ctx = context()) disconnect(ctx, nullptr, this, nullptr);
+    releaseGL();
+}
 
 void CRenderYuv420p::setLivePlayer(ILVLivePlayer** player) { m_liveSource = player; }
 

@@ -3,7 +3,7 @@
 // Enumerations shared by the screens and the business logic.
 
 // Main-window page; equal to the page's index in the main window's stacked widget.
-enum DisplayWidgetStyle {
+enum DisplayWidgetStyle : int {
     DisplayWidget_Live = 0,
     DisplayWidget_Playback = 1,
     DisplayWidget_Message = 2,

@@ -85,7 +85,7 @@ class TestE2ELive : public QObject {
         CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(paneIndex);
         QVERIFY(view);
         QCOMPARE(view->parentWidget(), static_cast<QWidget*>(split(w)->Pane(paneIndex)));
-        const int drawn = view->drawCount();
+        const quint64 drawn = view->drawCount();
         QTRY_VERIFY_WITH_TIMEOUT(view->drawCount() >= drawn + 3, 20000);
         const QImage image = view->grabFramebuffer();
         const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);

@@ -236,7 +236,7 @@ private slots:
 
         QTreeWidget* tree = Tree(panel);
         int widest = 0;
-        for (const QString& id : {"cam1", "porch", "nvr", "nvr2", "cam3", "c1", "c2", "c4"})
+        for (const char* id : {"cam1", "porch", "nvr", "nvr2", "cam3", "c1", "c2", "c4"})
             widest = qMax(widest, RowOf(panel, id)->width());
         QCOMPARE(tree->columnWidth(0), widest + 20 + 30);
         QVERIFY(!panel.findChild<UI_DeviceTreeEmpty*>()->isVisibleTo(&panel));

@@ -19,8 +19,7 @@ namespace {
 QLabel* Child(QWidget* w, const char* name) { return w->findChild<QLabel*>(QLatin1String(name)); }
 
 QImage IconOf(QWidget* row) {
-    const QPixmap* pm = Child(row, "label_DeviceIcon")->pixmap();
-    return pm ? pm->toImage() : QImage();
+    return Child(row, "label_DeviceIcon")->pixmap(Qt::ReturnByValue).toImage();
 }
 
 QImage ImageOf(const QString& path) { return QPixmap(path).toImage(); }
@@ -230,7 +229,7 @@ private slots:
         QCOMPARE(Child(&page, "label_NoDevice")->text(), QString("No Device"));
         QCOMPARE(Child(&page, "label_addByApp")->text(), QString("Use the Pellox App to add devices"));
         QCOMPARE(Child(&page, "label_NoDevice")->styleSheet(), DEVTREE_EMPTY_TEXT_STYLE);
-        QVERIFY(Child(&page, "label_Icon")->pixmap() && !Child(&page, "label_Icon")->pixmap()->isNull());
+        QVERIFY(!Child(&page, "label_Icon")->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(Child(&page, "label_Icon")->size(), QSize(92, 92));
         QCOMPARE(page.minimumHeight(), 170);
         page.resize(341, 112);

@@ -212,7 +212,8 @@ private slots:
     void channelListedFollowsRecorderChannels() {
         loadRecorder();
         model().ApplyChannelList();
-        for (const Iot_DeviceInfo& c : model().GetDeviceList()[0].children) QVERIFY(!c.channelListed);
+        const QVector<Iot_DeviceInfo> list = model().GetDeviceList();
+        for (const Iot_DeviceInfo& c : list[0].children) QVERIFY(!c.channelListed);
 
         Iot_Properties p;
         ChannelInfo_t listed;

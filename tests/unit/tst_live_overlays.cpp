@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(tips.styleSheet(), QStringLiteral("border:none;"));
         QVERIFY(tips.testAttribute(Qt::WA_StyledBackground));
         QVERIFY(tips.findChild<QLabel*>("label_Title")->testAttribute(Qt::WA_StyledBackground));
-        QVERIFY(!tips.findChild<QLabel*>("label_MaskIcon")->pixmap()->isNull());
+        QVERIFY(!tips.findChild<QLabel*>("label_MaskIcon")->pixmap(Qt::ReturnByValue).isNull());
         QVERIFY(!tips.findChild<QPushButton*>("pushButton_Retry")->icon().isNull());
     }
 
@@ -342,9 +342,9 @@ private slots:
         QCOMPARE(Text(&reminder, "label_Text"), Tr("Live Photo Saved"));
         QCOMPARE(Text(&reminder, "pushButton_Show"), Tr("Live Show File"));
         QCOMPARE(Style(&reminder, "pushButton_Show"), UI_LiveReminder::kAccentButtonStyle);
-        const QPixmap* photo = reminder.findChild<QLabel*>("label_Photo")->pixmap();
-        QVERIFY(photo && !photo->isNull());
-        QCOMPARE(photo->size(), QSize(64, 36));
+        const QPixmap photo = reminder.findChild<QLabel*>("label_Photo")->pixmap(Qt::ReturnByValue);
+        QVERIFY(!photo.isNull());
+        QCOMPARE(photo.size(), QSize(64, 36));
         QVERIFY(reminder.findChild<QLabel*>("label_Duration")->isHidden());
 
         reminder.findChild<QPushButton*>("pushButton_Show")->click();
@@ -372,9 +372,9 @@ private slots:
         QCOMPARE(reminder.FilePath(), folder + "/b.mp4");
         QCOMPARE(Text(&reminder, "label_Title"), title);
         QCOMPARE(Text(&reminder, "label_Text"), text);
-        const QPixmap* photo = reminder.findChild<QLabel*>("label_Photo")->pixmap();
-        QVERIFY(photo && !photo->isNull());
-        QCOMPARE(photo->size(), QSize(64, 36));  // the thumbnail, not the failure picture
+        const QPixmap photo = reminder.findChild<QLabel*>("label_Photo")->pixmap(Qt::ReturnByValue);
+        QVERIFY(!photo.isNull());
+        QCOMPARE(photo.size(), QSize(64, 36));  // the thumbnail, not the failure picture
         auto* duration = reminder.findChild<QLabel*>("label_Duration");
         QCOMPARE(duration->text(), QStringLiteral("01:02:05"));
         QVERIFY(!duration->isHidden());
@@ -387,9 +387,9 @@ private slots:
         UI_LiveReminder reminder;
         reminder.SetFile(TestSupport::dataFolder() + "/none/c.mp4", 9000);
         reminder.SetStatus(4);
-        const QPixmap* photo = reminder.findChild<QLabel*>("label_Photo")->pixmap();
-        QVERIFY(photo && !photo->isNull());
-        QCOMPARE(photo->toImage(), QPixmap(":/img/icon/mainWindow/play/RecordFail.png").toImage());
+        const QPixmap photo = reminder.findChild<QLabel*>("label_Photo")->pixmap(Qt::ReturnByValue);
+        QVERIFY(!photo.isNull());
+        QCOMPARE(photo.toImage(), QPixmap(":/img/icon/mainWindow/play/RecordFail.png").toImage());
         QCOMPARE(Text(&reminder, "label_Duration"), QStringLiteral("00:00:09"));
     }
 
@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(Text(&reminder, "label_Text"), text);
         QCOMPARE(Text(&reminder, "pushButton_Show"), Tr("Live Close Show"));
         QCOMPARE(Style(&reminder, "pushButton_Show"), UI_LiveReminder::kPlainButtonStyle);
-        QCOMPARE(reminder.findChild<QLabel*>("label_Photo")->pixmap()->toImage(), QPixmap(picture).toImage());
+        QCOMPARE(reminder.findChild<QLabel*>("label_Photo")->pixmap(Qt::ReturnByValue).toImage(), QPixmap(picture).toImage());
         QVERIFY(reminder.findChild<QLabel*>("label_Duration")->isHidden());
         QCOMPARE(reminder.FilePath(), file);  // a failure keeps the path of the last success
         reminder.findChild<QPushButton*>("pushButton_Show")->click();

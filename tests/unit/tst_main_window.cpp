@@ -1111,7 +1111,7 @@ private slots:
         // A pane plays a device the new list no longer has: only the live page's check stops it.
         LiveProbe live(w.liveStack());
         w.SetDeviceList(ToDeviceTree(World()));
-        for (const QString& id : {"cam-1", "cam-2", "nvr-1", "nvr-1-ch1", "nvr-1-ch2", "cam-3"}) {
+        for (const char* id : {"cam-1", "cam-2", "nvr-1", "nvr-1-ch1", "nvr-1-ch2", "cam-3"}) {
             // The device-management tree leaves shared devices out.
             QCOMPARE(UiProbe::TreeRow(&w, id) != nullptr, !(page == 3 && QString(id) == "cam-2"));
         }

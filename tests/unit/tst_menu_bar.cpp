@@ -48,7 +48,7 @@ class TestMenuBar : public QObject {
     static T* child(UI_MenuBar& bar, const char* name) {
         return bar.findChild<T*>(name);
     }
-    static QImage avatar(UI_MenuBar& bar) { return child<QLabel>(bar, "IconLabel")->pixmap()->toImage(); }
+    static QImage avatar(UI_MenuBar& bar) { return child<QLabel>(bar, "IconLabel")->pixmap(Qt::ReturnByValue).toImage(); }
 
 private slots:
     void initTestCase() {
@@ -74,7 +74,7 @@ private slots:
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
         }
         QCOMPARE(child<QLabel>(bar, "label")->size(), QSize(137, 40));
-        QVERIFY(!child<QLabel>(bar, "label")->pixmap()->isNull());
+        QVERIFY(!child<QLabel>(bar, "label")->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(child<QLabel>(bar, "IconLabel")->size(), QSize(28, 28));
         QCOMPARE(child(bar, "pushButton_UserInfo")->text(), QString("User"));
         QCOMPARE(child(bar, "pushButton_menu")->text(), QString("Menu"));

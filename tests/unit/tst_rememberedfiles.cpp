@@ -164,7 +164,7 @@ private slots:
         QVERIFY(QDir().mkpath(signInFile()));
         QVERIFY(!EncrptyUserConfig::instance().SaveUserConfig(record));
         QVERIFY(QDir().mkpath(layoutFile()));
-        QVERIFY(!RememberPlayConfig::instance().SetRememberPlay({4, {{0, "a"}}}));
+        QVERIFY(!RememberPlayConfig::instance().SetRememberPlay({4, {{0, "a"}}, {}}));
         QVERIFY(QDir(signInFile()).removeRecursively());
         QVERIFY(QDir(layoutFile()).removeRecursively());
     }
@@ -186,8 +186,8 @@ private slots:
     }
 
     void layoutClearing() {
-        QVERIFY(RememberPlayConfig::instance().SetRememberPlay({4, {{1, "x"}}}));
-        QVERIFY(RememberPlayConfig::instance().SetRememberPlay({6, {}}));
+        QVERIFY(RememberPlayConfig::instance().SetRememberPlay({4, {{1, "x"}}, {}}));
+        QVERIFY(RememberPlayConfig::instance().SetRememberPlay({6, {}, {}}));
         const RememberPlayInfo_t loaded = RememberPlayConfig::instance().GetRememberPlay();
         QCOMPARE(loaded.count, 6);
         QVERIFY(loaded.list.isEmpty());

@@ -188,7 +188,7 @@ private slots:
 
         QProcess second;
         second.setProcessEnvironment(childEnvironment(home.path()));
-        second.start(program());
+        second.start(program(), QStringList());
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 1);

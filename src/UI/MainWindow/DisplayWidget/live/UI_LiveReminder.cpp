@@ -176,8 +176,8 @@ void UI_LiveReminder::SetStatus(int nStatus) {
         case 4: {
             m_pTitle->setText(Tr("Live Save error"));
             m_pText->setText(Tr("Live Record error"));
-            const QPixmap* current = m_pPhoto->pixmap();
-            if (!current || current->isNull()) m_pPhoto->setPixmap(QPixmap(ICON_LIVEPANE_RECORD_FAIL));
+            if (m_pPhoto->pixmap(Qt::ReturnByValue).isNull())
+                m_pPhoto->setPixmap(QPixmap(ICON_LIVEPANE_RECORD_FAIL));
             m_pShow->setText(Tr("Live Show File"));
             m_pShow->setStyleSheet(kAccentButtonStyle);
             m_pDuration->show();
