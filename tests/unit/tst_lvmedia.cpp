@@ -38,7 +38,10 @@ struct Event {
 // Records every callback of one player; hooks run on the library's thread without the probe's lock.
 class Probe : public ILVPlayerCallback, public ILVPlayerExternalRenderCallback {
 public:
-    std::function<void(const Event&)> onEvent;
+    void setOnEvent(std::function<void(const Event&)> hook) {
+        std::lock_guard<std::mutex> lock(mu);
+        onEvent = std::move(hook);
+    }
     std::function<void(int64_t ts)> onFrame;
     std::function<void(int64_t ts)> onAudio;
     std::atomic<bool> closed{false};  // set after destroy: any callback then is a fault
@@ -144,14 +147,17 @@ private:
     }
     void add(const Event& e, long idx) {
         check(idx);
+        std::function<void(const Event&)> hook;
         {
             std::lock_guard<std::mutex> lock(mu);
             events.push_back(e);
+            hook = onEvent;
         }
-        if (onEvent) onEvent(e);
+        if (hook) hook(e);
     }
 
     std::mutex mu;
+    std::function<void(const Event&)> onEvent;  // under mu; set through setOnEvent
     std::vector<Event> events;
     std::vector<int64_t> frameTs;
     std::vector<int64_t> audioTs;
@@ -899,7 +905,7 @@ private slots:
         LivePlayer live;
         std::atomic<int> starts{0};
         ILVLivePlayer* p = live.p;
-        live.probe.onEvent = [&](const Event& e) {
+        live.probe.setOnEvent([&](const Event& e) {
             if (e.name == "first") {
                 p->GetVideoWidth();
                 p->GetStatisticsInfo();
@@ -910,12 +916,12 @@ private slots:
                 p->SetDataSource("cam", 1);
                 p->StartPlay();
             }
-        };
+        });
         QCOMPARE(live.start("cam", 1), 0);
         QTRY_COMPARE_WITH_TIMEOUT(live.probe.count("state:0"), 2, 5000);
         QCOMPARE(live.probe.count("state:2"), 2);
         QVERIFY(QImage(file("in-callback.jpg")).width() == 640);
-        live.probe.onEvent = nullptr;
+        live.probe.setOnEvent(nullptr);
 
         // Stop from the frame thread and from the sound thread.
         std::atomic<bool> once{false};
@@ -946,7 +952,7 @@ private slots:
         ILVVodPlayer* p = vod.p;
         std::atomic<int> completions{0};
         std::atomic<bool> seeked{false};
-        vod.probe.onEvent = [&](const Event& e) {
+        vod.probe.setOnEvent([&](const Event& e) {
             if (e.name == "state" && e.a == 2) p->SetPlaySpeed(4);
             if (e.name == "state" && e.a == 2 && !seeked.exchange(true)) {
                 p->GetPlayerState();
@@ -958,13 +964,14 @@ private slots:
                 p->StopPlay();
                 p->ClosePlay();
             }
-        };
+        });
         p->SetSDRecordDataSource("cam", day, day + 200, 0, 99);
         QCOMPARE(p->StartPlay(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(completions.load(), 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(vod.probe.names().last(), QString("state:0"), 5000);
         QCOMPARE(p->GetPlayerState(), 0);
         QCOMPARE(p->StartPlay(), -1);  // closed: no data source
+        vod.probe.setOnEvent(nullptr);  // the hook's captures end before the player
     }
 
     // ---- destroy ----
