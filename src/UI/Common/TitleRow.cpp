@@ -1,6 +1,7 @@
 #include "UI/Common/TitleRow.h"
 
 #include <QFont>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -34,6 +35,22 @@ CentredTitleRow CentredTitleRow::Build(QWidget* parent, const QString& rowName, 
     bar.close = MakeCloseButton(parent, closeName);
     bar.row->addWidget(bar.close);
     return bar;
+}
+
+QGridLayout* BuildNoticeFrame(QWidget* dialog, const QString& titleRowName, QLabel** title,
+                              QPushButton** close) {
+    dialog->resize(480, 176);
+    dialog->setMinimumSize(480, 176);
+    auto* grid = new QGridLayout(dialog);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const CentredTitleRow top =
+        CentredTitleRow::Build(dialog, titleRowName, QStringLiteral("pushButton_close"));
+    *title = top.title;
+    *close = top.close;
+    grid->addLayout(top.row, 0, 0);
+    return grid;
 }
 
 QHBoxLayout* MakeTipsRow(QWidget* parent, const QString& rowName, QLabel** tips) {

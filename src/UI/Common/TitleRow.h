@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -19,6 +20,10 @@ struct CentredTitleRow {
 
     static CentredTitleRow Build(QWidget* parent, const QString& rowName, const QString& closeName);
 };
+
+// The 480 x 176 notice frame: the dialog's grid, without spacing or margins, with the centred title row
+// (close button "pushButton_close") in row 0.
+QGridLayout* BuildNoticeFrame(QWidget* dialog, const QString& titleRowName, QLabel** title, QPushButton** close);
 
 // The notice text row: "label_Tips" between two fixed 22 px spacers.
 QHBoxLayout* MakeTipsRow(QWidget* parent, const QString& rowName, QLabel** tips);

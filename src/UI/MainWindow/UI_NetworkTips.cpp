@@ -37,20 +37,8 @@ UI_NetworkTips::~UI_NetworkTips() = default;
 
 void UI_NetworkTips::BuildForm() {
     setObjectName(QStringLiteral("UI_NetworkTips"));
-    resize(480, 176);
-    setMinimumSize(480, 176);
-
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-
-    const CentredTitleRow top = CentredTitleRow::Build(this, QStringLiteral("horizontalLayout_3"),
-                                                       QStringLiteral("pushButton_close"));
-    label_Title = top.title;
-    pushButton_close = top.close;
-    auto* titleRow = top.row;
-    grid->addLayout(titleRow, 0, 0);
+    QGridLayout* grid =
+        BuildNoticeFrame(this, QStringLiteral("horizontalLayout_3"), &label_Title, &pushButton_close);
 
     grid->addLayout(MakeTipsRow(this, QStringLiteral("horizontalLayout_6"), &label_Tips), 1, 0);
 

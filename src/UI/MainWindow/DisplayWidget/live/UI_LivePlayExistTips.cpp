@@ -34,20 +34,8 @@ UI_LivePlayExistTips::~UI_LivePlayExistTips() = default;
 
 void UI_LivePlayExistTips::BuildForm() {
     setObjectName(QStringLiteral("UI_LivePlayExistTips"));
-    resize(480, 176);
-    setMinimumSize(480, 176);
-
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-
-    const CentredTitleRow top = CentredTitleRow::Build(this, QStringLiteral("horizontalLayout_Title"),
-                                                       QStringLiteral("pushButton_close"));
-    label_Title = top.title;
-    pushButton_close = top.close;
-    auto* titleRow = top.row;
-    grid->addLayout(titleRow, 0, 0);
+    QGridLayout* grid =
+        BuildNoticeFrame(this, QStringLiteral("horizontalLayout_Title"), &label_Title, &pushButton_close);
     label_Line = new QLabel(this);
     label_Line->setObjectName(QStringLiteral("label_Line"));
     label_Line->setFixedHeight(1);
