@@ -45,6 +45,22 @@
 #endif
 
 // One request as the local cloud received it.
+// The terminal fields the client sends with every sign-in (this machine's fixed test values).
+inline QJsonObject CloudSimTerminalFields(const QString& terminal) {
+    return {{"terminal", terminal},
+            {"terminal_os", "Windows"},
+            {"push_token", ""},
+            {"push_OS", "ali"},
+            {"source", "NORVIK-SECURITY"},
+            {"language", "en-US"},
+            {"timezone", "Asia/Shanghai"},
+            {"country_code", "CN"},
+            {"ip", "192.168.1.20"},
+            {"phone_code", "86"},
+            {"app_version", "1.0.6"},
+            {"phone_model", "PC_" + terminal}};
+}
+
 struct CloudSimRequest {
     qint64 id = 0;
     qint64 timeMs = 0;
@@ -355,22 +371,11 @@ public:
         for (int i = 0; i < 5; ++i) message = QCryptographicHash::hash(message, QCryptographicHash::Md5);
         const QString digest = QString::fromLatin1(message.toHex());
         const bool mail = account.contains('@');
-        const QJsonObject body{{"email", mail ? account : QString()},
-                               {"phone", mail ? QString() : account},
-                               {"password", digest},
-                               {"se_password", digest},
-                               {"terminal", terminal},
-                               {"terminal_os", "Windows"},
-                               {"push_token", ""},
-                               {"push_OS", "ali"},
-                               {"source", "NORVIK-SECURITY"},
-                               {"language", "en-US"},
-                               {"timezone", "Asia/Shanghai"},
-                               {"country_code", "CN"},
-                               {"ip", "192.168.1.20"},
-                               {"phone_code", "86"},
-                               {"app_version", "1.0.6"},
-                               {"phone_model", "PC_" + terminal}};
+        QJsonObject body = CloudSimTerminalFields(terminal);
+        body.insert("email", mail ? account : QString());
+        body.insert("phone", mail ? QString() : account);
+        body.insert("password", digest);
+        body.insert("se_password", digest);
         const QStringList lines{"Content-Type: application/json",
                                 "pcv: 1.0.6",
                                 "sig: " + sig,

@@ -85,20 +85,7 @@ QStringList headerLines(Set set, const QString& sig, qint64 secs, const QString&
     return {};
 }
 
-QJsonObject terminalFields() {
-    return {{"terminal", kTerminal},
-            {"terminal_os", "Windows"},
-            {"push_token", ""},
-            {"push_OS", "ali"},
-            {"source", "NORVIK-SECURITY"},
-            {"language", "en-US"},
-            {"timezone", "Asia/Shanghai"},
-            {"country_code", "CN"},
-            {"ip", "192.168.1.20"},
-            {"phone_code", "86"},
-            {"app_version", "1.0.6"},
-            {"phone_model", "PC_" + kTerminal}};
-}
+QJsonObject terminalFields() { return CloudSimTerminalFields(kTerminal); }
 
 // Body keys of an account: "email" or "phone" filled, the other one empty.
 QJsonObject accountKeys(const QString& account) {
