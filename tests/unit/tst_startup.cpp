@@ -197,6 +197,12 @@ private slots:
 
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
+        // A killed instance leaves its segment behind; the next start's probe clears it. Clearing it
+        // here keeps it from outliving this folder, whose key file inode a later test may get again.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
+        QVERIFY(SingleInstanceGuard::IsFree(Startup::kInstanceKey));
+        qputenv("TMPDIR", tmp);
     }
 };
 
