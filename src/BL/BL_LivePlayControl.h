@@ -108,6 +108,8 @@ signals:
     void sig_refreshLiveBar(QString sIotId);
 
 public slots:
+    // Stops every running recording and finalises its file before it returns.
+    void StopAllRecords();
     void slot_StartPlay(int nPlayNum, QString sIotId, int nStreamType);
     void slot_StopPlay(int nPlayNum);
     void slot_SelLiveView(QString sIotId);
@@ -145,7 +147,6 @@ private:
     void OnPlayStopped(int pane);
     void printStreamInfo(int pane);
     void StartInterCom(int pane, const QString& iotId);
-    void StopAllRecords();
     void StopPaneRecord(int pane);
     // The stop procedure of a recording pane: length, stop, status 0, then kept or removed.
     void StopRecording(int pane, const QString& iotId);

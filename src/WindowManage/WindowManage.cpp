@@ -70,9 +70,7 @@ void WindowManage::InitObjects(bool english) {
     m_login = new BL_Login();
     m_iotManage = new BL_IotManage();
     m_channel = new IotConnectChannelMgr();
-    m_networkMonitor = new BL_NetworkMonitor(
-        nullptr, m_options.probeTimeoutMs < 0 ? BL_NetworkMonitor::kProbeTimeoutMs : m_options.probeTimeoutMs,
-        m_options.probePauseMs < 0 ? BL_NetworkMonitor::kPauseMs : m_options.probePauseMs);
+    m_networkMonitor = new BL_NetworkMonitor(nullptr, m_options.probeTimeoutMs, m_options.probePauseMs);
     m_liveControl = new BL_LivePlayControl();
     m_deviceManage = new BL_DeviceManage();
     m_configInfo = new BL_ConfigInfo();
@@ -224,15 +222,7 @@ void WindowManage::ConnectMainSignals() {
     connect(devices, &BL_IotManage::sig_TokenFailLogout, mainDlg, &UI_MainDlg::slot_ForceLogout, queued);
 
     // Direct: the recordings are finished before the main window goes on (or the process ends).
-    connect(mainDlg, &UI_MainDlg::sig_StopLocalRecordings, this, &WindowManage::StopLiveRecordings);
-}
-
-void WindowManage::StopLiveRecordings() {
-    for (int pane = 0; pane < BL_LivePlayControl::kPaneCount; ++pane) {
-        // The recorder switch stops a running recording and finalises its file before it returns.
-        if (m_liveControl->RecordStatus(pane) == 1)
-            m_liveControl->slot_LiveRecorder(m_liveControl->PlayIotId(pane));
-    }
+    connect(mainDlg, &UI_MainDlg::sig_StopLocalRecordings, live, &BL_LivePlayControl::StopAllRecords);
 }
 
 QString WindowManage::LogFolder() const {

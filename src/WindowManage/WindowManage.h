@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+#include "BL/BL_NetworkMonitor.h"
 #include "Common/SharedTypes.h"
 
 class BL_ConfigInfo;
@@ -12,7 +13,6 @@ class BL_DeviceManage;
 class BL_IotManage;
 class BL_LivePlayControl;
 class BL_Login;
-class BL_NetworkMonitor;
 class IIotOaManage;
 class IotConnectChannelMgr;
 class QTimer;
@@ -36,8 +36,8 @@ public:
 
     // What a test may set before the objects are made; the defaults are the program's.
     struct Options {
-        int probeTimeoutMs = 10000;      // reachability probe time-out
-        int probePauseMs = 15000;        // pause between two probes
+        int probeTimeoutMs = BL_NetworkMonitor::kProbeTimeoutMs;  // reachability probe time-out
+        int probePauseMs = BL_NetworkMonitor::kPauseMs;           // pause between two probes
         QString logFolder;               // empty: the data folder's "/log"
         std::function<QDateTime()> now;  // empty: the current local time
     };
@@ -86,7 +86,6 @@ private:
     // Hands the signed-in account to the remembered live layout.
     void BindLiveLayoutToAccount();
     // Finishes every live recording in progress before returning.
-    void StopLiveRecordings();
     QString LogFolder() const;
     QDateTime Now() const;
 
