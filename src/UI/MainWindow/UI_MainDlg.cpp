@@ -325,18 +325,6 @@ void UI_MainDlg::slot_Maximized(bool bMax) {
     emit sig_Refresh();
 }
 
-void UI_MainDlg::ReturnToLive() {
-    swidget_Live->InterruptRecord();
-    swidget_Live->InterruptIntercom();
-    swidget_Playback->InterruptRecord();
-    m_stackedWidget->setCurrentIndex(DisplayWidget_Live);
-    widget_Equipment->UpdateCurPlaybackIot(QString());
-    widget_Equipment->UpdateLiveFocusIot(m_sLiveIotId);
-    emit sig_Refresh();
-    if (m_nPage == DisplayWidget_Playback) swidget_Playback->ClearPlayback();
-    m_nPage = DisplayWidget_Live;
-}
-
 void UI_MainDlg::ResetPages() {
     swidget_Live->ResetLive();
     swidget_Playback->ResetPlayback();
@@ -361,7 +349,7 @@ void UI_MainDlg::slot_CloseWindow() {
     for (QTimer* timer : findChildren<QTimer*>()) timer->stop();
     QCoreApplication::processEvents();
     widget_MenuBar->SetTabStyle(DisplayWidget_Live);
-    if (m_nPage != DisplayWidget_Live) ReturnToLive();
+    slot_ChangeDisplay(DisplayWidget_Live);
     m_pPersonalCenter->close();
     widget_Equipment->UpdateDeviceTree(QVector<DeviceTree_t>());
     ResetPages();
@@ -385,7 +373,7 @@ void UI_MainDlg::slot_Logout() {
     widget_MenuBar->SetTabStyle(DisplayWidget_Live);
     // Nothing of the signed-out account keeps recording or playing once its pages are reset.
     StopMediaForLogout();
-    if (m_nPage != DisplayWidget_Live) ReturnToLive();
+    slot_ChangeDisplay(DisplayWidget_Live);
     m_pPersonalCenter->close();
     widget_Equipment->slot_ChangeDisplay(DisplayWidget_Live);
     widget_Equipment->UpdateDeviceTree(QVector<DeviceTree_t>());
@@ -843,17 +831,9 @@ void UI_MainDlg::mouseReleaseEvent(QMouseEvent* event) {
 
 void UI_MainDlg::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || event->pos().y() > kDragStripHeight) return;
-    if (isMaximized()) {
-        swidget_Live->SetMaximized(false);
-        showNormal();
-        emit sig_Refresh();
-        widget_MenuBar->SetMaxState(false);
-    } else {
-        swidget_Live->SetMaximized(true);
-        showMaximized();
-        emit sig_Refresh();
-        widget_MenuBar->SetMaxState(true);
-    }
+    const bool maximize = !isMaximized();
+    slot_Maximized(maximize);
+    widget_MenuBar->SetMaxState(maximize);
 }
 
 void UI_MainDlg::keyPressEvent(QKeyEvent* event) {

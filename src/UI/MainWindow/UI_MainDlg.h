@@ -216,8 +216,6 @@ private:
     void InitUi();
     void ConnectSignals();
 
-    // Stops recordings and intercom and shows the live page again (close and logout).
-    void ReturnToLive();
     // Recordings, intercom and every player stop before the pages are reset at logout.
     void StopMediaForLogout();
     void ResetPages();

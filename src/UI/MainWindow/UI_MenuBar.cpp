@@ -322,8 +322,13 @@ void UI_MenuBar::DrawAvatar(const QPixmap& source) {
 void UI_MenuBar::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (m_background.isNull()) return;
-    const QPixmap scaled =
-        m_background.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    // Scaled again only when the bar's size changed.
+    if (m_scaledBackground.isNull() || m_scaledFor != size()) {
+        m_scaledBackground =
+            m_background.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        m_scaledFor = size();
+    }
+    const QPixmap& scaled = m_scaledBackground;
     QPainter painter(this);
     painter.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
 }

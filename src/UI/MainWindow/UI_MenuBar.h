@@ -82,6 +82,8 @@ private:
     void SetUserName(const QString& name);
 
     QPixmap m_background;
+    QPixmap m_scaledBackground;  // m_background at m_scaledFor
+    QSize m_scaledFor;
     UI_EditUserInfo* m_pEditUserInfo = nullptr;
 
     QLabel* label = nullptr;
