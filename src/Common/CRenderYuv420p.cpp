@@ -93,8 +93,15 @@ bool CRenderYuv420p::initShaders(const QString& vertexPath, const QString& fragm
     delete fragment;
 
     m_programReady = vertexOk && fragmentOk && linked;
-    if (!m_programReady) m_program.reset();  // nothing is drawn with a broken program
-    return m_programReady;
+    if (!m_programReady) {
+        m_program.reset();  // nothing is drawn with a broken program
+        return false;
+    }
+    // Looked up once: every paint uses them.
+    m_positionLocation = m_program->attributeLocation("attr_position");
+    m_uvLocation = m_program->attributeLocation("attr_uv");
+    for (int i = 0; i < 3; ++i) m_samplerLocations[i] = m_program->uniformLocation(kSamplers[i]);
+    return true;
 }
 
 void CRenderYuv420p::resizeGL(int w, int h) {
@@ -110,8 +117,8 @@ void CRenderYuv420p::paintGL() {
             glLoadIdentity();
             m_program->bind();
             glBindBuffer(GL_ARRAY_BUFFER, 0);
-            const int position = m_program->attributeLocation("attr_position");
-            const int uv = m_program->attributeLocation("attr_uv");
+            const int position = m_positionLocation;
+            const int uv = m_uvLocation;
             m_program->enableAttributeArray(position);
             m_program->enableAttributeArray(uv);
             m_program->setAttributeArray(position, GL_FLOAT, m_vertices.data(), 3, kStride);
@@ -135,7 +142,7 @@ void CRenderYuv420p::uploadPlanes() {
     for (int i = 0; i < 3; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, m_textures[i]);
-        m_program->setUniformValue(kSamplers[i], i);
+        m_program->setUniformValue(m_samplerLocations[i], i);
         if (!m_planesDirty && !realloc) continue;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (realloc) {

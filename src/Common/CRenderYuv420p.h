@@ -89,6 +89,9 @@ private:
     bool m_glReady = false;
 
     bool m_programReady = false;
+    int m_positionLocation = -1;
+    int m_uvLocation = -1;
+    int m_samplerLocations[3] = {-1, -1, -1};
     // The textures hold the plane buffers at this size; 0 x 0 when they must be (re)allocated.
     int m_textureWidth = 0;
     int m_textureHeight = 0;

@@ -91,14 +91,13 @@ I* createPlayer(lvsim::Kind kind) {
     return p;
 }
 
-// Forgets, stops (joining its threads) and deletes the object, then clears the caller's pointer.
-template <typename I, typename P, typename Stop>
-void destroyObject(I** pp, Stop stop) {
+// Forgets and deletes the object (its destructor stops it and joins its threads), then clears the
+// caller's pointer.
+template <typename P, typename I>
+void destroyObject(I** pp) {
     if (!pp || !*pp) return;
-    auto* p = static_cast<P*>(*pp);
     unregisterObject(*pp);
-    stop(p);
-    delete p;
+    delete static_cast<P*>(*pp);
     *pp = nullptr;
 }
 
@@ -111,13 +110,13 @@ ILVLivePlayer* createLVLivePlayer() {
 }
 
 void destroyLVLivePlayer(ILVLivePlayer** pp) {
-    destroyObject<ILVLivePlayer, lvmedia::LivePlayer>(pp, [](lvmedia::LivePlayer* p) { p->core.shutdown(); });
+    destroyObject<lvmedia::LivePlayer>(pp);
 }
 
 ILVVodPlayer* createLVVodPlayer() { return createPlayer<ILVVodPlayer, lvmedia::VodPlayer>(lvsim::Kind::Vod); }
 
 void destroyLVVodPlayer(ILVVodPlayer** pp) {
-    destroyObject<ILVVodPlayer, lvmedia::VodPlayer>(pp, [](lvmedia::VodPlayer* p) { p->core.shutdown(); });
+    destroyObject<lvmedia::VodPlayer>(pp);
 }
 
 ILVLiveIntercom* createLVLiveIntercom(LVIntercomConfig_t config) {
@@ -128,7 +127,7 @@ ILVLiveIntercom* createLVLiveIntercom(LVIntercomConfig_t config) {
 }
 
 void destroyLVLiveIntercom(ILVLiveIntercom** pp) {
-    destroyObject<ILVLiveIntercom, lvmedia::Intercom>(pp, [](lvmedia::Intercom* p) { p->shutdown(); });
+    destroyObject<lvmedia::Intercom>(pp);
 }
 
 }  // extern "C"
