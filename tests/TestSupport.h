@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "BL/utils/httpsrequest.h"
@@ -31,6 +32,14 @@ inline void isolateEnvironment() {
 // The data folder the program would use in this test process.
 inline QString dataFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+// Runs a timer's timeout now, as if its interval had passed. A single-shot timer is stopped first, as a
+// real timeout would leave it; a repeating one keeps running. False if there is no timer to fire.
+inline bool FireTimer(QTimer* timer) {
+    if (!timer) return false;
+    if (timer->isSingleShot()) timer->stop();
+    return QMetaObject::invokeMethod(timer, "timeout");
 }
 
 }  // namespace TestSupport

@@ -1,5 +1,7 @@
 #pragma once
-// Small probes the window tests share: pixels of a grab, the login pages, the device tree's rows.
+// Small probes the window tests share: pixels of a grab, screenshots, the login pages, the device tree's
+// rows.
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,10 @@
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
 #include "UI/MainWindow/DeviceTree/UI_Equipment.h"
 #include "UI/MainWindow/UI_MainDlg.h"
+
+#ifndef KVS_BINARY_DIR
+#error "KVS_BINARY_DIR must name the build folder"
+#endif
 
 namespace UiProbe {
 
@@ -31,6 +37,15 @@ inline bool NotUniform(const QImage& img) {
         for (int x = 0; x < img.width(); x += 3)
             if (img.pixel(x, y) != first) return true;
     return false;
+}
+
+// Saves the image as screenshots/<name>.png in the build folder. The file's path, or empty if it could
+// not be written.
+inline QString SaveScreenshot(const QImage& image, const QString& name) {
+    const QString dir = QStringLiteral(KVS_BINARY_DIR "/screenshots");
+    if (!QDir().mkpath(dir)) return QString();
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    return image.save(path) ? path : QString();
 }
 
 inline int LoginPage(UI_MainLogin* w) {

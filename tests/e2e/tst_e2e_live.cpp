@@ -42,12 +42,6 @@ const QString kPassword = QStringLiteral("Demo@1234");
 // Online devices of the test world, in the order they are dragged; the first can pan and tilt.
 const QStringList kDevices{"iot-cam-0001", "iot-cam-0002", "iot-nvr-0001-ch1", "iot-nvr-0001-ch2"};
 
-int PageOf(int state) {
-    UI_LiveTips tips;
-    tips.SetUserStyle(state);
-    return tips.CurrentPage();
-}
-
 }  // namespace
 
 class TestE2ELive : public QObject {
@@ -102,11 +96,10 @@ class TestE2ELive : public QObject {
 
     void screenshot(QWidget* w, const QString& name) {
         QTest::qWait(400);
-        QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
         const QImage image = w->grab().toImage();
         QVERIFY(UiProbe::NotUniform(image));
-        const QString path = QStringLiteral(KVS_BINARY_DIR "/screenshots/") + name + ".png";
-        QVERIFY(image.save(path));
+        const QString path = UiProbe::SaveScreenshot(image, name);
+        QVERIFY(!path.isEmpty());
         m_shots << path;
         qInfo("screenshot: %s", qPrintable(path));
     }
@@ -144,7 +137,6 @@ private slots:
         QCOMPARE(split(main)->SplitCount(), 6);
         for (int i = 0; i < kDevices.size(); ++i) QCOMPARE(split(main)->Pane(i)->GetLastIotId(), kDevices[i]);
         for (int i = 0; i < kDevices.size(); ++i) {
-            root.liveControl();
             checkPicture(main, root, i, kDevices[i]);
             if (QTest::currentTestFailed()) return;
         }
@@ -242,7 +234,7 @@ private slots:
         UI_Live* offlinePane = split(main)->Pane(1);
         QVERIFY(m_sim.setDeviceOnline(kDevices[1], false));
         QTRY_VERIFY_WITH_TIMEOUT(!offlinePane->LiveTips()->isHidden(), 20000);
-        QCOMPARE(offlinePane->LiveTips()->CurrentPage(), PageOf(1));
+        QCOMPARE(offlinePane->LiveTips()->CurrentPage(), int(UI_LiveTips::PageError));
         QCOMPARE(offlinePane->GetIotId(), kDevices[1]);
         QVERIFY(m_sim.setDeviceOnline(kDevices[1], true));
         QTRY_VERIFY_WITH_TIMEOUT(offlinePane->LiveTips()->isHidden(), 20000);

@@ -57,10 +57,9 @@ class TestE2EMain : public QObject {
 
 
     void screenshot(QWidget* w, const QString& name) {
-        QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
         const QImage image = w->grab().toImage();
         QVERIFY(UiProbe::NotUniform(image));
-        QVERIFY(image.save(QStringLiteral(KVS_BINARY_DIR "/screenshots/") + name + ".png"));
+        QVERIFY(!UiProbe::SaveScreenshot(image, name).isEmpty());
     }
 
     // Plays the camera in pane 0 as the live page asks for it, then starts a local recording there whose

@@ -23,16 +23,6 @@
 
 namespace {
 
-void Fire(QTimer* timer) {
-    QVERIFY(timer);
-    if (!timer->isSingleShot()) {
-        QMetaObject::invokeMethod(timer, "timeout");
-        return;
-    }
-    timer->stop();
-    QMetaObject::invokeMethod(timer, "timeout");
-}
-
 QString Text(QWidget* w, const char* name) {
     if (auto* label = w->findChild<QLabel*>(name)) return label->text();
     if (auto* button = w->findChild<QPushButton*>(name)) return button->text();
@@ -226,7 +216,7 @@ private slots:
         auto* unblock = tips.findChild<QTimer*>("retryUnblockTimer");
         QVERIFY(unblock->isActive());
         QCOMPARE(unblock->interval(), UI_LiveTips::kRetryBlockMs);
-        Fire(unblock);
+        QVERIFY(TestSupport::FireTimer(unblock));
         button->click();
         QCOMPARE(retry.count(), 2);
     }
@@ -316,7 +306,7 @@ private slots:
         QCOMPARE(bar.Text(), QStringLiteral("00:02"));
         // The timer drives the count.
         bar.StartCount();
-        Fire(bar.findChild<QTimer*>());
+        QVERIFY(TestSupport::FireTimer(bar.findChild<QTimer*>()));
         QCOMPARE(bar.Text(), QStringLiteral("00:01"));
     }
 
@@ -505,7 +495,7 @@ private slots:
         QVERIFY(tips.isVisible());
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 5000);
-        Fire(timer);
+        QVERIFY(TestSupport::FireTimer(timer));
         QVERIFY(!tips.isVisible());
         QVERIFY(timer->isActive());  // runs on until HideTips or the next show
         tips.ShowTips();
@@ -601,7 +591,7 @@ private slots:
             QCOMPARE(t->interval(), 5000);
         }
         QCOMPARE(tips.Text(), Tr("LiveIntercom 5"));
-        Fire(timers.first());
+        QVERIFY(TestSupport::FireTimer(timers.first()));
         QVERIFY(!tips.isVisible());
     }
 

@@ -51,12 +51,6 @@ void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint pos
     QCoreApplication::sendEvent(w, &event);
 }
 
-void Fire(QTimer* timer) {
-    QVERIFY(timer);
-    timer->stop();
-    QMetaObject::invokeMethod(timer, "timeout");
-}
-
 bool ViewAttached(UI_Live& pane) {
     CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane.GetIndex());
     return view && view->parentWidget() == &pane;
@@ -416,8 +410,8 @@ private slots:
         SendMouse(&pane, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5));
         QCOMPARE(focus.count(), 0);  // not yet: the release of the double click must pass first
 
-        Fire(reconnect);
-        Fire(reconnect);  // a second reconnect does not connect twice
+        QVERIFY(TestSupport::FireTimer(reconnect));
+        QVERIFY(TestSupport::FireTimer(reconnect));  // a second reconnect does not connect twice
         SendMouse(&pane, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5));
         SendMouse(&pane, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(-5, 5));
         QCOMPARE(focus.count(), 1);

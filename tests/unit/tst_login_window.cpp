@@ -80,10 +80,9 @@ class TestLoginWindow : public QObject {
     static QString tipText(UI_MainLogin& w) { return child<QLabel>(w.tipToast(), "label_text")->text(); }
 
     void screenshot(QWidget* w, const QString& name) {
-        QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
         const QImage image = w->grab().toImage();
         QVERIFY(UiProbe::HasInk(image));
-        QVERIFY(image.save(QStringLiteral(KVS_BINARY_DIR "/screenshots/") + name + ".png"));
+        QVERIFY(!UiProbe::SaveScreenshot(image, name).isEmpty());
     }
 
 private slots:

@@ -72,13 +72,6 @@ QVector<Iot_DeviceInfo> World() {
             Device("cam-3", "Warehouse", 3)};
 }
 
-// The overlay page a pane shows for a state.
-int PageOf(int state) {
-    UI_LiveTips tips;
-    tips.SetUserStyle(state);
-    return tips.CurrentPage();
-}
-
 UI_PushButton* BarButton(UI_LiveStackWidget* page, const char* name) {
     return page->liveBar()->findChild<UI_PushButton*>(name);
 }
@@ -152,10 +145,9 @@ class TestMainWindow : public QObject {
     }
 
     void screenshot(QWidget* w, const QString& name) {
-        QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
         const QImage image = w->grab().toImage();
         QVERIFY(UiProbe::NotUniform(image));
-        QVERIFY(image.save(QStringLiteral(KVS_BINARY_DIR "/screenshots/") + name + ".png"));
+        QVERIFY(!UiProbe::SaveScreenshot(image, name).isEmpty());
     }
 
     // A window on screen whose process end is only recorded, with its stop-recordings request noted.
@@ -1161,7 +1153,9 @@ private slots:
         w.slot_UpdateIotStatus("cam-1", 3, 77);
         QCOMPARE(UiProbe::TreeRow(&w, "cam-1")->GetnStatus(), 3);
         // liveCall: the pane of the device shows its offline page.
-        QCOMPARE(!pane->LiveTips()->isHidden() && pane->LiveTips()->CurrentPage() == PageOf(1), !liveCall.isEmpty());
+        const bool offlinePage =
+            !pane->LiveTips()->isHidden() && pane->LiveTips()->CurrentPage() == int(UI_LiveTips::PageError);
+        QCOMPARE(offlinePage, !liveCall.isEmpty());
         QCOMPARE(w.playbackStack()->calls(),
                  playbackCall.isEmpty() ? QStringList() : QStringList{playbackCall});
     }
@@ -1176,7 +1170,7 @@ private slots:
         w.slot_RemainConnNumStatus("cam-1", 0, 6);
         QVERIFY(live->ptzTips()->isVisible());
         QVERIFY(pane->GetLastIotId().isEmpty());
-        QCOMPARE(pane->LiveTips()->CurrentPage(), PageOf(3));
+        QCOMPARE(pane->LiveTips()->CurrentPage(), int(UI_LiveTips::PageError));
         live->ptzTips()->hide();
         pane->SelIot("cam-1", true);
         goTo(w, 1);
@@ -1209,7 +1203,7 @@ private slots:
         QCOMPARE(split->Pane(0)->GetLastIotId(), QString("a"));
         w.slot_LivePlayError(3, 4, 5, "m");
         QVERIFY(split->Pane(3)->GetLastIotId().isEmpty());
-        QCOMPARE(split->Pane(3)->LiveTips()->CurrentPage(), PageOf(2));
+        QCOMPARE(split->Pane(3)->LiveTips()->CurrentPage(), int(UI_LiveTips::PageError));
         w.slot_LivePhotoStatus("a", 0, "/p.jpg");
         QCOMPARE(live->reminder()->Status(), 0);
         QCOMPARE(live->reminder()->FilePath(), QString("/p.jpg"));
@@ -1230,7 +1224,7 @@ private slots:
         w.slot_LiveFirstFrameArrived(6);
         QVERIFY(split->Pane(6)->Loading()->isHidden());
         w.slot_OneClickMaskingStatus("a", 1, 8);
-        QCOMPARE(split->Pane(0)->LiveTips()->CurrentPage(), PageOf(6));
+        QCOMPARE(split->Pane(0)->LiveTips()->CurrentPage(), int(UI_LiveTips::PageMask));
         // Without an effect on the page.
         w.slot_LiveReConn(6);
         w.slot_GetSingleIotInfoReady("a");

@@ -421,11 +421,10 @@ private slots:
         bar.SetTabStyle(1);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
         const QImage image = bar.grab().toImage();
         QVERIFY(UiProbe::HasInk(image));
-        QVERIFY(image.save(QStringLiteral(KVS_BINARY_DIR "/screenshots/menu_bar_") + (english ? "en" : "zh") +
-                           ".png"));
+        const QString name = QStringLiteral("menu_bar_") + (english ? "en" : "zh");
+        QVERIFY(!UiProbe::SaveScreenshot(image, name).isEmpty());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "TestLanguage.h"
 #include "TestSupport.h"
 #include "UI/MainWindow/UI_NetworkTips.h"
+#include "UiProbe.h"
 
 class TestNetworkTips : public QObject {
     Q_OBJECT
@@ -102,11 +103,10 @@ private slots:
         UI_NetworkTips w;
         w.setHidden(false);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QDir().mkpath(QStringLiteral(KVS_BINARY_DIR "/screenshots"));
         const QImage image = w.grab().toImage();
         QVERIFY(image.pixel(0, 0) != image.pixel(240, 60) || image.pixel(0, 0) != image.pixel(30, 150));
-        QVERIFY(image.save(QStringLiteral(KVS_BINARY_DIR "/screenshots/network_tips_") +
-                           (english ? "en" : "zh") + ".png"));
+        const QString name = QStringLiteral("network_tips_") + (english ? "en" : "zh");
+        QVERIFY(!UiProbe::SaveScreenshot(image, name).isEmpty());
         w.setHidden(true);
     }
 };

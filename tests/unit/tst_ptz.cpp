@@ -390,10 +390,10 @@ private slots:
         QVERIFY(tips.isVisible());
         QVERIFY(tips.m_pHideTimer->isActive());
         QCOMPARE(tips.m_pHideTimer->interval(), 3000);
-        QVERIFY(QMetaObject::invokeMethod(tips.m_pHideTimer, "timeout"));
+        QVERIFY(TestSupport::FireTimer(tips.m_pHideTimer));
         QVERIFY(!tips.isVisible());
         // A timeout while hidden changes nothing.
-        QVERIFY(QMetaObject::invokeMethod(tips.m_pHideTimer, "timeout"));
+        QVERIFY(TestSupport::FireTimer(tips.m_pHideTimer));
         QVERIFY(!tips.isVisible());
     }
 

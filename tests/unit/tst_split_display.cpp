@@ -22,12 +22,6 @@ Q_DECLARE_METATYPE(QVector<RememberPlayItem_t>)
 
 namespace {
 
-int PageOf(int state) {
-    UI_LiveTips tips;
-    tips.SetUserStyle(state);
-    return tips.CurrentPage();
-}
-
 QString Cam(int i) { return QStringLiteral("cam-%1").arg(i, 2, 10, QLatin1Char('0')); }
 
 // The look of an overlay: the style sheets of its labels and buttons.
@@ -519,7 +513,7 @@ private slots:
         QCOMPARE(f.split.Pane(1)->GetLastIotId(), Cam(1));
         f.split.UpdateIotStatus(Cam(0), 3, 1700000000000LL);
         QVERIFY(!f.split.Pane(0)->LiveTips()->isHidden());
-        QCOMPARE(f.split.Pane(0)->LiveTips()->CurrentPage(), PageOf(1));
+        QCOMPARE(f.split.Pane(0)->LiveTips()->CurrentPage(), int(UI_LiveTips::PageError));
         QVERIFY(f.split.Pane(1)->LiveTips()->isHidden());
         QSignalSpy requested(&f.split, &UI_SplitDisplay::sig_GetSingleIotInfo);
         f.split.RequestFocusIotInfo();

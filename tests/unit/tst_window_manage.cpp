@@ -205,7 +205,7 @@ private slots:
         QVERIFY(DebugCapture::lines().filter("Deleted:").first().contains("a.log"));
         // Two days later the timer's run takes b.log too.
         now = now.addDays(2);
-        QVERIFY(QMetaObject::invokeMethod(root.logCleanupTimer(), "timeout"));
+        QVERIFY(TestSupport::FireTimer(root.logCleanupTimer()));
         QVERIFY(!QFile::exists(folder + "/b.log"));
         QVERIFY(QFile::exists(folder + "/c.txt"));
         QCOMPARE(DebugCapture::lines().filter("Deleted:").size(), 2);
