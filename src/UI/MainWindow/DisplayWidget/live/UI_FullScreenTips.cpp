@@ -7,13 +7,8 @@
 #include <QSpacerItem>
 #include <QTimer>
 
+#include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
-
-namespace {
-const char* const kTipsLabelStyle = "color:#FFFFFF;font-size:22px;border:none;";
-const char* const kTipsWindowStyle =
-    "background-color:rgba(0,0,0,0.4);border:1px solid #333333;border-radius:2px;";
-}  // namespace
 
 UI_FullScreenTips::UI_FullScreenTips(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("UI_FullScreenTips"));
@@ -33,8 +28,8 @@ UI_FullScreenTips::UI_FullScreenTips(QWidget* parent) : QWidget(parent) {
 
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    m_pLabel->setStyleSheet(QString::fromLatin1(kTipsLabelStyle));
-    setStyleSheet(QString::fromLatin1(kTipsWindowStyle));
+    m_pLabel->setStyleSheet(FULL_SCREEN_TIPS_TEXT_STYLE);
+    setStyleSheet(FULL_SCREEN_TIPS_PANEL_STYLE);
     m_pLabel->setText(Tr("Live Exit FullScreen"));
 
     m_pHideTimer = new QTimer(this);

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "Common/Log.h"
+#include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
 
 UI_IntercomTips::UI_IntercomTips(QWidget* parent) : QWidget(parent) {
@@ -27,9 +28,8 @@ UI_IntercomTips::UI_IntercomTips(QWidget* parent) : QWidget(parent) {
 
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    label->setStyleSheet(QStringLiteral("color:#FFFFFF;font-size:22px;border:none;"));
-    setStyleSheet(
-        QStringLiteral("background-color:rgba(0,0,0,0.4);border:1px solid #333333;border-radius:2px;"));
+    label->setStyleSheet(INTERCOM_TIPS_TEXT_STYLE);
+    setStyleSheet(INTERCOM_TIPS_PANEL_STYLE);
     // Seen only when the first code has no text of its own.
     label->setText(Tr("LiveIntercom 2"));
 }

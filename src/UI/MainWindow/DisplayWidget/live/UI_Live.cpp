@@ -9,15 +9,14 @@
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/RenderViewMgr.h"
+#include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
 #include "UI_LiveFlowBar.h"
 #include "UI_LiveLoading.h"
 #include "UI_LiveTips.h"
 
-const QString UI_Live::kFocusStyle =
-    QStringLiteral("background-color:#1C1C1E; border:1px solid #FF801F; border-radius:0px;");
-const QString UI_Live::kNormalStyle =
-    QStringLiteral("background-color:#1C1C1E; border:1px solid #2D2D2E; border-radius:0px;");
+const QString UI_Live::kFocusStyle = LIVE_PANE_FOCUSED_STYLE;
+const QString UI_Live::kNormalStyle = LIVE_PANE_STYLE;
 
 namespace {
 constexpr int kLoadingHeight = 45;
@@ -39,8 +38,7 @@ UI_Live::UI_Live(QWidget* parent) : QWidget(parent) {
 
     m_pLiveTips = new UI_LiveTips(this);
     m_pLiveTips->SetUserStyle(0);
-    m_pLiveTips->move(kTipsInset, kTipsInset);
-    m_pLiveTips->setFixedSize(width() - 2 * kTipsInset, height() - 2 * kTipsInset);
+    PlaceTips();
     m_pLiveTips->show();
 
     m_pTimer = new QTimer(this);
@@ -315,8 +313,7 @@ void UI_Live::mouseMoveEvent(QMouseEvent* event) { Q_UNUSED(event) }
 
 void UI_Live::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_pLiveTips->move(kTipsInset, kTipsInset);
-    m_pLiveTips->setFixedSize(qMax(0, width() - 2 * kTipsInset), qMax(0, height() - 2 * kTipsInset));
+    PlaceTips();
     PlaceFlowBar();
     PlaceLoading();
 }
@@ -339,6 +336,11 @@ void UI_Live::DetachView() {
     if (!view || view->parentWidget() != this) return;
     m_pLayout->removeWidget(view);
     view->setParent(nullptr);
+}
+
+void UI_Live::PlaceTips() {
+    m_pLiveTips->move(kTipsInset, kTipsInset);
+    m_pLiveTips->setFixedSize(qMax(0, width() - 2 * kTipsInset), qMax(0, height() - 2 * kTipsInset));
 }
 
 void UI_Live::PlaceFlowBar() {

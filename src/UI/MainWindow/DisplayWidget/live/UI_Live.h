@@ -116,6 +116,7 @@ private:
     // Count reset, viewing timer stopped, render view given back.
     void ReleaseStream();
     void DetachView();
+    void PlaceTips();
     void PlaceFlowBar();
     void PlaceLoading();
     void ConnectPressRelease();

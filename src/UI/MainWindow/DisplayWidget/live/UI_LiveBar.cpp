@@ -10,17 +10,12 @@
 #include "Common/IconPaths.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "Common/ThemeStyles.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveResolution.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_OneKeyAlarm.h"
 
 namespace {
-
-const QString kPlainButtonStyle = QStringLiteral("QPushButton{   border:none;}");
-const QString kToolTipStyle = QStringLiteral(
-    "QToolTip {   background: #1A1A1A;   color: #CCCCCC;   border: 1px solid #232323;   border-radius: 2px;  "
-    " "
-    "font: 14px;}");
 
 // Split counts of the nine split buttons, left to right, and their plain icon states (selected is one more).
 constexpr int kSplitCounts[9] = {1, 4, 6, 8, 9, 13, 16, 25, 64};
@@ -36,31 +31,25 @@ UI_LiveBar::UI_LiveBar(QWidget* parent) : QWidget(parent) {
     qRegisterMetaType<ResolutionType>("ResolutionType");
     BuildForm();
 
-    for (UI_PushButton* b :
-         {pushButton_CloseDisplay, pushButton_Photo, pushButton_Record, pushButton_Microphone,
-          pushButton_SoundOff, pushButton_PTZ, pushButton_eye, pushButton_alarm, pushButton_Resolution}) {
-        b->setEnabled(false);
-    }
-    for (UI_PushButton* b : {pushButton_PTZ, pushButton_eye, pushButton_alarm, pushButton_Microphone})
-        b->hide();
+    SetBarEnabled(false);
 
-    for (UI_PushButton* b : pushButton_DSP) b->setStyleSheet(kPlainButtonStyle);
-    pushButton_FullScreen->setStyleSheet(kPlainButtonStyle);
+    for (UI_PushButton* b : pushButton_DSP) b->setStyleSheet(LIVE_BAR_BUTTON_STYLE);
+    pushButton_FullScreen->setStyleSheet(LIVE_BAR_BUTTON_STYLE);
     for (UI_PushButton* b : {pushButton_Photo, pushButton_Record, pushButton_Microphone, pushButton_SoundOff,
                              pushButton_PTZ, pushButton_eye, pushButton_alarm, pushButton_Resolution,
                              pushButton_CloseDisplay, pushButton_FullScreen}) {
-        b->setStyleSheet(kToolTipStyle);
+        b->setStyleSheet(TOOLTIP_STYLE);
     }
 
     SetButton(pushButton_Photo, 5, QObject::tr("Tooltips Photo"));
     SetButton(pushButton_Record, 7, QObject::tr("Tooltips Record"));
     SetButton(pushButton_Microphone, 9, QObject::tr("Tooltips Intercom"));
     SetButton(pushButton_SoundOff, 12, QObject::tr("Tooltips Sound ON"));
-    SetButton(pushButton_PTZ, 13, QObject::tr("Tooltips PTZ"));
+    SetPTZButton(true);
     SetButton(pushButton_eye, 15, QObject::tr("Tooltips eye"));
     SetButton(pushButton_Resolution, 19, QObject::tr("Tooltips SQ"));
     SetButton(pushButton_alarm, 17, QObject::tr("Tooltips Alarm"));
-    SetButton(pushButton_FullScreen, 4, QObject::tr("Tooltips FullScreen"));
+    SetFullScreenState(false);
     SetButton(pushButton_CloseDisplay, 1, QObject::tr("Tooltips Stop"));
 
     m_pixBackground.load(ICON_LIVEBAR_BACKGROUND);
@@ -177,7 +166,7 @@ void UI_LiveBar::SetButton(UI_PushButton* button, int state, const QString& tool
 void UI_LiveBar::SetIot(QString sIotId, bool bClear) {
     if (bClear || sIotId.isEmpty()) {
         SetBarEnabled(false);
-        SetButton(pushButton_PTZ, 13, QObject::tr("Tooltips PTZ"));
+        SetPTZButton(true);
         emit sig_ShowPTZ(false, sIotId);
         return;
     }
@@ -208,7 +197,7 @@ void UI_LiveBar::SetIot(QString sIotId, bool bClear) {
         bOneKeyAlarm = false;
     }
     if (!bPTZShown) {
-        SetButton(pushButton_PTZ, 13, QObject::tr("Tooltips PTZ"));
+        SetPTZButton(true);
         emit sig_ShowPTZ(false, sIotId);
     }
 
@@ -372,9 +361,7 @@ void UI_LiveBar::OnRecord() {
         pushButton_Resolution->setEnabled(false);
         SetButton(pushButton_Record, 8, QObject::tr("Tooltips Recording"));
     } else if (state == 8) {
-        emit sig_Record(m_sIotId, false);
-        pushButton_Resolution->setEnabled(true);
-        SetButton(pushButton_Record, 7, QObject::tr("Tooltips Record"));
+        InterruptRecord();
     }
 }
 
@@ -397,10 +384,10 @@ void UI_LiveBar::OnPTZ() {
     const int state = pushButton_PTZ->GetState();
     if (state == 13) {
         emit sig_ShowPTZ(true, m_sIotId);
-        SetButton(pushButton_PTZ, 14, QObject::tr("Tooltips Close PTZ"));
+        SetPTZButton(false);
     } else if (state == 14) {
         emit sig_ShowPTZ(false, m_sIotId);
-        SetButton(pushButton_PTZ, 13, QObject::tr("Tooltips PTZ"));
+        SetPTZButton(true);
     }
 }
 
@@ -409,7 +396,7 @@ void UI_LiveBar::OnEye() {
     InterruptRecord();
     if (pushButton_eye->GetState() == 15 && pushButton_PTZ->GetState() == 14) {
         emit sig_ShowPTZ(false, m_sIotId);
-        SetButton(pushButton_PTZ, 13, QObject::tr("Tooltips PTZ"));
+        SetPTZButton(true);
     }
     if (pushButton_Microphone->GetState() == 10) emit sig_InterCom(m_sIotId);
     if (pushButton_SoundOff->GetState() == 11) emit sig_SoundOff(m_sIotId);
@@ -423,9 +410,7 @@ void UI_LiveBar::OnAlarm() {
     const int state = pushButton_alarm->GetState();
     if (state == 18) {
         emit sig_OneKeyAlarm(m_sIotId, 0);
-        m_nAlarmCount = 0;
-        m_pAlarmTimer->stop();
-        SetButton(pushButton_alarm, 17, QObject::tr("Tooltips Alarm"));
+        ResetAlarm();
     } else if (state == 17) {
         m_pOneKeyAlarm->show();
     }
@@ -440,11 +425,13 @@ void UI_LiveBar::OnAlarmConfirmed() {
 
 void UI_LiveBar::OnAlarmTick() {
     m_nAlarmCount += 1;
-    if (m_nAlarmCount > kAlarmLastTick) {
-        m_nAlarmCount = 0;
-        m_pAlarmTimer->stop();
-        SetButton(pushButton_alarm, 17, QObject::tr("Tooltips Alarm"));
-    }
+    if (m_nAlarmCount > kAlarmLastTick) ResetAlarm();
+}
+
+void UI_LiveBar::ResetAlarm() {
+    m_nAlarmCount = 0;
+    m_pAlarmTimer->stop();
+    SetButton(pushButton_alarm, 17, QObject::tr("Tooltips Alarm"));
 }
 
 void UI_LiveBar::OnResolution() {
@@ -476,10 +463,10 @@ void UI_LiveBar::OnFullScreen() {
     const int state = pushButton_FullScreen->GetState();
     if (state == 4) {
         emit sig_FullScreen(true);
-        SetButton(pushButton_FullScreen, 6, QObject::tr("Tooltips FullScreening"));
+        SetFullScreenState(true);
     } else if (state == 6) {
         emit sig_FullScreen(false);
-        SetButton(pushButton_FullScreen, 4, QObject::tr("Tooltips FullScreen"));
+        SetFullScreenState(false);
     }
 }
 
@@ -487,7 +474,11 @@ void UI_LiveBar::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (m_pixBackground.isNull()) return;
     QPainter painter(this);
-    const QPixmap scaled =
-        m_pixBackground.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    painter.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+    if (m_pixScaled.isNull() || m_scaledFor != size()) {
+        m_pixScaled =
+            m_pixBackground.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        m_scaledFor = size();
+    }
+    painter.drawPixmap((width() - m_pixScaled.width()) / 2, (height() - m_pixScaled.height()) / 2,
+                       m_pixScaled);
 }

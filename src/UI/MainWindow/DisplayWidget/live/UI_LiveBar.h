@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -97,6 +98,8 @@ private:
     void OnAlarm();
     void OnAlarmConfirmed();
     void OnAlarmTick();
+    // Alarm count cleared, alarm timer stopped, alarm button back to state 17.
+    void ResetAlarm();
     void OnResolution();
     void OnResolutionChosen(ResolutionType type);
     void OnSplit(int count);
@@ -105,6 +108,9 @@ private:
     void UnblockEye();
 
     QPixmap m_pixBackground;
+    // m_pixBackground scaled to m_scaledFor, redone when the bar's size changes.
+    QPixmap m_pixScaled;
+    QSize m_scaledFor;
 
     // Form.
     QGridLayout* gridLayout = nullptr;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
 
 UI_LiveFlowBar::UI_LiveFlowBar(QWidget* parent) : QWidget(parent) {
@@ -24,12 +25,10 @@ UI_LiveFlowBar::UI_LiveFlowBar(QWidget* parent) : QWidget(parent) {
     grid->addWidget(m_pPoint, 0, 0);
     grid->addWidget(m_pTime, 0, 1);
 
-    m_pPoint->setStyleSheet(QStringLiteral("background-color:#FF801F;border:none;border-radius:6px;"));
-    m_pTime->setStyleSheet(
-        QStringLiteral("background-color:rgba(0,0,0,0);color:#FFFFFF;font-size:12px;border:none;"));
+    m_pPoint->setStyleSheet(LIVE_FLOW_BAR_BADGE_STYLE);
+    m_pTime->setStyleSheet(LIVE_FLOW_BAR_TEXT_STYLE);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "background-color:rgba(0,0,0,0.1);border:1px solid rgba(0,0,0,0.2);border-radius:2px;"));
+    setStyleSheet(LIVE_FLOW_BAR_FRAME_STYLE);
 
     m_pTimer = new QTimer(this);
     connect(m_pTimer, &QTimer::timeout, this, &UI_LiveFlowBar::Tick);

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
 
 UI_LiveLoading::UI_LiveLoading(QWidget* parent) : QWidget(parent) {
@@ -17,8 +18,8 @@ UI_LiveLoading::UI_LiveLoading(QWidget* parent) : QWidget(parent) {
     label->setAlignment(Qt::AlignCenter);
     grid->addWidget(label, 0, 0);
 
-    setStyleSheet(QStringLiteral("background-color:transparent; border:none;"));
-    label->setStyleSheet(QStringLiteral("color:#D9FFFFFF;border:none;font-size:14px;"));
+    setStyleSheet(LIVE_LOADING_BACKGROUND_STYLE);
+    label->setStyleSheet(LIVE_LOADING_TEXT_STYLE);
     label->setText(Tr("Live Loading"));
 }
 

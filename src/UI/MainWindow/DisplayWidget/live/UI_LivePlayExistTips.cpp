@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 
 #include "Common/IconPaths.h"
+#include "Common/ThemeStyles.h"
 #include "UI/Common/TitleRow.h"
 
 UI_LivePlayExistTips::UI_LivePlayExistTips(QWidget* parent) : QWidget(parent) {
@@ -18,7 +19,7 @@ UI_LivePlayExistTips::UI_LivePlayExistTips(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_StyledBackground);
 
-    setStyleSheet(QStringLiteral("background-color:#1F1F1F;border:1px solid #333333;"));
+    setStyleSheet(LIVE_PLAY_EXIST_FRAME_STYLE);
     label_Title->setStyleSheet(QStringLiteral("color:#D9FFFFFF;border:0px;font-size: 16 px;"));
     label_Tips->setStyleSheet(QStringLiteral("color:#A6FFFFFF;border:0px;font-size: 14 px;"));
     pushButton_ok->setStyleSheet(QStringLiteral(

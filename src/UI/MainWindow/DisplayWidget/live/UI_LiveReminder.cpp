@@ -14,13 +14,12 @@
 
 #include "Common/IconPathsLivePane.h"
 #include "Common/Log.h"
+#include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
+#include "UI/Common/TitleRow.h"
 
-const QString UI_LiveReminder::kAccentButtonStyle = QStringLiteral(
-    "QPushButton{   color:#FFFFFF;   font-size: 14px;   background-color:#FF801F;   border-radius:2px; }");
-const QString UI_LiveReminder::kPlainButtonStyle = QStringLiteral(
-    "QPushButton{   color:#A6FFFFFF;   font-size: 14px;   background-color:#FF1F1F1F;   "
-    "border:1px solid #33FFFFFF;   border-radius:2px; }");
+const QString UI_LiveReminder::kAccentButtonStyle = BUTTON_PRIMARY_STYLE;
+const QString UI_LiveReminder::kPlainButtonStyle = BUTTON_SECONDARY_STYLE;
 
 namespace {
 QSpacerItem* HSpacer() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
@@ -45,24 +44,11 @@ UI_LiveReminder::UI_LiveReminder(QWidget* parent) : UI_MoveWidget(parent) {
     grid->setSpacing(0);
 
     // Title bar and its line.
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setContentsMargins(16, 8, 6, 8);
-    m_pTitle = new QLabel(this);
-    m_pTitle->setObjectName(QStringLiteral("label_Title"));
-    m_pTitle->setMinimumHeight(24);
-    m_pTitle->setFont(font);
-    m_pClose = new QPushButton(this);
-    m_pClose->setObjectName(QStringLiteral("pushButton_close"));
-    m_pClose->setFixedSize(20, 20);
-    m_pClose->setCursor(Qt::PointingHandCursor);
-    m_pClose->setStyleSheet(QStringLiteral("border:none;"));
-    m_pClose->setIcon(QIcon(ICON_LIVEPANE_CLOSE));
-    m_pClose->setIconSize(QSize(20, 20));
-    titleRow->addItem(HSpacer());
-    titleRow->addWidget(m_pTitle);
-    titleRow->addItem(HSpacer());
-    titleRow->addWidget(m_pClose);
-    grid->addLayout(titleRow, 0, 0);
+    const CentredTitleRow titleRow =
+        CentredTitleRow::Build(this, QString(), QStringLiteral("pushButton_close"));
+    m_pTitle = titleRow.title;
+    m_pClose = titleRow.close;
+    grid->addLayout(titleRow.row, 0, 0);
     m_pLine = new QLabel(this);
     m_pLine->setObjectName(QStringLiteral("label_Line"));
     m_pLine->setFixedHeight(1);
@@ -108,13 +94,11 @@ UI_LiveReminder::UI_LiveReminder(QWidget* parent) : UI_MoveWidget(parent) {
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("background-color:#1F1F1F;border:1px solid #333333;"));
+    setStyleSheet(LIVE_REMINDER_FRAME_STYLE);
     m_pTitle->setStyleSheet(QStringLiteral("color:#D9FFFFFF;border:0px;font-size: 16 px;"));
     m_pText->setStyleSheet(QStringLiteral("color:#A6FFFFFF;border:0px;font-size: 14 px;"));
-    m_pPhoto->setStyleSheet(QStringLiteral("background-color:#2D2C2C; border:1px solid #333333;"));
-    m_pDuration->setStyleSheet(
-        QStringLiteral("color:#D9FFFFFF;font-size:11px;background-color:#66000000;"
-                       "border:1px solid #66000000;border-radius:2px;"));
+    m_pPhoto->setStyleSheet(LIVE_REMINDER_PHOTO_STYLE);
+    m_pDuration->setStyleSheet(LIVE_REMINDER_THUMB_LABEL_STYLE);
 
     m_pHideTimer = new QTimer(this);
     m_pHideTimer->setObjectName(QStringLiteral("hideTimer"));

@@ -3,6 +3,8 @@
 #include <QGridLayout>
 #include <QPushButton>
 
+#include "Common/ThemeStyles.h"
+
 UI_LiveResolution::UI_LiveResolution(QWidget* parent) : QWidget(parent) {
     qRegisterMetaType<ResolutionType>("ResolutionType");
     BuildForm();
@@ -12,12 +14,8 @@ UI_LiveResolution::UI_LiveResolution(QWidget* parent) : QWidget(parent) {
 
     pushButton_SQ->setText(QObject::tr("Tooltips SQ"));
     pushButton_HQ->setText(QObject::tr("Tooltips HQ"));
-    pushButton_SQ->setStyleSheet(QStringLiteral(
-        "background-color:#1A1A1A;color:#FFFFFF;border:1px solid #2e2e2e;border-top-left-radius:4px;"
-        "border-top-right-radius:4px;font-size:14px;"));
-    pushButton_HQ->setStyleSheet(QStringLiteral(
-        "background-color:#1A1A1A;color:#FFFFFF;border:1px solid #2e2e2e;border-bottom-left-radius:4px;"
-        "border-bottom-right-radius:4px;font-size:14px;"));
+    pushButton_SQ->setStyleSheet(CHOOSER_TOP_STYLE);
+    pushButton_HQ->setStyleSheet(CHOOSER_BOTTOM_STYLE);
 
     connect(pushButton_SQ, &QPushButton::clicked, this, [this] {
         emit sig_ChangeResolution(Resolution_HD);

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "Common/Log.h"
+#include "Common/ThemeStyles.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_FullScreenTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_IntercomTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
@@ -59,7 +60,7 @@ void UI_LiveStackWidget::BuildForm() {
     f.setPointSize(8);
     setFont(f);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("background-color:#242427;border:0px;"));
+    setStyleSheet(LIVE_PAGE_STYLE);
 
     gridLayout = new QGridLayout(this);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));

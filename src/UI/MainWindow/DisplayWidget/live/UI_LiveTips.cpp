@@ -13,6 +13,7 @@
 #include "Common/Constants.h"
 #include "Common/IconPathsLivePane.h"
 #include "Common/Log.h"
+#include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
 
 namespace {
@@ -22,23 +23,13 @@ struct TipsStyles {
 };
 
 const TipsStyles kNormal = {
-    QStringLiteral("color:#595959; border:none;font-size:18px;"),
-    QStringLiteral("color:#595959; border:none;font-size:18px;"),
-    QStringLiteral("color:#D9FFFFFF; border:none;font-size:16px;"),
-    QStringLiteral("color:#A6FFFFFF; border:none;font-size:16px;"),
-    QStringLiteral("color:#A6FFFFFF;border:1px solid #33FFFFFF;border-radius:2px;font-size:14px;"
-                   "min-width:68px; max-width:68px;min-height:20px; max-height:20px;padding:0px;"),
-    QStringLiteral("color:#A6FFFFFF; border:none;font-size:14px;"),
+    LIVE_TIPS_BRAND_STYLE, LIVE_TIPS_INDEX_STYLE, LIVE_TIPS_TITLE_STYLE,
+    LIVE_TIPS_TIPS_STYLE,  LIVE_TIPS_RETRY_STYLE, LIVE_TIPS_MASK_STYLE,
 };
 
 const TipsStyles kCompact = {
-    QStringLiteral("color:#595959; border:none;font-size:14px;"),
-    QStringLiteral("color:#595959; border:none;font-size:14px;"),
-    QStringLiteral("color:#D9FFFFFF; border:none;font-size:12px;"),
-    QStringLiteral("color:#A6FFFFFF; border:none;font-size:9px;"),
-    QStringLiteral("color:#A6FFFFFF;border:1px solid #33FFFFFF;border-radius:2px;font-size:9px;"
-                   "min-width:60px; max-width:60px;min-height:15px; max-height:15px;padding:0px;"),
-    QStringLiteral("color:#A6FFFFFF; border:none;font-size:10px;"),
+    LIVE_TIPS_BRAND_COMPACT_STYLE, LIVE_TIPS_INDEX_COMPACT_STYLE, LIVE_TIPS_TITLE_COMPACT_STYLE,
+    LIVE_TIPS_TIPS_COMPACT_STYLE,  LIVE_TIPS_RETRY_COMPACT_STYLE, LIVE_TIPS_MASK_COMPACT_STYLE,
 };
 
 QSpacerItem* HSpacer() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }

@@ -27,20 +27,16 @@ UI_OneKeyAlarm::UI_OneKeyAlarm(QWidget* parent) : UI_MoveWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    setStyleSheet(QStringLiteral("background-color:#FF1F1F1F;border:1px solid #333333;border-radius:2px;"));
+    setStyleSheet(ONE_KEY_ALARM_FRAME_STYLE);
     label_Title->setText(QObject::tr("Tooltips Alarm"));
-    label_Title->setStyleSheet(QStringLiteral("color:#D9FFFFFF;border:none;font-size:16px;"));
+    label_Title->setStyleSheet(ONE_KEY_ALARM_TEXT_16_STYLE);
     label_Content->setText(QObject::tr("Alarm Tips"));
-    label_Content->setStyleSheet(QStringLiteral("color:#A6FFFFFF;border:none;font-size:14px;"));
+    label_Content->setStyleSheet(ONE_KEY_ALARM_TEXT_14_STYLE);
     scrollArea->setStyleSheet(DIALOG_SCROLL_STYLE);
     pushButton_Ok->setText(QObject::tr("Alarm Now"));
-    pushButton_Ok->setStyleSheet(
-        QStringLiteral("QPushButton{   color:#FFFFFF;   font-size: 14px;   background-color:#FF801F;   "
-                       "border-radius:2px; }"));
+    pushButton_Ok->setStyleSheet(BUTTON_PRIMARY_STYLE);
     pushButton_Cancel->setText(QObject::tr("Cancel Alarm"));
-    pushButton_Cancel->setStyleSheet(
-        QStringLiteral("QPushButton{   color:#A6FFFFFF;   font-size: 14px;   background-color:#FF1F1F1F;   "
-                       "border:1px solid #33FFFFFF;   border-radius:2px; }"));
+    pushButton_Cancel->setStyleSheet(BUTTON_SECONDARY_STYLE);
 
     connect(pushButton_Ok, &QPushButton::clicked, this, &UI_OneKeyAlarm::Confirm);
     connect(pushButton_Cancel, &QPushButton::clicked, this, &UI_OneKeyAlarm::Cancel);

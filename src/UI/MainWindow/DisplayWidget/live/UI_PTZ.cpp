@@ -14,17 +14,13 @@
 #include "Common/IconPaths.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "Common/ThemeStyles.h"
 #include "UI/Common/TitleRow.h"
 
 namespace {
 
 const QString kFontFamily = QStringLiteral("微软雅黑");
 constexpr int kRepeatMs = 1000;
-
-QString PadStyle(const char* picture) {
-    return QStringLiteral("QWidget{   border:none;   image: url(:/img/icon/mainWindow/play/%1);}")
-        .arg(QLatin1String(picture));
-}
 
 const char* ActionName(int action) {
     switch (action) {
@@ -70,19 +66,6 @@ const char* KeyName(int key) {
     }
 }
 
-const QString kHighStyle =
-    QStringLiteral("image: url(:/img/icon/mainWindow/play/PTZHigh.png);background-color:#111111;");
-const QString kHighSelectedStyle =
-    QStringLiteral("image: url(:/img/icon/mainWindow/play/PTZHighSelected.png);");
-const QString kMidStyle =
-    QStringLiteral("image: url(:/img/icon/mainWindow/play/PTZMid.png);background-color:#111111;");
-const QString kMidSelectedStyle =
-    QStringLiteral("image: url(:/img/icon/mainWindow/play/PTZMidSelected.png);");
-const QString kLowStyle =
-    QStringLiteral("image: url(:/img/icon/mainWindow/play/PTZLow.png);background-color:#111111;");
-const QString kLowSelectedStyle =
-    QStringLiteral("image: url(:/img/icon/mainWindow/play/PTZLowSelected.png);");
-
 }  // namespace
 
 UI_PTZ::UI_PTZ(QWidget* parent) : QWidget(parent) {
@@ -93,20 +76,17 @@ UI_PTZ::UI_PTZ(QWidget* parent) : QWidget(parent) {
     label_Speed->setText(QObject::tr("PTZ Speed"));
     pushButton_Reset->setText(QObject::tr("PTZ Reset"));
 
-    label_Title->setStyleSheet(QStringLiteral("color:#D9FFFFFF; font-size:14px;"));
-    label_Reset->setStyleSheet(QStringLiteral("color:#D9FFFFFF; font-size:12px;"));
-    label_Speed->setStyleSheet(QStringLiteral("color:#D9FFFFFF; font-size:12px;"));
-    pushButton_Reset->setStyleSheet(
-        QStringLiteral("   border:none;   color:#D9FFFFFF;   font-size:12px;   "
-                       "image: url(:/img/icon/mainWindow/play/PTZResetbackground.png);"));
-    label_line3->setStyleSheet(QStringLiteral("border:1px solid #333333;"));
+    label_Title->setStyleSheet(PTZ_TITLE_STYLE);
+    label_Reset->setStyleSheet(PTZ_LABEL_STYLE);
+    label_Speed->setStyleSheet(PTZ_LABEL_STYLE);
+    pushButton_Reset->setStyleSheet(PTZ_RESET_STYLE);
+    label_line3->setStyleSheet(PTZ_LINE_STYLE);
     SetPadImage(PTZ_STOP);
     for (QPushButton* b : {pushBtn_Up, pushBtn_Left, pushBtn_Right, pushBtn_Down}) {
         b->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);image: url();"));
         b->setAttribute(Qt::WA_StyledBackground);
     }
-    widget_Speed->setStyleSheet(
-        QStringLiteral("   border:none;   image: url(:/img/icon/mainWindow/play/PTZSpeedbackground.png);"));
+    widget_Speed->setStyleSheet(PTZ_SPEED_AREA_STYLE);
     widget_PTZ->setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_StyledBackground);
     SetSpeed(PTZ_SPEED_HIGH);
@@ -266,19 +246,19 @@ void UI_PTZ::BuildForm() {
 void UI_PTZ::SetPadImage(int action) {
     switch (action) {
         case PTZ_LEFT:
-            widget_PTZ->setStyleSheet(PadStyle("PTZLeft.png"));
+            widget_PTZ->setStyleSheet(PTZ_PAD_LEFT_STYLE);
             break;
         case PTZ_RIGHT:
-            widget_PTZ->setStyleSheet(PadStyle("PTZRight.png"));
+            widget_PTZ->setStyleSheet(PTZ_PAD_RIGHT_STYLE);
             break;
         case PTZ_UP:
-            widget_PTZ->setStyleSheet(PadStyle("PTZUP.png"));
+            widget_PTZ->setStyleSheet(PTZ_PAD_UP_STYLE);
             break;
         case PTZ_DOWN:
-            widget_PTZ->setStyleSheet(PadStyle("PTZDown.png"));
+            widget_PTZ->setStyleSheet(PTZ_PAD_DOWN_STYLE);
             break;
         default:
-            widget_PTZ->setStyleSheet(PadStyle("PTZDefault.png"));
+            widget_PTZ->setStyleSheet(PTZ_PAD_STYLE);
             break;
     }
 }
@@ -336,19 +316,19 @@ void UI_PTZ::SetSpeed(int speed) {
     m_nSpeed = speed;
     switch (speed) {
         case PTZ_SPEED_HIGH:
-            pushButton_High->setStyleSheet(kHighSelectedStyle);
-            pushButton_Mid->setStyleSheet(kMidStyle);
-            pushButton_Low->setStyleSheet(kLowStyle);
+            pushButton_High->setStyleSheet(PTZ_SPEED_HIGH_SELECTED_STYLE);
+            pushButton_Mid->setStyleSheet(PTZ_SPEED_MID_STYLE);
+            pushButton_Low->setStyleSheet(PTZ_SPEED_LOW_STYLE);
             break;
         case PTZ_SPEED_MID:
-            pushButton_High->setStyleSheet(kHighStyle);
-            pushButton_Mid->setStyleSheet(kMidSelectedStyle);
-            pushButton_Low->setStyleSheet(kLowStyle);
+            pushButton_High->setStyleSheet(PTZ_SPEED_HIGH_STYLE);
+            pushButton_Mid->setStyleSheet(PTZ_SPEED_MID_SELECTED_STYLE);
+            pushButton_Low->setStyleSheet(PTZ_SPEED_LOW_STYLE);
             break;
         case PTZ_SPEED_LOW:
-            pushButton_High->setStyleSheet(kHighStyle);
-            pushButton_Mid->setStyleSheet(kMidStyle);
-            pushButton_Low->setStyleSheet(kLowSelectedStyle);
+            pushButton_High->setStyleSheet(PTZ_SPEED_HIGH_STYLE);
+            pushButton_Mid->setStyleSheet(PTZ_SPEED_MID_STYLE);
+            pushButton_Low->setStyleSheet(PTZ_SPEED_LOW_SELECTED_STYLE);
             break;
         default:
             break;

@@ -53,8 +53,6 @@ private:
     void DirectionReleased(int action);
     void SpeedClicked(int speed);
     void SetPadImage(int action);
-    // Whether the panel's device can pan and tilt (false while no device is set).
-    bool PtzEnabled() const { return m_bPtzEnabled; }
 
     // Form.
     QLabel* label_Title = nullptr;

@@ -7,6 +7,8 @@
 #include <QSpacerItem>
 #include <QTimer>
 
+#include "Common/ThemeStyles.h"
+
 namespace {
 constexpr int kHideMs = 3000;
 }
@@ -16,10 +18,9 @@ UI_PTZTips::UI_PTZTips(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     label->setText(QObject::tr("Live PTZ Rotate"));
-    label->setStyleSheet(QStringLiteral("color:#FFFFFF;font-size:16px;border:none;"));
+    label->setStyleSheet(PTZ_TIPS_TEXT_STYLE);
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(
-        QStringLiteral("background-color:rgba(0,0,0,0.4);border:1px solid #333333;border-radius:2px;"));
+    setStyleSheet(PTZ_TIPS_PANEL_STYLE);
 
     m_pHideTimer = new QTimer(this);
     connect(m_pHideTimer, &QTimer::timeout, this, [this] {
