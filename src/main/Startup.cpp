@@ -25,6 +25,11 @@ void ApplyDesktopScaling(const QSize& desktop) {
     }
 }
 
+void ApplySoftwareRasteriserThreads() {
+    if (qEnvironmentVariableIsSet(kSoftwareRasteriserThreadsVariable)) return;
+    qputenv(kSoftwareRasteriserThreadsVariable, QByteArray::number(kSoftwareRasteriserThreads));
+}
+
 bool IsEnglish(const QString& languageCode) { return languageCode == QLatin1String("en-US"); }
 
 void InstallApplicationFont() {

@@ -15,12 +15,21 @@ inline const QString kInstanceKey = QStringLiteral("Pellox_Studio");
 inline const char* const kLogProgramName = "Pellox_Studio";
 inline const char* const kAppFontFamily = "Microsoft YaHei";
 
+// Worker threads of Mesa's software rasteriser. It starts one per core by default; with dozens of small
+// GL views composed per window pass the hand-offs between them cost more than the drawing itself.
+constexpr int kSoftwareRasteriserThreads = 4;
+inline const char* const kSoftwareRasteriserThreadsVariable = "LP_NUM_THREADS";
+
 // High-DPI scaling is wanted only for desktops larger than 1920x1080 in either direction.
 bool NeedsHighDpiScaling(const QSize& desktop);
 
 // Step 1 of the start: reads the desktop size and sets the high-DPI attributes before the application
 // object exists.
 void ApplyDesktopScaling(const QSize& desktop);
+
+// Before the application object exists: sets the software rasteriser's thread count unless the user set
+// it. Hardware drivers ignore the variable.
+void ApplySoftwareRasteriserThreads();
 
 // The English interface is chosen exactly when the stored language is "en-US".
 bool IsEnglish(const QString& languageCode);

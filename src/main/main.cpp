@@ -14,6 +14,7 @@
 
 int main(int argc, char* argv[]) {
     Startup::ApplyDesktopScaling(Platform::DesktopPixelSize());
+    Startup::ApplySoftwareRasteriserThreads();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
     QApplication app(argc, argv);

@@ -5,6 +5,10 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //       tests/bench/bench_live64 [seconds] [panes]
+//
+// With --compare [rounds] [seconds] it runs 16, 36 and 64 panes in interleaved rounds with Mesa's default
+// rasteriser thread count and with the program's start-up setting, and prints the drawn share and the
+// window-pass time of each (min/median/max).
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +29,7 @@
 #include "Common/Log.h"
 #include "Common/RenderViewMgr.h"
 #include "LiveBench.h"
+#include "ProbeGrid.h"
 #include "lvmedia_sim.h"
 
 using namespace LiveBench;
@@ -57,28 +62,21 @@ double MemcpyNanosPerFrame(int frames) {
     return double(clock.nsecsElapsed()) / frames;
 }
 
-// Update passes of the window: from the update request to the swap of the composed window.
-class PassMeter : public QObject {
-public:
-    int passes = 0;
-    double totalMs = 0, maxMs = 0;
-
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::UpdateRequest && !m_clock.isValid()) m_clock.start();
-        return false;
+// A 1920x1080 window with a gap-free grid of `panes` views made by `make`, shown.
+template <typename View, typename Make>
+std::vector<View*> ShowGrid(QWidget& window, int panes, Make make) {
+    window.setFixedSize(1920, 1080);
+    auto* grid = new QGridLayout(&window);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    std::vector<View*> views;
+    for (int pane = 0; pane < panes; ++pane) {
+        views.push_back(make(pane));
+        grid->addWidget(views.back(), pane / kColumns, pane % kColumns);
     }
-    void swapped() {
-        if (!m_clock.isValid()) return;
-        const double ms = m_clock.nsecsElapsed() / 1e6;
-        m_clock.invalidate();
-        ++passes;
-        totalMs += ms;
-        maxMs = std::max(maxMs, ms);
-    }
-
-private:
-    QElapsedTimer m_clock;
-};
+    window.show();
+    return views;
+}
 
 // A view that draws nothing: what Qt's own per-widget frame buffer and composition cost.
 class EmptyView : public QOpenGLWidget {
@@ -89,16 +87,7 @@ protected:
 // Milliseconds per window pass when every one of `panes` empty views is repainted in every pass.
 double CompositionFloorMs(QApplication& app, int panes, int seconds, int* passesOut) {
     QWidget window;
-    window.setFixedSize(1920, 1080);
-    auto* grid = new QGridLayout(&window);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    std::vector<EmptyView*> views;
-    for (int pane = 0; pane < panes; ++pane) {
-        views.push_back(new EmptyView);
-        grid->addWidget(views.back(), pane / kColumns, pane % kColumns);
-    }
-    window.show();
+    const std::vector<EmptyView*> views = ShowGrid<EmptyView>(window, panes, [](int) { return new EmptyView; });
     int passes = 0;
     QElapsedTimer clock;
     auto updateAll = [&views] {
@@ -117,13 +106,65 @@ double CompositionFloorMs(QApplication& app, int panes, int seconds, int* passes
     return passes ? clock.nsecsElapsed() / 1e6 / passes : 0.0;
 }
 
+// The bare grid of the same size instead of the client's views; returns the drawn share, and the pass time
+// through passMs.
+double ProbeGridShare(QApplication& app, int panes, int seconds, bool ticked, double* passMs) {
+    QWidget window;
+    const std::vector<ProbeView*> views = ShowGrid<ProbeView>(
+        window, panes, [](int pane) { return new ProbeView(kWidth, kHeight, uint8_t(40 + pane)); });
+    ProbeClock clock(views, 15, ticked);
+    // Warm-up, as for the client's views.
+    QTimer::singleShot(3000, &app, &QCoreApplication::quit);
+    app.exec();
+    PassMeter meter;
+    window.installEventFilter(&meter);
+    QObject::connect(views.front(), &QOpenGLWidget::frameSwapped, &meter, [&meter] { meter.swapped(); });
+    quint64 producedBefore = 0, drawnBefore = 0;
+    for (ProbeView* v : views) producedBefore += v->produced, drawnBefore += v->drawn;
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    quint64 produced = 0, drawn = 0;
+    for (ProbeView* v : views) produced += v->produced, drawn += v->drawn;
+    produced -= producedBefore;
+    drawn -= drawnBefore;
+    *passMs = meter.averageMs();
+    window.removeEventFilter(&meter);
+    return produced ? double(drawn) / produced : 0.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     FLAGS_minloglevel = 2;  // errors only: 64 outputs without a sound device would flood the log
+    if (argc > 1 && std::strcmp(argv[1], "--compare") == 0) {
+        QCoreApplication app(argc, argv);
+        const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+        const QString seconds = argc > 3 ? QString::number(std::max(2, atoi(argv[3]))) : QStringLiteral("10");
+        return CompareSettings(QCoreApplication::applicationFilePath(),
+                               {{seconds, "16"}, {seconds, "36"}, {seconds, "64"}}, rounds);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--compare-grid") == 0) {
+        // The client's views against the bare grid, in the ticked and direct forms, with the new setting.
+        QCoreApplication app(argc, argv);
+        const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+        const QString seconds = argc > 3 ? QString::number(std::max(2, atoi(argv[3]))) : QStringLiteral("10");
+        return CompareSettings(QCoreApplication::applicationFilePath(),
+                               {{seconds, "64"}, {seconds, "64", "grid-ticked"}, {seconds, "64", "grid-direct"}},
+                               rounds);
+    }
+    const bool child = ApplyChildSetting(argc, argv);
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
     if (argc > 2) kPanes = std::min(64, std::max(1, atoi(argv[2])));
+    if (argc > 3 && std::strncmp(argv[3], "grid-", 5) == 0) {
+        const bool ticked = std::strcmp(argv[3], "grid-ticked") == 0;
+        double passMs = 0;
+        const double share = ProbeGridShare(app, kPanes, seconds, ticked, &passMs);
+        std::printf("bare grid (%s)  %d panes: drawn share %.3f, window pass %.1f ms\n", argv[3], kPanes, share,
+                    passMs);
+        if (child) ReportRound(argv[3], share, passMs);
+        return 0;
+    }
 
     lvsim::reset();
     lvsim::setCloudLookup(false);
@@ -204,6 +245,11 @@ int main(int argc, char** argv) {
     control.slot_DestroyLivePlayers();
     RenderViewMgr::instance().DestroyAllViews();
     window.hide();
+    if (child) {
+        ReportRound(qPrintable(QStringLiteral("%1-panes").arg(kPanes)), produced ? double(drawn) / produced : 0,
+                    meter.averageMs());
+        return 0;
+    }
 
     int floorPasses = 0;
     const double floorMs = CompositionFloorMs(app, kPanes, std::min(seconds, 5), &floorPasses);

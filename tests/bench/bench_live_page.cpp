@@ -6,6 +6,9 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //       tests/bench/bench_live_page [seconds per phase]
+//
+// With --compare [rounds] [seconds per phase] both phases run in interleaved rounds with Mesa's default
+// rasteriser thread count and with the program's start-up setting (drawn share and window-pass time).
 #include <time.h>
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "BL/BL_LivePlayControl.h"
 #include "Common/CRenderYuv420p.h"
@@ -37,6 +41,7 @@ constexpr int kHeight = 360;
 
 struct Figures {
     double seconds = 0;
+    double passMs = 0;
     int64_t produced = 0;
     quint64 drawn = 0;
     double guiMs = 0;
@@ -44,9 +49,13 @@ struct Figures {
     double guiPerDrawn() const { return drawn ? guiMs / drawn : 0; }
 };
 
-// Waits until every pane plays and has drawn, then measures for the given time.
-Figures Measure(QApplication& app, BL_LivePlayControl& control, int seconds) {
+// Waits until every pane plays and has drawn, then measures for the given time; `window` holds the views.
+Figures Measure(QApplication& app, BL_LivePlayControl& control, QWidget& window, int seconds) {
     WaitUntilAllPlay(app, control, kPanes, 20000);
+    PassMeter meter;
+    window.installEventFilter(&meter);
+    QObject::connect(RenderViewMgr::instance().GetLiveView(0), &QOpenGLWidget::frameSwapped, &meter,
+                     [&meter] { meter.swapped(); });
     const Totals before = Collect(control, kPanes);
     const double guiBefore = ThreadCpuMs();
     QElapsedTimer wall;
@@ -59,14 +68,16 @@ Figures Measure(QApplication& app, BL_LivePlayControl& control, int seconds) {
     f.guiMs = ThreadCpuMs() - guiBefore;
     f.produced = after.produced - before.produced;
     f.drawn = after.draws - before.draws;
+    f.passMs = meter.averageMs();
+    window.removeEventFilter(&meter);
     return f;
 }
 
 void Print(const char* name, const Figures& f) {
     std::printf("%-12s %.1f s: produced %lld, drawn %llu, drawn per produced %.3f, GUI-thread CPU %.0f ms "
-                "(%.0f%% of one core), %.3f ms per drawn frame\n",
+                "(%.0f%% of one core), %.3f ms per drawn frame, window pass %.1f ms\n",
                 name, f.seconds, (long long)f.produced, (unsigned long long)f.drawn, f.drawnPerProduced(),
-                f.guiMs, 100.0 * f.guiMs / (f.seconds * 1000), f.guiPerDrawn());
+                f.guiMs, 100.0 * f.guiMs / (f.seconds * 1000), f.guiPerDrawn(), f.passMs);
 }
 
 void StopAll(QApplication& app, BL_LivePlayControl& control) {
@@ -85,6 +96,13 @@ void StopAll(QApplication& app, BL_LivePlayControl& control) {
 
 int main(int argc, char** argv) {
     FLAGS_minloglevel = 2;  // errors only: 64 outputs without a sound device would flood the log
+    if (argc > 1 && std::strcmp(argv[1], "--compare") == 0) {
+        QCoreApplication app(argc, argv);
+        const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+        const QString seconds = argc > 3 ? QString::number(std::max(2, atoi(argv[3]))) : QStringLiteral("10");
+        return CompareSettings(QCoreApplication::applicationFilePath(), {{seconds}}, rounds);
+    }
+    const bool child = ApplyChildSetting(argc, argv);
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
 
@@ -114,7 +132,7 @@ int main(int argc, char** argv) {
         window.show();
         for (int pane = 0; pane < kPanes; ++pane)
             control.slot_StartPlay(pane, QStringLiteral("bench-%1").arg(pane), 1);
-        bare = Measure(app, control, seconds);
+        bare = Measure(app, control, window, seconds);
         StopAll(app, control);
         // The views go with the window; the page gets new ones.
         for (int pane = 0; pane < kPanes; ++pane) RenderViewMgr::instance().GetLiveView(pane)->setParent(nullptr);
@@ -147,7 +165,7 @@ int main(int argc, char** argv) {
             split->slot_ChangeDisplay(kPanes);
             for (int pane = 0; pane < kPanes; ++pane) split->Pane(pane)->SelIot(ids[pane], true);
         }
-        page = Measure(app, control, seconds);
+        page = Measure(app, control, live, seconds);
         StopAll(app, control);
     }
 
@@ -159,6 +177,10 @@ int main(int argc, char** argv) {
                 "%.3f against %.3f\n",
                 added, page.drawnPerProduced(), bare.drawnPerProduced());
 
+    if (child) {
+        ReportRound("bare", bare.drawnPerProduced(), bare.passMs);
+        ReportRound("live-page", page.drawnPerProduced(), page.passMs);
+    }
     control.slot_DestroyLivePlayers();
     RenderViewMgr::instance().DestroyAllViews();
     return 0;

@@ -30,6 +30,7 @@ class TestStartup : public QObject {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("KVS_INSTALL_SETTINGS", home + "/install_settings.json");
         env.remove("DISPLAY");
+        env.remove(Startup::kSoftwareRasteriserThreadsVariable);
         return env;
     }
 
@@ -135,6 +136,34 @@ private slots:
         QVERIFY(!started);
     }
 
+    // The user's own setting wins; otherwise the program's count, a positive number.
+    void softwareRasteriserThreads_data() {
+        QTest::addColumn<bool>("userSet");
+        QTest::addColumn<QByteArray>("userValue");
+        QTest::newRow("unset") << false << QByteArray();
+        QTest::newRow("user count") << true << QByteArray("12");
+        QTest::newRow("user empty") << true << QByteArray("");
+    }
+    void softwareRasteriserThreads() {
+        QFETCH(bool, userSet);
+        QFETCH(QByteArray, userValue);
+        const char* name = Startup::kSoftwareRasteriserThreadsVariable;
+        const QByteArray saved = qgetenv(name);
+        const bool wasSet = qEnvironmentVariableIsSet(name);
+        if (userSet) qputenv(name, userValue);
+        else qunsetenv(name);
+        Startup::ApplySoftwareRasteriserThreads();
+        const QByteArray now = qgetenv(name);
+        if (wasSet) qputenv(name, saved);
+        else qunsetenv(name);
+        if (userSet) {
+            QCOMPARE(now, userValue);
+        } else {
+            bool ok = false;
+            QVERIFY(now.toInt(&ok) > 0);
+            QVERIFY(ok);
+        }
+    }
     void buildTag() {
         QCOMPARE(MakeBuildTag(QDate(2024, 6, 15)), QString("(24061501)"));
         QCOMPARE(MakeBuildTag(QDate(2025, 3, 1)), QString("(25030101)"));
@@ -179,7 +208,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + "/setup/settingData.json"), 20000);
         QVERIFY(!findLogContaining(data + "/log", "This is an error message.").isEmpty());
         QCOMPARE(first.state(), QProcess::Running);
-
         QVERIFY(QDir(data + "/dumps").exists());
         QCOMPARE(mode(data), 0700);
         QCOMPARE(mode(data + "/log"), 0700);
