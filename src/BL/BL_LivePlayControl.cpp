@@ -1,9 +1,6 @@
 #include "BL/BL_LivePlayControl.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QPointer>
@@ -439,14 +436,8 @@ bool BL_LivePlayControl::onAudioData(const uint8_t* data, int length, int64_t, l
 void BL_LivePlayControl::slot_LiveSnapShot(QString sIotId) {
     const int pane = PlayingPane(sIotId);
     if (pane < 0 || !m_pLivePlayer[pane]) return;
-    const ConfigMgr& config = ConfigMgr::instance();
-    const QString path = config.MakeSnapshotFileName(sIotId);
-    if (!IsInsideFolder(path, config.GetPhotoPath())) {
-        LOG(ERROR) << "Live snapshot path refused: " << path;
-        emit sig_LiveSnapShotStatus(sIotId, kSnapshotCannotOpen, QString());
-        return;
-    }
-    const int result = m_pLivePlayer[pane]->SnapShot(path.toUtf8().constData(), 0);
+    QString path;
+    const int result = TakeSnapshot(m_pLivePlayer[pane], sIotId, &path);
     emit sig_LiveSnapShotStatus(sIotId, result, path);
 }
 
@@ -462,15 +453,9 @@ void BL_LivePlayControl::slot_LiveRecorder(QString sIotId) {
     if (status != 0) return;
 
     ILVLivePlayer* player = m_pLivePlayer[pane];
-    const ConfigMgr& config = ConfigMgr::instance();
-    const QString path = config.MakeRecordFileName(sIotId);
-    if (!IsInsideFolder(path, config.GetVideoPath()) || !path.endsWith(QLatin1String(".mp4"))) {
-        LOG(ERROR) << "Live record path refused: " << path;
-        emit sig_LiveRecordStatus(sIotId, kRecordCannotOpen, QString(), 0);
-        return;
-    }
+    QString path;
     RecordFiles files;
-    const int result = StartRecording(player, path, m_now(), &files);
+    const int result = StartDeviceRecording(player, sIotId, m_now(), &path, &files);
     if (result == 0) {
         m_mapRecordStatus[pane] = 1;
         m_mapRecordFile[pane] = path;

@@ -1,7 +1,5 @@
 #include "BL/BL_VodPlayControl.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
@@ -12,7 +10,6 @@
 
 #include "BL/LocalCapture.h"
 #include "Common/CRenderYuv420p.h"
-#include "Common/ConfigMgr.h"
 #include "Common/DayLightUtils.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
@@ -384,50 +381,33 @@ quint64 BL_VodPlayControl::BeginDayQuery(Source source, int nPlayId, const QStri
     return day.generation;
 }
 
-void BL_VodPlayControl::queryCloudRecordByTime(const QString& sIotId, qint64 beginTime, qint64 endTime,
-                                               bool isAutoPlay, int nPlayId) {
+void BL_VodPlayControl::ContinueDayQuery(Source source, const QString& sIotId, qint64 beginTime,
+                                         qint64 endTime, bool isAutoPlay, int nPlayId) {
     quint64 generation = 0;
     {
         QMutexLocker lock(&m_book->mutex);
-        QueryBook::Day& day = m_book->day[kCloudSource][nPlayId];
+        QueryBook::Day& day = m_book->day[source][nPlayId];
         if (!day.awaiting || day.iotId != sIotId || day.nextBegin != beginTime || day.nextEnd != endTime) {
-            LOG(INFO) << "Cloud record follow-up of an ended query dropped: " << sIotId;
+            LOG(INFO) << "Record follow-up of an ended query dropped: " << sIotId;
             return;
         }
         day.awaiting = false;
         ++day.pages;
         generation = day.generation;
     }
-    SendDayRequest(kCloudSource, generation, sIotId, beginTime, endTime, isAutoPlay, nPlayId);
-}
-
-void BL_VodPlayControl::querySDRecords(const QString& sIotId, qint64 beginTime, qint64 endTime, bool isAutoPlay,
-                                       int nPlayId) {
-    quint64 generation = 0;
-    {
-        QMutexLocker lock(&m_book->mutex);
-        QueryBook::Day& day = m_book->day[kCardSource][nPlayId];
-        if (!day.awaiting || day.iotId != sIotId || day.nextBegin != beginTime || day.nextEnd != endTime) {
-            LOG(INFO) << "Card record follow-up of an ended query dropped: " << sIotId;
-            return;
-        }
-        day.awaiting = false;
-        ++day.pages;
-        generation = day.generation;
-    }
-    SendDayRequest(kCardSource, generation, sIotId, beginTime, endTime, isAutoPlay, nPlayId);
+    SendDayRequest(source, generation, sIotId, beginTime, endTime, isAutoPlay, nPlayId);
 }
 
 void BL_VodPlayControl::slot_ContinueQueryCloudRecord(QString sIotId, qlonglong nextBeginTime, qlonglong nEndTime,
                                                       bool isAutoPlay, int nPlayId) {
     if (!IsPlayer(nPlayId)) return;
-    queryCloudRecordByTime(sIotId, nextBeginTime, nEndTime, isAutoPlay, nPlayId);
+    ContinueDayQuery(kCloudSource, sIotId, nextBeginTime, nEndTime, isAutoPlay, nPlayId);
 }
 
 void BL_VodPlayControl::slot_ContinueQuerySDRecords(QString sIotId, qlonglong nextBeginTime, qlonglong nEndTime,
                                                     bool isAutoPlay, int nPlayId) {
     if (!IsPlayer(nPlayId)) return;
-    querySDRecords(sIotId, nextBeginTime, nEndTime, isAutoPlay, nPlayId);
+    ContinueDayQuery(kCardSource, sIotId, nextBeginTime, nEndTime, isAutoPlay, nPlayId);
 }
 
 void BL_VodPlayControl::SendDayRequest(Source source, quint64 generation, const QString& sIotId,
@@ -1071,14 +1051,8 @@ void BL_VodPlayControl::slot_VodMute(int nPlayId, bool mute) {
 void BL_VodPlayControl::slot_VodSnapShot(int nPlayId) {
     if (!IsPlayer(nPlayId) || !m_pVodPlayer[nPlayId] || m_nPlayState[nPlayId].load() != kStatePlaying) return;
     const QString device = DeviceOf(nPlayId);
-    const ConfigMgr& config = ConfigMgr::instance();
-    const QString path = config.MakeSnapshotFileName(device);
-    if (!IsInsideFolder(path, config.GetPhotoPath())) {
-        LOG(ERROR) << "Vod snapshot path refused: " << path;
-        emit sig_VodSnapShotStatus(device, kSnapshotCannotOpen, QString());
-        return;
-    }
-    const int code = m_pVodPlayer[nPlayId]->SnapShot(path.toUtf8().constData(), 0);
+    QString path;
+    const int code = TakeSnapshot(m_pVodPlayer[nPlayId], device, &path);
     emit sig_VodSnapShotStatus(device, code, path);
 }
 
@@ -1095,15 +1069,9 @@ void BL_VodPlayControl::slot_VodRecorder(int nPlayId, bool) {
     if (status != 0) return;
 
     ILVVodPlayer* player = m_pVodPlayer[nPlayId];
-    const ConfigMgr& config = ConfigMgr::instance();
-    const QString path = config.MakeRecordFileName(device);
-    if (!IsInsideFolder(path, config.GetVideoPath()) || !path.endsWith(QLatin1String(".mp4"))) {
-        LOG(ERROR) << "Vod record path refused: " << path;
-        emit sig_VodRecordStatus(device, kRecordCannotOpen, QString(), 0);
-        return;
-    }
+    QString path;
     RecordFiles files;
-    const int code = StartRecording(player, path, m_now(), &files);
+    const int code = StartDeviceRecording(player, device, m_now(), &path, &files);
     if (code == 0) {
         m_RecordingMap[nPlayId] = 1;
         m_RecordFileMap[nPlayId] = path;

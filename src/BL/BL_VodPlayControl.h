@@ -158,9 +158,9 @@ private:
 
     void QueryCloudRecord(const QString& sIotId, const QDate& date, bool isAutoPlay, int nPlayId);
     void QuerySDRecord(const QString& sIotId, const QDate& date, bool isAutoPlay, int nPlayId);
-    void queryCloudRecordByTime(const QString& sIotId, qint64 beginTime, qint64 endTime, bool isAutoPlay,
-                                int nPlayId);
-    void querySDRecords(const QString& sIotId, qint64 beginTime, qint64 endTime, bool isAutoPlay, int nPlayId);
+    // The next request of a day query, if it is the one the last reply asked for.
+    void ContinueDayQuery(Source source, const QString& sIotId, qint64 beginTime, qint64 endTime, bool isAutoPlay,
+                          int nPlayId);
     // Starts a new day query of that source for the player: the one in flight is void from now on.
     quint64 BeginDayQuery(Source source, int nPlayId, const QString& sIotId);
     void SendDayRequest(Source source, quint64 generation, const QString& sIotId, qint64 beginTime,

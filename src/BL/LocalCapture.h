@@ -43,6 +43,20 @@ inline void RemoveIfOwned(const QString& path, bool owned) {
     if (owned && QFile::exists(path)) QFile::remove(path);
 }
 
+// The snapshot and the recording file of a device, named by the configuration inside the picture and the
+// video folder; empty (and logged) when the made name would leave its folder.
+QString SnapshotPath(const QString& iotId);
+QString RecordPath(const QString& iotId);
+
+// A snapshot of the device's current picture: the library's code, or kSnapshotCannotOpen for a refused
+// name; *path is the file (empty when refused).
+template <typename Player>
+int TakeSnapshot(Player* player, const QString& iotId, QString* path) {
+    *path = SnapshotPath(iotId);
+    if (path->isEmpty()) return kSnapshotCannotOpen;
+    return player->SnapShot(path->toUtf8().constData(), 0);
+}
+
 // A running recording: its monotonic start and which of its two files it created.
 struct RecordFiles {
     qint64 startMs = 0;
@@ -73,6 +87,14 @@ int StartRecording(Player* player, const QString& path, qint64 nowMs, RecordFile
     }
     *files = RecordFiles{nowMs, !videoExisted, !pictureExisted};
     return 0;
+}
+
+// The same for the device's recording file, which *path receives (empty when refused).
+template <typename Player>
+int StartDeviceRecording(Player* player, const QString& iotId, qint64 nowMs, QString* path, RecordFiles* files) {
+    *path = RecordPath(iotId);
+    if (path->isEmpty()) return kRecordCannotOpen;
+    return StartRecording(player, *path, nowMs, files);
 }
 
 // The outcome of a stopped recording as the screens get it.
