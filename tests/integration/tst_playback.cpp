@@ -9,14 +9,12 @@
 #include <memory>
 
 #include "BL/BL_IotManage.h"
-#include "BL/BL_Login.h"
 #include "BL/BL_VodPlayControl.h"
 #include "CloudSim.h"
-#include "Common/AccountInfoModel.h"
+#include "DeviceCloudSignIn.h"
 #include "Common/ConfigMgr.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
-#include "Common/RequestManage.h"
 #include "Common/VodModel.h"
 #include "TestSupport.h"
 #include "lvmedia_sim.h"
@@ -109,18 +107,8 @@ private slots:
         m_oa = std::make_unique<IIotOaManage>();
         m_devices = std::make_unique<BL_IotManage>();
 
-        BL_Login login;
-        QSignalSpy authCode(&login, &BL_Login::sig_AuthCode);
-        login.slot_Login(86, "cn", "CN", kAccount, kPassword);
-        QTRY_COMPARE_WITH_TIMEOUT(authCode.count(), 1, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!login.isSignInLocked(), kWaitMs);
-        AccountInfo_t info;
-        QCOMPARE(RequestManage::instance().GetLoginAccountInfo(info), 0);
-        AccountInfoModel::instance().SetAccountInfo(info);
-        QSignalSpy iotLogin(m_oa.get(), &IIotOaManage::sig_LoginCB);
-        m_oa->SetAuthCode(authCode.first().at(0).toString());
-        QTRY_COMPARE_WITH_TIMEOUT(iotLogin.count(), 1, kWaitMs);
-        QVERIFY(iotLogin.first().at(0).toBool());
+        const QString failure = SignInToDeviceCloud(*m_oa, kAccount, kPassword, kWaitMs);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         QSignalSpy updated(m_devices.get(), &BL_IotManage::sig_UpdateDeviceList);
         m_devices->UpdateDeviceList();
