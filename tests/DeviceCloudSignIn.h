@@ -23,6 +23,7 @@ inline QString SignInToDeviceCloud(IIotOaManage& oa, const QString& account, con
     AccountInfoModel::instance().SetAccountInfo(info);
     QSignalSpy iotLogin(&oa, &IIotOaManage::sig_LoginCB);
     oa.SetAuthCode(authCode.first().at(0).toString());
-    if (!QTest::qWaitFor([&] { return iotLogin.count() == 1; }, waitMs)) return QStringLiteral("no device-cloud answer");
+    if (!QTest::qWaitFor([&] { return iotLogin.count() == 1; }, waitMs))
+        return QStringLiteral("no device-cloud answer");
     return iotLogin.first().at(0).toBool() ? QString() : QStringLiteral("device-cloud sign-in refused");
 }

@@ -470,7 +470,8 @@ void BL_LivePlayControl::slot_LiveRecorder(QString sIotId) {
 
 void BL_LivePlayControl::StopRecording(int pane, const QString& iotId) {
     const QString path = m_mapRecordFile.value(pane);
-    const RecordStop stop = LocalCapture::StopRecording(m_pLivePlayer[pane], path, m_mapRecordFiles.value(pane), m_now());
+    const RecordStop stop =
+        LocalCapture::StopRecording(m_pLivePlayer[pane], path, m_mapRecordFiles.value(pane), m_now());
     m_mapRecordStatus[pane] = 0;
     LOG(INFO) << "Live Record Stop, code = " << stop.status << ", " << path;
     emit sig_LiveRecordStatus(iotId, stop.status, stop.file, stop.time);

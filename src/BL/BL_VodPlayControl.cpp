@@ -84,6 +84,12 @@ bool IsMonthFlags(const QJsonValue& v) {
     return true;
 }
 
+// Runs fn on the controller's thread; dropped if the controller is gone by then. The reply handlers
+// emit this way, so every signal of the controller comes from the GUI thread.
+void Later(QObject* self, std::function<void()> fn) {
+    QMetaObject::invokeMethod(self, std::move(fn), Qt::QueuedConnection);
+}
+
 qint64 IsoMs(const QString& text) {
     const QDateTime t = QDateTime::fromString(text, Qt::ISODate);
     return t.isValid() ? t.toMSecsSinceEpoch() : 0;
@@ -169,7 +175,9 @@ int BL_VodPlayControl::PlayState(int nPlayId) const {
     return IsPlayer(nPlayId) ? m_nPlayState[nPlayId].load() : kStateIdle;
 }
 
-bool BL_VodPlayControl::IsMuted(int nPlayId) const { return IsPlayer(nPlayId) ? m_bMute[nPlayId].load() : true; }
+bool BL_VodPlayControl::IsMuted(int nPlayId) const {
+    return IsPlayer(nPlayId) ? m_bMute[nPlayId].load() : true;
+}
 
 bool BL_VodPlayControl::IsCloud() const {
     QMutexLocker lock(&m_sourceMutex);
@@ -273,7 +281,9 @@ void BL_VodPlayControl::SendMonthRequest(bool cloud, const QString& sIotId, cons
         QMutexLocker lock(&book->mutex);
         if (!book->owner) return;
         const QString text = QString::fromStdString(message);
-        for (int pane = 0; pane < panes; ++pane) emit book->owner->sig_VodPlayError(pane, code, code, text);
+        BL_VodPlayControl* self = book->owner;
+        for (int pane = 0; pane < panes; ++pane)
+            Later(self, [=] { emit self->sig_VodPlayError(pane, code, code, text); });
     };
 
     IIotApiClient* client = IotApiClientHolder::instance().Client;
@@ -291,9 +301,8 @@ void BL_VodPlayControl::SendMonthRequest(bool cloud, const QString& sIotId, cons
     } else {
         request.path = kServiceInvoke;
         request.apiVersion = kServiceVersion;
-        const QJsonObject params{{"iotId", sIotId},
-                                 {"identifier", "QueryMonthRecord"},
-                                 {"args", QJsonObject{{"Month", sMonth}}}};
+        const QJsonObject params{
+            {"iotId", sIotId}, {"identifier", "QueryMonthRecord"}, {"args", QJsonObject{{"Month", sMonth}}}};
         request.params = QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
     }
     request.clientValue = client->getClientValue();
@@ -319,10 +328,15 @@ void BL_VodPlayControl::SendMonthRequest(bool cloud, const QString& sIotId, cons
             if (!self) return;
             if (cloud) {
                 if (IsMonthFlags(data.value("recordFlags")))
-                    emit self->sig_CloudMonthRecord(sIotId, sMonth, data.value("recordFlags").toString());
+                    Later(self, [=] {
+                        emit self->sig_CloudMonthRecord(sIotId, sMonth, data.value("recordFlags").toString());
+                    });
             } else {
                 const QJsonValue flags = data.value("data").toObject().value("RecordFlags");
-                emit self->sig_SDMonthRecord(sIotId, sMonth, IsMonthFlags(flags) ? flags.toString() : QString());
+                Later(self, [=] {
+                    emit self->sig_SDMonthRecord(sIotId, sMonth,
+                                                 IsMonthFlags(flags) ? flags.toString() : QString());
+                });
             }
         });
 }
@@ -358,7 +372,8 @@ void BL_VodPlayControl::QueryCloudRecord(const QString& sIotId, const QDate& dat
     SendDayRequest(kCloudSource, generation, sIotId, begin, end, isAutoPlay, nPlayId);
 }
 
-void BL_VodPlayControl::QuerySDRecord(const QString& sIotId, const QDate& date, bool isAutoPlay, int nPlayId) {
+void BL_VodPlayControl::QuerySDRecord(const QString& sIotId, const QDate& date, bool isAutoPlay,
+                                      int nPlayId) {
     qint64 begin = 0, end = 0;
     DeviceDayWindow(sIotId, date, begin, end);
     const quint64 generation = BeginDayQuery(kCardSource, nPlayId, sIotId);
@@ -398,14 +413,14 @@ void BL_VodPlayControl::ContinueDayQuery(Source source, const QString& sIotId, q
     SendDayRequest(source, generation, sIotId, beginTime, endTime, isAutoPlay, nPlayId);
 }
 
-void BL_VodPlayControl::slot_ContinueQueryCloudRecord(QString sIotId, qlonglong nextBeginTime, qlonglong nEndTime,
-                                                      bool isAutoPlay, int nPlayId) {
+void BL_VodPlayControl::slot_ContinueQueryCloudRecord(QString sIotId, qlonglong nextBeginTime,
+                                                      qlonglong nEndTime, bool isAutoPlay, int nPlayId) {
     if (!IsPlayer(nPlayId)) return;
     ContinueDayQuery(kCloudSource, sIotId, nextBeginTime, nEndTime, isAutoPlay, nPlayId);
 }
 
-void BL_VodPlayControl::slot_ContinueQuerySDRecords(QString sIotId, qlonglong nextBeginTime, qlonglong nEndTime,
-                                                    bool isAutoPlay, int nPlayId) {
+void BL_VodPlayControl::slot_ContinueQuerySDRecords(QString sIotId, qlonglong nextBeginTime,
+                                                    qlonglong nEndTime, bool isAutoPlay, int nPlayId) {
     if (!IsPlayer(nPlayId)) return;
     ContinueDayQuery(kCardSource, sIotId, nextBeginTime, nEndTime, isAutoPlay, nPlayId);
 }
@@ -421,12 +436,9 @@ void BL_VodPlayControl::SendDayRequest(Source source, quint64 generation, const 
     if (source == kCloudSource) {
         request.path = kCloudRecordPath;
         request.apiVersion = kCloudRecordVersion;
-        const QJsonObject params{{"iotId", sIotId},
-                                 {"beginTime", double(beginTime)},
-                                 {"endTime", double(endTime)},
-                                 {"recordType", kRecordType},
-                                 {"pageSize", kCloudPageSize},
-                                 {"pageStart", 0}};
+        const QJsonObject params{
+            {"iotId", sIotId},           {"beginTime", double(beginTime)}, {"endTime", double(endTime)},
+            {"recordType", kRecordType}, {"pageSize", kCloudPageSize},     {"pageStart", 0}};
         request.params = QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
     } else {
         request.path = kServiceInvoke;
@@ -465,7 +477,8 @@ void BL_VodPlayControl::SendDayRequest(Source source, quint64 generation, const 
             if (source == kCloudSource) {
                 const QJsonArray list = data.value("recordFileList").toArray();
                 if (list.isEmpty()) {
-                    if (model.GetCloudRecords(sIotId).isEmpty()) emit self->sig_VodEmpty(nPlayId, sIotId);
+                    if (model.GetCloudRecords(sIotId).isEmpty())
+                        Later(self, [=] { emit self->sig_VodEmpty(nPlayId, sIotId); });
                     return;
                 }
                 int taken = 0;
@@ -499,18 +512,22 @@ void BL_VodPlayControl::SendDayRequest(Source source, quint64 generation, const 
                     day.awaiting = true;
                     day.nextBegin = beginTime;
                     day.nextEnd = nextBegin;
-                    emit self->sig_ContinueQueryCloudRecord(sIotId, beginTime, nextBegin, isAutoPlay, nPlayId);
+                    Later(self, [=] {
+                        emit self->sig_ContinueQueryCloudRecord(sIotId, beginTime, nextBegin, isAutoPlay,
+                                                                nPlayId);
+                    });
                 } else if (isAutoPlay) {
                     day.autoPlayPending = true;
-                    emit self->sig_playCloudRecord(nPlayId, sIotId);
+                    Later(self, [=] { emit self->sig_playCloudRecord(nPlayId, sIotId); });
                 }
-                emit self->sig_RefreshCloudRecord(sIotId);
+                Later(self, [=] { emit self->sig_RefreshCloudRecord(sIotId); });
                 return;
             }
 
             const QJsonArray list = data.value("data").toObject().value("TimeList").toArray();
             if (list.isEmpty()) {
-                if (model.GetSDRecords(sIotId).isEmpty()) emit self->sig_VodEmpty(nPlayId, sIotId);
+                if (model.GetSDRecords(sIotId).isEmpty())
+                    Later(self, [=] { emit self->sig_VodEmpty(nPlayId, sIotId); });
                 return;
             }
             qint64 maxEnd = 0;
@@ -538,13 +555,15 @@ void BL_VodPlayControl::SendDayRequest(Source source, quint64 generation, const 
                     day.awaiting = true;
                     day.nextBegin = maxEnd;
                     day.nextEnd = endTime;
-                    emit self->sig_ContinueQuerySDRecords(sIotId, maxEnd, endTime, false, nPlayId);
+                    Later(self, [=] {
+                        emit self->sig_ContinueQuerySDRecords(sIotId, maxEnd, endTime, false, nPlayId);
+                    });
                 }
             }
-            emit self->sig_RefreshSDRecords(sIotId);
+            Later(self, [=] { emit self->sig_RefreshSDRecords(sIotId); });
             if (isAutoPlay) {
                 day.autoPlayPending = true;
-                emit self->sig_playSDRecord(nPlayId, sIotId);
+                Later(self, [=] { emit self->sig_playSDRecord(nPlayId, sIotId); });
             }
         });
 }
@@ -558,7 +577,8 @@ void BL_VodPlayControl::CreateVodPlayers() {
         m_pVodPlayer[i] = createLVVodPlayer();
         if (m_pVodPlayer[i]) {
             m_pVodPlayer[i]->SetPlayerCallback(static_cast<ILVPlayerCallback*>(this), i);
-            m_pVodPlayer[i]->SetExternalRender(true, true, static_cast<ILVPlayerExternalRenderCallback*>(this), i);
+            m_pVodPlayer[i]->SetExternalRender(true, true,
+                                               static_cast<ILVPlayerExternalRenderCallback*>(this), i);
         } else {
             LOG(ERROR) << "createLVVodPlayer failed for player " << i;
         }
@@ -784,8 +804,8 @@ void BL_VodPlayControl::onTimerRender() {
 // Callbacks (library threads)
 
 void BL_VodPlayControl::onError(const LVErrorInfo_t& err, long userIndex) {
-    LOG(ERROR) << QString::asprintf("LVVodPlay[%ld] error: code=%d subCode=%d message=%s", userIndex, err.code,
-                                    err.subCode, err.message.c_str());
+    LOG(ERROR) << QString::asprintf("LVVodPlay[%ld] error: code=%d subCode=%d message=%s", userIndex,
+                                    err.code, err.subCode, err.message.c_str());
     if (!IsPlayer(userIndex)) {
         LOG(ERROR) << "Vod onError nPlayNum: " << userIndex;
         return;
@@ -902,7 +922,7 @@ void BL_VodPlayControl::onVideoFrameUpdate(int, int, int64_t timestampMs, long u
         play = m_playGeneration[i];
     }
     if (cloud) {
-        if (begin > 0) emit sig_CurVodPosition(i, begin + timestampMs);
+        if (begin > 0) ReportPosition(i, play, begin + timestampMs);
         return;
     }
     const IotModel& model = IotModel::instance();
@@ -915,10 +935,10 @@ void BL_VodPlayControl::onVideoFrameUpdate(int, int, int64_t timestampMs, long u
     } else {
         if (twoChannel && !info.parentIotId.isEmpty()) completionId = info.parentIotId;
         pos = model.GetIotProperties(device).SDPlayBackVersion >= 3 ? begin + timestampMs
-                                                                     : seekOffset + begin + timestampMs;
+                                                                    : seekOffset + begin + timestampMs;
     }
     if (pos <= end) {
-        emit sig_CurVodPosition(i, pos);
+        ReportPosition(i, play, pos);
         return;
     }
     LOG(WARNING) << "CurTimeMs[" << pos << "] over EndTimeMs[" << end << "].";
@@ -929,6 +949,16 @@ void BL_VodPlayControl::onVideoFrameUpdate(int, int, int64_t timestampMs, long u
         }
         StopPlayer(i);
         emit sig_VodPlayCompletion(completionId);
+    });
+}
+
+void BL_VodPlayControl::ReportPosition(int nPlayId, quint64 play, qint64 positionMs) {
+    PostToGui([this, nPlayId, play, positionMs] {
+        {
+            QMutexLocker lock(&m_sourceMutex);
+            if (m_playGeneration[nPlayId] != play) return;  // a frame of the play before
+        }
+        emit sig_CurVodPosition(nPlayId, positionMs);
     });
 }
 
@@ -998,7 +1028,8 @@ void BL_VodPlayControl::SeekTo(int nPlayId, qint64 timeStampSec) {
         RestartCardRange(nPlayId, device, timeStampSec);
         return;
     }
-    const Iot_Properties props = model.GetIotProperties(info.parentIotId.isEmpty() ? device : info.parentIotId);
+    const Iot_Properties props =
+        model.GetIotProperties(info.parentIotId.isEmpty() ? device : info.parentIotId);
     if (props.SDSeek != 1) {
         RestartCardRange(nPlayId, device, timeStampSec);
         return;

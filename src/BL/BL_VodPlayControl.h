@@ -24,9 +24,9 @@
 // carries the user's controls: seek, speed, pause, mute, snapshot and local recording.
 //
 // Everything runs on the GUI thread except the media library's callbacks and the IoT client's reply
-// handlers. The callbacks raise the frame flag, feed the sound output and report positions; the rest of
-// their work is queued to the GUI thread in order. Reply handlers append to VodModel and emit queued
-// signals; a newer day query of the same source and player makes the older one's replies void.
+// handlers. The callbacks raise the frame flag and feed the sound output; the rest of their work is
+// queued to the GUI thread in order. Reply handlers append to VodModel and queue their signals; a newer
+// day query makes the replies of the one in flight void. Every signal is emitted on the GUI thread.
 class BL_VodPlayControl : public QObject, public ILVPlayerCallback, public ILVPlayerExternalRenderCallback {
     Q_OBJECT
 
@@ -116,7 +116,8 @@ signals:
     void sig_VodFirstFrameArrived(int nPlayId);
     void sig_CurVodPosition(int nPlayId, qlonglong timestampInMs);
     void sig_VodPlayCompletion(QString sIotId);
-    void sig_AutoSeekToNextCloudRecord(int nPlayId, QString sIotId, QString sFileName, long seekToPositionInMs);
+    void sig_AutoSeekToNextCloudRecord(int nPlayId, QString sIotId, QString sFileName,
+                                       long seekToPositionInMs);
 
     void sig_VodSnapShotStatus(QString sIotId, int nStatus, QString sSnapShotFile);
     void sig_VodRecordStatus(QString sIotId, int nStatus, QString sRecordFile, long RecordTime);
@@ -137,7 +138,8 @@ public slots:
     void slot_StopVod(int nPlayId);
     void slot_playCloudRecord(int nPlayId, QString sIotId);
     void slot_playSDRecord(int nPlayId, QString sIotId);
-    void slot_AutoSeekToNextCloudRecord(int nPlayId, QString sIotId, QString sFileName, long seekToPositionInMs);
+    void slot_AutoSeekToNextCloudRecord(int nPlayId, QString sIotId, QString sFileName,
+                                        long seekToPositionInMs);
     void slot_VodEventMsg(int nPlayId, QString sCurIotId, qlonglong timeStampSec);
     void slot_DestroyVodPlayers();
     void onTimerRender();
@@ -159,8 +161,8 @@ private:
     void QueryCloudRecord(const QString& sIotId, const QDate& date, bool isAutoPlay, int nPlayId);
     void QuerySDRecord(const QString& sIotId, const QDate& date, bool isAutoPlay, int nPlayId);
     // The next request of a day query, if it is the one the last reply asked for.
-    void ContinueDayQuery(Source source, const QString& sIotId, qint64 beginTime, qint64 endTime, bool isAutoPlay,
-                          int nPlayId);
+    void ContinueDayQuery(Source source, const QString& sIotId, qint64 beginTime, qint64 endTime,
+                          bool isAutoPlay, int nPlayId);
     // Starts a new day query of that source for the player: the one in flight is void from now on.
     quint64 BeginDayQuery(Source source, int nPlayId, const QString& sIotId);
     void SendDayRequest(Source source, quint64 generation, const QString& sIotId, qint64 beginTime,
@@ -177,6 +179,8 @@ private:
     void SeekTo(int nPlayId, qint64 timeStampSec);
     void RestartCardRange(int nPlayId, const QString& sIotId, qint64 timeStampSec);
     void OnStateOnGui(int nPlayId, int state);
+    // Emits the position on the GUI thread unless another play has begun since the frame.
+    void ReportPosition(int nPlayId, quint64 play, qint64 positionMs);
     void StopRecording(int nPlayId);
     void ReleaseVodPlayers();
     void PostToGui(std::function<void()> fn);

@@ -91,7 +91,8 @@ int StartRecording(Player* player, const QString& path, qint64 nowMs, RecordFile
 
 // The same for the device's recording file, which *path receives (empty when refused).
 template <typename Player>
-int StartDeviceRecording(Player* player, const QString& iotId, qint64 nowMs, QString* path, RecordFiles* files) {
+int StartDeviceRecording(Player* player, const QString& iotId, qint64 nowMs, QString* path,
+                         RecordFiles* files) {
     *path = RecordPath(iotId);
     if (path->isEmpty()) return kRecordCannotOpen;
     return StartRecording(player, *path, nowMs, files);

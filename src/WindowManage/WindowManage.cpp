@@ -12,9 +12,9 @@
 #include "BL/BL_DeviceManage.h"
 #include "BL/BL_IotManage.h"
 #include "BL/BL_LivePlayControl.h"
-#include "BL/BL_VodPlayControl.h"
 #include "BL/BL_Login.h"
 #include "BL/BL_NetworkMonitor.h"
+#include "BL/BL_VodPlayControl.h"
 #include "Common/AccountRecords.h"
 #include "Common/Constants.h"
 #include "Common/CountryCodeConfig.h"
@@ -233,7 +233,8 @@ void WindowManage::ConnectPlaybackSignals() {
     BL_VodPlayControl* vod = m_vodControl;
     const auto queued = Qt::QueuedConnection;
 
-    connect(mainDlg, &UI_MainDlg::sig_QueryCloudMonthRecord, vod, &BL_VodPlayControl::slot_QueryCloudMonthRecord);
+    connect(mainDlg, &UI_MainDlg::sig_QueryCloudMonthRecord, vod,
+            &BL_VodPlayControl::slot_QueryCloudMonthRecord);
     connect(mainDlg, &UI_MainDlg::sig_QuerySDMonthRecord, vod, &BL_VodPlayControl::slot_QuerySDMonthRecord);
     connect(mainDlg, &UI_MainDlg::sig_QueryCloudRecord, vod, &BL_VodPlayControl::slot_QueryCloudRecord);
     connect(mainDlg, &UI_MainDlg::sig_QuerySDRecord, vod, &BL_VodPlayControl::slot_QuerySDRecord);
@@ -248,11 +249,13 @@ void WindowManage::ConnectPlaybackSignals() {
     connect(mainDlg, &UI_MainDlg::sig_VodRecorder, vod, &BL_VodPlayControl::slot_VodRecorder);
     connect(mainDlg, &UI_MainDlg::sig_DestroyVodPlayers, vod, &BL_VodPlayControl::slot_DestroyVodPlayers);
 
-    connect(vod, &BL_VodPlayControl::sig_CloudMonthRecord, mainDlg, &UI_MainDlg::slot_CloudMonthRecord, queued);
+    connect(vod, &BL_VodPlayControl::sig_CloudMonthRecord, mainDlg, &UI_MainDlg::slot_CloudMonthRecord,
+            queued);
     connect(vod, &BL_VodPlayControl::sig_SDMonthRecord, mainDlg, &UI_MainDlg::slot_SDMonthRecord, queued);
     connect(vod, &BL_VodPlayControl::sig_RefreshCloudRecord, mainDlg, &UI_MainDlg::slot_RefreshCloudRecord,
             queued);
-    connect(vod, &BL_VodPlayControl::sig_RefreshSDRecords, mainDlg, &UI_MainDlg::slot_RefreshSDRecords, queued);
+    connect(vod, &BL_VodPlayControl::sig_RefreshSDRecords, mainDlg, &UI_MainDlg::slot_RefreshSDRecords,
+            queued);
     connect(vod, &BL_VodPlayControl::sig_AutoSeekToNextCloudRecord, mainDlg,
             &UI_MainDlg::slot_AutoSeekToNextCloudRecord, queued);
     connect(vod, &BL_VodPlayControl::sig_CurVodPosition, mainDlg, &UI_MainDlg::slot_CurVodPosition, queued);
@@ -264,8 +267,8 @@ void WindowManage::ConnectPlaybackSignals() {
     connect(vod, &BL_VodPlayControl::sig_VodPlayCompletion, mainDlg, &UI_MainDlg::slot_VodPlayCompletion,
             queued);
     connect(vod, &BL_VodPlayControl::sig_VodPlayError, mainDlg, &UI_MainDlg::slot_VodPlayError, queued);
-    connect(vod, &BL_VodPlayControl::sig_VodFirstFrameArrived, mainDlg, &UI_MainDlg::slot_VodFirstFrameArrived,
-            queued);
+    connect(vod, &BL_VodPlayControl::sig_VodFirstFrameArrived, mainDlg,
+            &UI_MainDlg::slot_VodFirstFrameArrived, queued);
     connect(vod, &BL_VodPlayControl::sig_VodEmpty, mainDlg, &UI_MainDlg::slot_VodEmpty, queued);
 }
 

@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
     QSignalSpy updated(&devices, &BL_IotManage::sig_UpdateDeviceList);
     devices.UpdateDeviceList();
     if (!QTest::qWaitFor([&] { return updated.count() == 1; }, kWaitMs)) return Fail("no device list");
-    QTest::qWaitFor([&] { return IotModel::instance().GetIotProperties(kDevice).SDSeek == 1; }, 5000);
+    if (!QTest::qWaitFor([&] { return IotModel::instance().GetIotProperties(kDevice).StorageStatus == 1; },
+                         kWaitMs))
+        return Fail("no device properties");
 
     BL_VodPlayControl vod;
     vod.CreateVodPlayers();
@@ -144,12 +146,12 @@ int main(int argc, char** argv) {
     int starts = 0, seeks = 0;
     for (int round = 0; round < 5; ++round) {
         vod.StopAllPlayers();
-        QTest::qWaitFor([&] { return vod.PlayState(0) == 0; }, kWaitMs);
+        if (!QTest::qWaitFor([&] { return vod.PlayState(0) == 0; }, kWaitMs)) return Fail("no stop");
         const int i = files.size() - 1 - round * 7;
         frame.start(fileBegin(i) * 1000);
         vod.PlayCloudFile(0, kDevice, files.at(i).fileName, 0);
         const double start = frame.wait();
-        QTest::qWaitFor([&] { return vod.PlayState(0) == 2; }, kWaitMs);
+        if (!QTest::qWaitFor([&] { return vod.PlayState(0) == 2; }, kWaitMs)) return Fail("no play");
         const qint64 target = fileBegin(i - 3) + 20;
         frame.start(target * 1000);
         vod.slot_VodSeekTo(0, target);
@@ -163,11 +165,11 @@ int main(int argc, char** argv) {
 
     // Card: the whole day as one source, seeks inside the stream.
     vod.StopAllPlayers();
-    QTest::qWaitFor([&] { return vod.PlayState(0) == 0; }, kWaitMs);
+    if (!QTest::qWaitFor([&] { return vod.PlayState(0) == 0; }, kWaitMs)) return Fail("no stop");
     frame.start(Local(0, 0) * 1000);
     vod.PlaySDRange(0, kDevice, Local(0, 0), Local(23, 59, 59), 0);
     const double cardStart = frame.wait();
-    QTest::qWaitFor([&] { return vod.PlayState(0) == 2; }, kWaitMs);
+    if (!QTest::qWaitFor([&] { return vod.PlayState(0) == 2; }, kWaitMs)) return Fail("no play");
     QTest::qWait(300);
     const long rssBefore = RssKb();
     double cardSeekSum = 0;
@@ -181,8 +183,8 @@ int main(int argc, char** argv) {
     }
     const long rssAfter = RssKb();
     const double cardSeek = cardSeeks ? cardSeekSum / cardSeeks : -1;
-    std::printf("card:  plain start %.1f ms, in-stream seek %.1f ms (%.2fx), %d of %d seeks landed\n", cardStart,
-                cardSeek, cardStart > 0 ? cardSeek / cardStart : 0.0, cardSeeks, kSeeks);
+    std::printf("card:  plain start %.1f ms, in-stream seek %.1f ms (%.2fx), %d of %d seeks landed\n",
+                cardStart, cardSeek, cardStart > 0 ? cardSeek / cardStart : 0.0, cardSeeks, kSeeks);
     std::printf("memory over %d seeks: %ld kB -> %ld kB (%+ld kB)\n", kSeeks, rssBefore, rssAfter,
                 rssAfter - rssBefore);
 
@@ -200,8 +202,9 @@ int main(int argc, char** argv) {
     QString name;
     qint64 offset = 0;
     for (int i = 0; i < 100; ++i) model.FindCloudSegment(kDevice, Local(23, 0), name, offset);
-    std::printf("FindCloudSegment over %d files: %.1f us a call on average, %.1f us for an instant after all "
-                "(%d found)\n",
-                int(files.size()), perCall, t.nsecsElapsed() / 1e3 / 100, found);
+    std::printf(
+        "FindCloudSegment over %d files: %.1f us a call on average, %.1f us for an instant after all "
+        "(%d found)\n",
+        int(files.size()), perCall, t.nsecsElapsed() / 1e3 / 100, found);
     return 0;
 }

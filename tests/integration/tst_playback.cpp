@@ -11,11 +11,11 @@
 #include "BL/BL_IotManage.h"
 #include "BL/BL_VodPlayControl.h"
 #include "CloudSim.h"
-#include "DeviceCloudSignIn.h"
 #include "Common/ConfigMgr.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
 #include "Common/VodModel.h"
+#include "DeviceCloudSignIn.h"
 #include "TestSupport.h"
 #include "lvmedia_sim.h"
 
@@ -72,7 +72,8 @@ class TestPlayback : public QObject {
         }
         int number = 0;
         int64_t seconds = 0;
-        const bool ok = lvsim::decodeBlockCode(frame.data, frame.width, frame.height, frame.width, &number, &seconds);
+        const bool ok =
+            lvsim::decodeBlockCode(frame.data, frame.width, frame.height, frame.width, &number, &seconds);
         p->ReleaseYuvFrame();
         *second = seconds;
         return ok;
@@ -114,9 +115,11 @@ private slots:
         m_devices->UpdateDeviceList();
         QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, kWaitMs);
         // The properties the players read have arrived.
-        QTRY_COMPARE_WITH_TIMEOUT(IotModel::instance().GetIotProperties(kNy).TimeZone, QString("-05:00"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(IotModel::instance().GetIotProperties(kNy).TimeZone, QString("-05:00"),
+                                  kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(IotModel::instance().GetIotProperties(kOld).SDSeek, 0, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!IotModel::instance().GetDeviceInfo(kChannel).parentIotId.isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!IotModel::instance().GetDeviceInfo(kChannel).parentIotId.isEmpty(),
+                                 kWaitMs);
 
         m_vod = std::make_unique<BL_VodPlayControl>();
         m_vod->SetMonotonicClock([this] { return m_fakeNowMs; });
@@ -142,8 +145,10 @@ private slots:
         QCOMPARE(more.count(), 1);
         const QVector<CloudRecord_t> list = model().GetCloudRecords(kCam);
         QCOMPARE(list.size(), 720);
-        QCOMPARE(QDateTime::fromString(list.first().beginTimeUTC, Qt::ISODate).toSecsSinceEpoch(), Local(23, 58));
-        QCOMPARE(QDateTime::fromString(list.last().beginTimeUTC, Qt::ISODate).toSecsSinceEpoch(), Local(0, 0));
+        QCOMPARE(QDateTime::fromString(list.first().beginTimeUTC, Qt::ISODate).toSecsSinceEpoch(),
+                 Local(23, 58));
+        QCOMPARE(QDateTime::fromString(list.last().beginTimeUTC, Qt::ISODate).toSecsSinceEpoch(),
+                 Local(0, 0));
 
         const QList<CloudSimRequest> pages = m_sim.requests(kRecords);
         QCOMPARE(pages.size(), 2);
@@ -203,17 +208,21 @@ private slots:
         QCOMPARE(m_sim.requests(kRecords).size(), 2);  // no follow-up of the old day
     }
 
-    // New York's 2024-03-10 has 23 hours: the day runs from 00:00 EST to 23:59:59 EDT, the neighbours stay out.
+    // New York's 2024-03-10 has 23 hours: the day runs from 00:00 EST to 23:59:59 EDT, the neighbours stay
+    // out.
     void daylightSavingDay() {
         m_vod->slot_PlayCloudVod(kNy, QDate(2024, 3, 10));
         QTRY_VERIFY_WITH_TIMEOUT(m_vod->PlayState(0) == 2, kWaitMs);
         const QVector<CloudRecord_t> cloud = model().GetCloudRecords(kNy);
         QStringList begins;
         for (const CloudRecord_t& r : cloud) begins << r.beginTimeUTC;
-        QCOMPARE(begins, (QStringList{"2024-03-11T03:30:00Z", "2024-03-10T07:30:00Z", "2024-03-10T05:30:00Z"}));
+        QCOMPARE(begins,
+                 (QStringList{"2024-03-11T03:30:00Z", "2024-03-10T07:30:00Z", "2024-03-10T05:30:00Z"}));
         const QJsonObject day = ParamsOf(m_sim.requests(kRecords).first());
-        QCOMPARE(qint64(day.value("beginTime").toDouble()), QDateTime::fromString("2024-03-10T05:00:00Z", Qt::ISODate).toSecsSinceEpoch());
-        QCOMPARE(qint64(day.value("endTime").toDouble()), QDateTime::fromString("2024-03-11T03:59:59Z", Qt::ISODate).toSecsSinceEpoch());
+        QCOMPARE(qint64(day.value("beginTime").toDouble()),
+                 QDateTime::fromString("2024-03-10T05:00:00Z", Qt::ISODate).toSecsSinceEpoch());
+        QCOMPARE(qint64(day.value("endTime").toDouble()),
+                 QDateTime::fromString("2024-03-11T03:59:59Z", Qt::ISODate).toSecsSinceEpoch());
 
         m_vod->slot_PlaySDVod(kNy, QDate(2024, 3, 10));
         QTRY_VERIFY_WITH_TIMEOUT(m_vod->PlayState(0) == 2 && !m_vod->IsCloud(), kWaitMs);

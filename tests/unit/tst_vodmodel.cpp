@@ -66,15 +66,21 @@ private slots:
         QTest::addColumn<QStringList>("spans");  // newest first, "name begin end"
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("next");  // empty: none
-        QTest::newRow("older to newer") << QStringList{"A 10:00 10:10", "B 09:00 09:30"} << "B" << "A";
-        QTest::newRow("the newest has none") << QStringList{"A 10:00 10:10", "B 09:00 09:30"} << "A" << "";
+        QTest::newRow("older to newer") << QStringList{"A 10:00 10:10", "B 09:00 09:30"} << "B"
+                                        << "A";
+        QTest::newRow("the newest has none") << QStringList{"A 10:00 10:10", "B 09:00 09:30"} << "A"
+                                             << "";
         QTest::newRow("overlap skipped")
-            << QStringList{"A 10:00 10:10", "B 09:55 10:05", "C 09:00 09:30"} << "C" << "B";
+            << QStringList{"A 10:00 10:10", "B 09:55 10:05", "C 09:00 09:30"} << "C"
+            << "B";
         QTest::newRow("nothing after an overlapped newer file")
-            << QStringList{"A 10:00 10:10", "B 09:55 10:05", "C 09:00 09:30"} << "B" << "";
-        QTest::newRow("unknown file") << QStringList{"A 10:00 10:10"} << "Z" << "";
+            << QStringList{"A 10:00 10:10", "B 09:55 10:05", "C 09:00 09:30"} << "B"
+            << "";
+        QTest::newRow("unknown file") << QStringList{"A 10:00 10:10"} << "Z"
+                                      << "";
         QTest::newRow("duplicate name: the later index counts")
-            << QStringList{"A 11:00 11:10", "D 10:00 10:10", "A 09:00 09:30"} << "A" << "D";
+            << QStringList{"A 11:00 11:10", "D 10:00 10:10", "A 09:00 09:30"} << "A"
+            << "D";
     }
     void nextCloudFile() {
         QFETCH(QStringList, spans);
@@ -133,7 +139,8 @@ private slots:
             });
         }
         int reads = 0;
-        while (std::any_of(writers.begin(), writers.end(), [](const QFuture<void>& f) { return !f.isFinished(); })) {
+        while (std::any_of(writers.begin(), writers.end(),
+                           [](const QFuture<void>& f) { return !f.isFinished(); })) {
             const QVector<SDRecord_t> copy = model().GetSDRecords(dev);
             QVERIFY(copy.size() <= kThreads * kEach);
             ++reads;

@@ -22,7 +22,8 @@ qint64 Local(int h, int m = 0, int s = 0) {
     return QDateTime(kDay, QTime(h, m, s), QTimeZone(8 * 3600)).toSecsSinceEpoch();
 }
 
-Iot_DeviceInfo Device(const QString& id, const QString& parent = QString(), const QString& key = "pk-camera") {
+Iot_DeviceInfo Device(const QString& id, const QString& parent = QString(),
+                      const QString& key = "pk-camera") {
     Iot_DeviceInfo d;
     d.iotId = id;
     d.productKey = key;
@@ -41,28 +42,30 @@ class Cloud {
 public:
     using Reply = std::function<QJsonObject(const Sent&)>;
     void install() {
-        iotsim::setResponder([this](const IotRequest& request, IotResponse* response, IotException* exception) {
-            Sent s{QString::fromStdString(request.path),
-                   QJsonDocument::fromJson(QByteArray::fromStdString(request.params)).object()};
-            Reply reply;
-            int code;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_sent.push_back(s);
-                reply = m_reply;
-                code = m_code;
-            }
-            if (code < 0) {
-                exception->code = 503;
-                exception->message = "unreachable";
-                return false;
-            }
-            response->code = code;
-            response->message = code == 200 ? "" : "refused";
-            response->data = m_raw.empty() ? QJsonDocument(reply ? reply(s) : QJsonObject()).toJson().toStdString()
-                                           : m_raw;
-            return true;
-        });
+        iotsim::setResponder(
+            [this](const IotRequest& request, IotResponse* response, IotException* exception) {
+                Sent s{QString::fromStdString(request.path),
+                       QJsonDocument::fromJson(QByteArray::fromStdString(request.params)).object()};
+                Reply reply;
+                int code;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_sent.push_back(s);
+                    reply = m_reply;
+                    code = m_code;
+                }
+                if (code < 0) {
+                    exception->code = 503;
+                    exception->message = "unreachable";
+                    return false;
+                }
+                response->code = code;
+                response->message = code == 200 ? "" : "refused";
+                response->data = m_raw.empty()
+                                     ? QJsonDocument(reply ? reply(s) : QJsonObject()).toJson().toStdString()
+                                     : m_raw;
+                return true;
+            });
     }
     void set(Reply reply, int code = 200, const std::string& raw = std::string()) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,7 +125,8 @@ private slots:
                            Device("t3", "triple", "pk-dual-lens")};
         Iot_DeviceInfo nvr = Device("nvr", QString(), "pk-recorder");
         nvr.children = {Device("nvr-ch1", "nvr")};
-        IotModel::instance().SetDeviceList(QVector<Iot_DeviceInfo>{Device("cam"), Device("old"), dual, triple, nvr});
+        IotModel::instance().SetDeviceList(
+            QVector<Iot_DeviceInfo>{Device("cam"), Device("old"), dual, triple, nvr});
         SetProperties("old", [](Iot_Properties& p) {
             p.SDSeekPlayUseMS = 0;
             p.SDPlayBackVersion = 2;
@@ -165,9 +169,13 @@ private slots:
     void cloudPagingIsCapped() {
         m_cloud.set([](const Sent& s) {
             const qint64 end = qint64(s.params.value("endTime").toDouble());
-            const QJsonObject file{{"beginTimeUTC", Iso(end - 60)}, {"endTimeUTC", Iso(end - 30)},
-                                   {"fileName", QString("f%1").arg(end)}, {"recordType", 1}, {"streamType", 0}};
-            return QJsonObject{{"nextValid", true}, {"nextBeginTime", double(end - 61)},
+            const QJsonObject file{{"beginTimeUTC", Iso(end - 60)},
+                                   {"endTimeUTC", Iso(end - 30)},
+                                   {"fileName", QString("f%1").arg(end)},
+                                   {"recordType", 1},
+                                   {"streamType", 0}};
+            return QJsonObject{{"nextValid", true},
+                               {"nextBeginTime", double(end - 61)},
                                {"recordFileList", QJsonArray{file}}};
         });
         QSignalSpy play(m_vod.get(), &BL_VodPlayControl::sig_playCloudRecord);
@@ -189,8 +197,8 @@ private slots:
     void cloudPagingNeedsProgress() {
         QFETCH(double, next);
         m_cloud.set([next](const Sent&) {
-            const QJsonObject file{{"beginTimeUTC", Iso(Local(9))}, {"endTimeUTC", Iso(Local(9, 1))},
-                                   {"fileName", "f"}};
+            const QJsonObject file{
+                {"beginTimeUTC", Iso(Local(9))}, {"endTimeUTC", Iso(Local(9, 1))}, {"fileName", "f"}};
             return QJsonObject{{"nextValid", true},
                                {"nextBeginTime", next < 0 ? QJsonValue("soon") : QJsonValue(next)},
                                {"recordFileList", QJsonArray{file}}};
@@ -338,11 +346,13 @@ private slots:
         lvsim::DeviceFacts f;
         f.cardSegments = {{Local(0), Local(23), 1}};
         lvsim::setDeviceFacts("nvr-ch1", f);
-        const qint64 t = QDateTime(QDate(2024, 7, 1), QTime(20, 0), Qt::UTC).toSecsSinceEpoch();  // 04:00 on the 2nd
+        const qint64 t =
+            QDateTime(QDate(2024, 7, 1), QTime(20, 0), Qt::UTC).toSecsSinceEpoch();  // 04:00 on the 2nd
         m_vod->slot_VodEventMsg(0, "nvr-ch1", t);
         const lvsim::PlayerInfo info = Inspect(0);
         QCOMPARE(info.beginSec, t);
-        QCOMPARE(info.endSec, QDateTime(QDate(2024, 7, 2), QTime(23, 59, 59), QTimeZone(8 * 3600)).toSecsSinceEpoch());
+        QCOMPARE(info.endSec,
+                 QDateTime(QDate(2024, 7, 2), QTime(23, 59, 59), QTimeZone(8 * 3600)).toSecsSinceEpoch());
         QCOMPARE(BL_VodPlayControl::DeviceEndOfDay("nvr-ch1", t), info.endSec);
     }
 
