@@ -372,6 +372,53 @@ private slots:
         settle();
         QCOMPARE(Inspect(0).seeks.size(), seeks);
     }
+
+    // A two-channel device plays its two channels side by side, each reporting its own positions.
+    void twoChannelDevicePlaysBothChannels() {
+        lvsim::DeviceFacts f;
+        f.firstFrameDelayMs = 20;
+        f.cardSegments = {{Local(9), Local(10), 1}};
+        lvsim::setDeviceFacts("lens1", f);
+        lvsim::setDeviceFacts("lens2", f);
+        m_cloud.set([](const Sent& s) {
+            const bool before = s.params.value("args").toObject().value("BeginTime").toDouble() < Local(10);
+            return CardPage(before ? QJsonArray{Segment(Local(9), Local(10))} : QJsonArray());
+        });
+        QSignalSpy positions(m_vod.get(), &BL_VodPlayControl::sig_CurVodPosition);
+        m_vod->slot_PlaySDVod("lens1", kDay);
+        QTRY_VERIFY_WITH_TIMEOUT(m_vod->PlayState(0) == 2 && m_vod->PlayState(1) == 2, kWait);
+        QCOMPARE(m_vod->PlayerDevice(0), QString("lens1"));
+        QCOMPARE(m_vod->PlayerDevice(1), QString("lens2"));
+        QTRY_VERIFY_WITH_TIMEOUT(positions.count() > 10, kWait);
+        QSet<int> players;
+        for (const QList<QVariant>& p : positions) {
+            players << p.at(0).toInt();
+            QVERIFY(p.at(1).toLongLong() >= Local(9) * 1000 && p.at(1).toLongLong() < Local(9, 1) * 1000);
+        }
+        QCOMPARE(players, (QSet<int>{0, 1}));
+        // Both channels' card lists were asked for.
+        QTRY_COMPARE_WITH_TIMEOUT(VodModel::instance().GetSDRecords("lens2").size(), 1, kWait);
+        QCOMPARE(VodModel::instance().GetSDRecords("lens1").size(), 1);
+    }
+
+    // A new sign-in makes a new pair of players and releases the earlier pair.
+    void newPlayersReplaceTheEarlier() {
+        auto vodPlayers = [] {
+            int n = 0;
+            for (const lvsim::ObjectEntry& e : lvsim::objects()) n += e.kind == lvsim::Kind::Vod ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(vodPlayers(), 2);
+        AudioPlay* before = m_vod->Audio(0);
+        m_vod->CreateVodPlayers();
+        QCOMPARE(vodPlayers(), 2);
+        QVERIFY(m_vod->Audio(0) && m_vod->Audio(0) != before);
+        QVERIFY(m_vod->IsMuted(0) && m_vod->IsMuted(1));
+        m_vod->slot_DestroyVodPlayers();
+        QCOMPARE(vodPlayers(), 0);
+        QVERIFY(!m_vod->Player(0) && !m_vod->Audio(1));
+        m_vod->CreateVodPlayers();
+    }
 };
 
 KVS_TEST_MAIN(TestVodPlay)
