@@ -419,6 +419,50 @@ private slots:
         QVERIFY(!m_vod->Player(0) && !m_vod->Audio(1));
         m_vod->CreateVodPlayers();
     }
+
+    // Without play-first, the card day plays from the first reply as one source over the listed span,
+    // gaps included; a reply of only empty segments stores nothing, goes no further and starts nothing.
+    void cardAutoPlay_data() {
+        QTest::addColumn<QJsonArray>("reply");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("two segments")
+            << QJsonArray{Segment(Local(10), Local(10, 30)), Segment(Local(11), Local(11, 30))} << true;
+        QTest::newRow("only empty segments")
+            << QJsonArray{Segment(Local(10), Local(10)), Segment(Local(11), Local(11))} << false;
+    }
+    void cardAutoPlay() {
+        QFETCH(QJsonArray, reply);
+        QFETCH(bool, plays);
+        SetProperties("cam", [](Iot_Properties& p) { p.SDPlayFirst = 0; });
+        lvsim::DeviceFacts f;
+        f.cardSegments = {{Local(10), Local(10, 30), 1}, {Local(11), Local(11, 30), 1}};
+        lvsim::setDeviceFacts("cam", f);
+        m_cloud.set([reply](const Sent& s) {
+            const bool first = s.params.value("args").toObject().value("BeginTime").toDouble() < Local(10);
+            return CardPage(first ? reply : QJsonArray());
+        });
+        QSignalSpy refresh(m_vod.get(), &BL_VodPlayControl::sig_RefreshSDRecords);
+        QSignalSpy autoPlay(m_vod.get(), &BL_VodPlayControl::sig_playSDRecord);
+        const size_t callsBefore = Inspect(0).calls.size();
+        m_vod->slot_PlaySDVod("cam", kDay);
+        QTRY_COMPARE_WITH_TIMEOUT(autoPlay.count(), 1, kWait);
+        settle();
+        QCOMPARE(refresh.count(), 1);
+        const lvsim::PlayerInfo info = Inspect(0);
+        if (plays) {
+            QCOMPARE(info.beginSec, Local(10));
+            QCOMPARE(info.endSec, Local(11, 30));
+            QCOMPARE(int(m_cloud.sent().size()), 2);  // the second page adds nothing
+        } else {
+            QVERIFY(VodModel::instance().GetSDRecords("cam").isEmpty());
+            QCOMPARE(int(m_cloud.sent().size()), 1);
+            bool started = false;
+            for (size_t i = callsBefore; i < info.calls.size(); ++i)
+                started |= info.calls[i] == "StartPlay()";
+            QVERIFY(!started);
+        }
+        SetProperties("cam", [](Iot_Properties& p) { p.SDPlayFirst = 1; });
+    }
 };
 
 KVS_TEST_MAIN(TestVodPlay)
