@@ -579,7 +579,8 @@ private:
         QFile extFile(ext);
         if (!extFile.open(QIODevice::WriteOnly)) return fail("cannot write " + ext);
         extFile.write(
-            "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+            "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:*.localhost,DNS:*.oss-china.localhost,DNS:*.oss-europe.localhost,DNS:*.oss-america.localhost,DNS:*.oss-singapore.localhost\n"
+            "basicConstraints=CA:FALSE\n"
             "extendedKeyUsage=serverAuth\n");
         extFile.close();
         QString err;
@@ -641,6 +642,7 @@ private:
             {"mqtt_host", "127.0.0.1"},
             {"mqtt_port", m_mqttPort},
             {"ca_file", m_caFile},
+            {"oss_connect_to", QStringLiteral("127.0.0.1:%1").arg(m_port)},
             {"iot_app_key",
              QString::number(QRandomGenerator::global()->bounded(100000000)).rightJustified(8, '0')},
             {"iot_security_blob", QString::fromLatin1(randomBytes(258).toBase64())}};
