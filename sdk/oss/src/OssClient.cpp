@@ -13,7 +13,33 @@ namespace {
 
 struct Upload {
     FILE* file = nullptr;
+    // Stall watch: the last moment any byte moved either way.
+    curl_off_t moved = -1;
+    struct timespec lastMove {};
+    long stallLimitMs = 0;
+    bool stalled = false;
 };
+
+long MsSince(const struct timespec& then) {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - then.tv_sec) * 1000L + (now.tv_nsec - then.tv_nsec) / 1000000L;
+}
+
+int WatchProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto* upload = static_cast<Upload*>(user);
+    const curl_off_t moved = downloaded + uploaded;
+    if (moved != upload->moved) {
+        upload->moved = moved;
+        clock_gettime(CLOCK_MONOTONIC, &upload->lastMove);
+        return 0;
+    }
+    if (MsSince(upload->lastMove) > upload->stallLimitMs) {
+        upload->stalled = true;
+        return 1;  // ends the transfer
+    }
+    return 0;
+}
 
 size_t ReadChunk(char* buffer, size_t size, size_t count, void* user) {
     auto* upload = static_cast<Upload*>(user);
@@ -128,10 +154,12 @@ PutObjectOutcome OssClient::PutOnce(const std::string& bucket, const std::string
     if (!m_configuration.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, m_configuration.caFile.c_str());
     if (connectTo) curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_configuration.connectTimeoutMs);
-    // The request time-out is a stall limit: less than one byte a second for that long ends the transfer.
-    const long stallSeconds = m_configuration.requestTimeoutMs <= 1000 ? 1 : m_configuration.requestTimeoutMs / 1000;
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    // The request time-out is a stall limit: no byte moving either way for that long ends the transfer.
+    upload.stallLimitMs = m_configuration.requestTimeoutMs;
+    clock_gettime(CLOCK_MONOTONIC, &upload.lastMove);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, WatchProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
 
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
@@ -141,6 +169,7 @@ PutObjectOutcome OssClient::PutOnce(const std::string& bucket, const std::string
     curl_easy_cleanup(curl);
     fclose(upload.file);
 
+    if (upload.stalled) return PutObjectOutcome(OssError("RequestTimeout", "no progress within the request time-out"));
     if (result != CURLE_OK) {
         OssError error("ClientError", errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(result)));
         return PutObjectOutcome(error);
