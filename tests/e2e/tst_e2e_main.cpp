@@ -15,7 +15,7 @@
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"
-#include "Common/EncrptyUserConfig.h"
+#include "Common/UploadDumpLog.h"
 #include "Common/IotModel.h"
 #include "TestSupport.h"
 #include "UiProbe.h"
@@ -26,6 +26,7 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
 #include "UI/MainWindow/UI_MainDlg.h"
+#include "UI/MainWindow/UI_MenuBar.h"
 #include "UI/MainWindow/UI_NetworkTips.h"
 #include "WindowManage/WindowManage.h"
 
@@ -188,17 +189,14 @@ private slots:
         UiProbe::SignIn(login, kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, kDevices), 30000);
+        // The menu bar shows the account's name; the profile remembers the sign-in.
+        QTRY_COMPARE_WITH_TIMEOUT(main->menuBar()->findChild<QPushButton*>("pushButton_UserInfo")->text(),
+                                  QString("Lin"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(root.signInLogic()->uploader()->delayTimer()->isActive(), 20000);
         emit main->personalCenter()->sig_Logout();
         QTRY_VERIFY(login->isVisible());
 
-        // The sign-in is remembered as the account part does it; the same account signs in again.
-        LoginRecord_t remembered;
-        remembered.index = 86;
-        remembered.region = "cn";
-        remembered.key = kAccount;
-        remembered.value = kPassword;
-        remembered.head = DataFolder() + "/avatar.jpg";
-        QVERIFY(EncrptyUserConfig::instance().SaveUserConfig(remembered));
+        // The same account signs in again.
         UiProbe::SignIn(login, kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
         QVERIFY(login->IsContinueLastPlay());
