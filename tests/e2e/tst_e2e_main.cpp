@@ -3,6 +3,7 @@
 // return with the network dialog, live play with a local recording, sign-out back to the login window,
 // a second sign-in of the same account, and closing the window, which finishes the recording before the
 // process would end.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -26,6 +27,7 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
 #include "UI/MainWindow/UI_MainDlg.h"
+#include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
 #include "UI/MainWindow/UI_MenuBar.h"
 #include "UI/MainWindow/UI_NetworkTips.h"
 #include "WindowManage/WindowManage.h"
@@ -193,6 +195,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(main->menuBar()->findChild<QPushButton*>("pushButton_UserInfo")->text(),
                                   QString("Lin"), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(root.signInLogic()->uploader()->delayTimer()->isActive(), 20000);
+
+        // A new photo chosen in the profile dialog goes to the object store and shows in the menu bar.
+        QImage photo(96, 96, QImage::Format_RGB32);
+        photo.fill(QColor(20, 200, 60));
+        const QString chosen = TestSupport::dataFolder() + "/../chosen.png";
+        QVERIFY(photo.save(chosen));
+        auto* icon = main->menuBar()->findChild<QLabel*>("IconLabel");
+        emit main->menuBar()->editUserInfo()->sig_ChangeUserPhoto(chosen.toStdString());
+        QTRY_COMPARE_WITH_TIMEOUT(main->menuBar()->editUserInfo()->UserPhoto(), DataFolder() + "/avatar.jpg", 20000);
+        const QImage shown = icon->pixmap(Qt::ReturnByValue).toImage();
+        const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(centre.green() > 150 && centre.red() < 80, qPrintable(centre.name()));
+        QVERIFY(m_sim.objectKeys().filter(QRegularExpression("^avatar/10000001/[0-9]{14}\\.jpg$")).size() == 1);
+        screenshot(main, "e2e_main_photo");
+
         emit main->personalCenter()->sig_Logout();
         QTRY_VERIFY(login->isVisible());
 
