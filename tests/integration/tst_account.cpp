@@ -286,6 +286,35 @@ private slots:
         QCOMPARE(recorded("dumpRecord", "dumpName").size(), 2);
     }
 
+    void runsNeverOverlap() {
+        QVERIFY(writeFile(DataFolder() + "/log/first.INFO.1.log", "1\n"));
+        BL_Login login;
+        UploadDumpLog* up = login.uploader();
+        login.GetLoginAccountInfo();
+        QTRY_VERIFY_WITH_TIMEOUT(up->delayTimer()->isActive(), 15000);
+        QVERIFY(m_sim.stallUploads(1, 1500));
+        QSignalSpy finished(up, &UploadDumpLog::sig_RunFinished);
+        QVERIFY(TestSupport::FireTimer(up->delayTimer()));
+        QVERIFY(up->isRunning());
+        // A second request while the first run's upload hangs: it waits for the first to end.
+        QTRY_VERIFY_WITH_TIMEOUT(!uploads().isEmpty(), 10000);
+        QVERIFY(writeFile(DataFolder() + "/log/second.INFO.2.log", "2\n"));
+        up->StartUpload(kUid);
+        QTRY_VERIFY(up->delayTimer()->isActive());
+        QVERIFY(TestSupport::FireTimer(up->delayTimer()));
+        QVERIFY(up->isRunning());
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(m_sim.objects().size(), 2);
+        QCOMPARE(recorded("logRecord", "logName").size(), 2);
+        // The second run asked for its credentials only after the first had stored its file.
+        const QList<CloudSimRequest> sts = m_sim.requests(API_STS_TOKEN);
+        const QList<CloudSimRequest> puts = uploads();
+        QCOMPARE(sts.size(), 2);
+        QCOMPARE(puts.size(), 2);
+        QVERIFY(sts.at(1).timeMs >= puts.at(0).timeMs + 1000);
+    }
+
     void failedUploadOfferedAgain() {
         const QString logs = DataFolder() + "/log/";
         QVERIFY(writeFile(logs + "a.INFO.1.log", "a\n"));

@@ -95,7 +95,7 @@ public:
     long requestTimeoutMs = 3000;   // longest time without any transfer progress
     long connectTimeoutMs = 5000;
     std::shared_ptr<RetryStrategy> retryStrategy;  // none: no retries
-    std::string caFile;             // extra trusted CA bundle (PEM); empty: the system's
+    std::string caFile;             // extra trusted CA bundle (PEM), beside the system's certificates
     // "host:port" every connection goes to instead of the endpoint's address; the Host header, the TLS
     // name check and the signature keep the endpoint's name.
     std::string connectTo;

@@ -11,6 +11,9 @@ namespace oss {
 
 namespace {
 
+// The system's hashed certificate folder.
+const char* const kSystemCertFolder = "/etc/ssl/certs";
+
 struct Upload {
     FILE* file = nullptr;
     // Stall watch: the last moment any byte moved either way.
@@ -151,7 +154,13 @@ PutObjectOutcome OssClient::PutOnce(const std::string& bucket, const std::string
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_configuration.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, m_configuration.caFile.c_str());
+    if (!m_configuration.caFile.empty()) {
+        // The extra bundle is trusted beside the system's certificates, never instead of them.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_configuration.caFile.c_str());
+        struct stat systemCerts {};
+        if (stat(kSystemCertFolder, &systemCerts) == 0 && S_ISDIR(systemCerts.st_mode))
+            curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCertFolder);
+    }
     if (connectTo) curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_configuration.connectTimeoutMs);
     // The request time-out is a stall limit: no byte moving either way for that long ends the transfer.
