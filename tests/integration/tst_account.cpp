@@ -170,7 +170,7 @@ private slots:
         QVERIFY(writeFile(file, "refused\n"));
         Credentials cr = fetchCredentials();
         if (fault == "secret") cr.secret += "x";
-        if (fault == "token") cr.token = "0" + cr.token.mid(1);
+        if (fault == "token") cr.token = (cr.token.startsWith('0') ? "1" : "0") + cr.token.mid(1);
         if (fault == "id") cr.id += "9";
         if (fault == "expired") QVERIFY(m_sim.expireStorageCredentials());
         if (fault == "region") cr.region = "eu-central-1";
