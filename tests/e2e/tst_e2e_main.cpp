@@ -59,6 +59,21 @@ class TestE2EMain : public QObject {
 
 
 
+    static bool writeFile(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+
+    // Ends the upload's 20 s wait now and waits for the run.
+    static void runUpload(WindowManage& root) {
+        UploadDumpLog* up = root.signInLogic()->uploader();
+        QTRY_VERIFY_WITH_TIMEOUT(up->delayTimer()->isActive(), 20000);
+        QSignalSpy finished(up, &UploadDumpLog::sig_RunFinished);
+        QVERIFY(TestSupport::FireTimer(up->delayTimer()));
+        QVERIFY(finished.wait(30000));
+    }
+
     void screenshot(QWidget* w, const QString& name) {
         const QImage image = w->grab().toImage();
         QVERIFY(UiProbe::NotUniform(image));
@@ -185,6 +200,10 @@ private slots:
     }
 
     void sameAccountAgainThenClose() {
+        // A log file and a crash report from earlier runs.
+        const QString logName = "KVS.host.root.log.INFO.20240305-101010.42.log";
+        QVERIFY(writeFile(DataFolder() + "/log/" + logName, "earlier run\n"));
+        QVERIFY(writeFile(DataFolder() + "/dumps/crash-7.dmp", "signal 11\n"));
         WindowManage root(true, Options());
         UI_MainLogin* login = root.loginWindow();
         UI_MainDlg* main = root.mainDialog();
@@ -194,7 +213,10 @@ private slots:
         // The menu bar shows the account's name; the profile remembers the sign-in.
         QTRY_COMPARE_WITH_TIMEOUT(main->menuBar()->findChild<QPushButton*>("pushButton_UserInfo")->text(),
                                   QString("Lin"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(root.signInLogic()->uploader()->delayTimer()->isActive(), 20000);
+        // 20 s later the log and the crash report reach the object store.
+        runUpload(root);
+        const QString folder = "pc_log/10000001/" + QDate::currentDate().toString("yyyyMMdd");
+        QCOMPARE(m_sim.objectKeys(), (QStringList{folder + "/dumps/crash-7.dmp", folder + "/log/" + logName}));
 
         // A new photo chosen in the profile dialog goes to the object store and shows in the menu bar.
         QImage photo(96, 96, QImage::Format_RGB32);
@@ -217,6 +239,10 @@ private slots:
         UiProbe::SignIn(login, kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
         QVERIFY(login->IsContinueLastPlay());
+        // Nothing is sent twice.
+        const int stored = m_sim.objects().size();
+        runUpload(root);
+        QCOMPARE(m_sim.objects().size(), stored);
         QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, kDevices), 30000);
         // The first list takes up the remembered layout.
         QTRY_VERIFY(!login->IsContinueLastPlay());
