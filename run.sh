@@ -45,13 +45,14 @@ build() {
 make_ca() {
   local dir="$RUNDIR/certs"
   mkdir -p "$dir"
-  if [ ! -f "$dir/ca.pem" ] || [ ! -f "$dir/server.pem" ]; then
+  # A certificate from before the object-store hosts is made anew.
+  if [ ! -f "$dir/ca.pem" ] || [ ! -f "$dir/server.pem" ] || ! grep -q oss-china "$dir/server.ext" 2>/dev/null; then
     log "creating the local test CA"
     openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=KVS local test CA" \
       -keyout "$dir/ca.key" -out "$dir/ca.pem" >/dev/null 2>&1
     openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
       -keyout "$dir/server.key" -out "$dir/server.csr" >/dev/null 2>&1
-    printf 'subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:*.localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' \
+    printf 'subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:*.localhost,DNS:*.oss-china.localhost,DNS:*.oss-europe.localhost,DNS:*.oss-america.localhost,DNS:*.oss-singapore.localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' \
       > "$dir/server.ext"
     openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
       -days 3650 -extfile "$dir/server.ext" -out "$dir/server.pem" >/dev/null 2>&1
@@ -117,6 +118,7 @@ write_install_settings() {
   "mqtt_host": "127.0.0.1",
   "mqtt_port": $mqtt_port,
   "ca_file": "$RUNDIR/certs/ca.pem",
+  "oss_connect_to": "127.0.0.1:$cloud_port",
   "iot_app_key": "$iot_key",
   "iot_security_blob": "$iot_blob"
 }

@@ -351,6 +351,30 @@ public:
     QJsonObject account(const QString& account) const {
         return admin("GET", "account?account=" + encoded(account)).value("account").toObject();
     }
+    // ---- the object store ----
+
+    // Stored objects: {"bucket","key","size","sha256","content_type","uid","stored_at_ms"}, by bucket and key.
+    QJsonArray objects() const { return admin("GET", "objects").value("objects").toArray(); }
+    QStringList objectKeys() const {
+        QStringList keys;
+        for (const QJsonValue& v : objects()) keys << v.toObject().value("key").toString();
+        return keys;
+    }
+    bool clearObjects() const { return admin("POST", "objects/clear").value("ok").toBool(); }
+    // The next count uploads answer status, or wait ms before they are handled.
+    bool failUploads(int count, int status = 500) const {
+        return admin("POST", "objects/fail", QJsonObject{{"count", count}, {"status", status}}).value("ok").toBool();
+    }
+    bool stallUploads(int count, int ms) const {
+        return admin("POST", "objects/stall", QJsonObject{{"count", count}, {"ms", ms}}).value("ok").toBool();
+    }
+    // Expires every object-storage credential set handed out so far.
+    bool expireStorageCredentials() const { return admin("POST", "sts/expire").value("ok").toBool(); }
+    // A plain GET of a stored object, as any reader of its address would make it.
+    CloudSimHttpResult getObject(const QString& bucketHost, const QString& key) const {
+        return request("GET", "/" + key, {"Host: " + bucketHost});
+    }
+
     // Back to the loaded world: no tokens, codes, edits, scripts or logged requests.
     bool reset() const { return admin("POST", "reset").value("ok").toBool(); }
 
@@ -579,7 +603,8 @@ private:
         QFile extFile(ext);
         if (!extFile.open(QIODevice::WriteOnly)) return fail("cannot write " + ext);
         extFile.write(
-            "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+            "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:*.localhost,DNS:*.oss-china.localhost,DNS:*.oss-europe.localhost,DNS:*.oss-america.localhost,DNS:*.oss-singapore.localhost\n"
+            "basicConstraints=CA:FALSE\n"
             "extendedKeyUsage=serverAuth\n");
         extFile.close();
         QString err;
@@ -641,6 +666,7 @@ private:
             {"mqtt_host", "127.0.0.1"},
             {"mqtt_port", m_mqttPort},
             {"ca_file", m_caFile},
+            {"oss_connect_to", QStringLiteral("127.0.0.1:%1").arg(m_port)},
             {"iot_app_key",
              QString::number(QRandomGenerator::global()->bounded(100000000)).rightJustified(8, '0')},
             {"iot_security_blob", QString::fromLatin1(randomBytes(258).toBase64())}};

@@ -1,20 +1,56 @@
 #include "BL/BL_Login.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtConcurrent>
+#include <climits>
 #include <memory>
 
+#include "Common/AccountInfoModel.h"
+#include "Common/Constants.h"
+#include "Common/DataPaths.h"
 #include "Common/EncrptyUserConfig.h"
 #include "Common/Log.h"
+#include "Common/NetworkHandler.h"
+#include "Common/OSS.h"
 #include "Common/RequestManage.h"
+#include "Common/UploadDumpLog.h"
 
 std::atomic<quint64> BL_Login::s_signInLock{0};
 std::atomic<quint64> BL_Login::s_attempts{0};
+bool BL_Login::s_recentTokenCheck = false;
 
-BL_Login::BL_Login(QObject* parent) : QObject(parent) {}
+namespace {
 
-BL_Login::~BL_Login() = default;
+constexpr int kTokenCheckIntervalMs = 10000;
+constexpr int kAvatarTimeoutMs = 20000;
+
+QString CachedAvatarPath() { return DataFolder() + QStringLiteral("/avatar.jpg"); }
+
+// Token expired, account cancelled or taken offline: the answers that sign the user out.
+bool EndsSession(int code) { return code == 100410 || code == 100446 || (code >= 100471 && code <= 100474); }
+
+}  // namespace
+
+BL_Login::BL_Login(QObject* parent)
+    : QObject(parent),
+      m_network(new NetworkHandler(this)),
+      m_upload(new UploadDumpLog()),
+      m_tokenCheckTimer(new QTimer(this)) {
+    m_tokenCheckTimer->setSingleShot(true);
+    m_tokenCheckTimer->setInterval(kTokenCheckIntervalMs);
+    connect(m_tokenCheckTimer, &QTimer::timeout, this, [] { ClearRecentTokenCheck(); });
+    connect(this, &BL_Login::sig_DownloadAvatar, this, &BL_Login::slot_DownloadAvatar, Qt::QueuedConnection);
+}
+
+BL_Login::~BL_Login() {
+    delete m_network;
+    delete m_upload;
+}
 
 void BL_Login::Init() {
     m_stopServeBegin = QDateTime::currentDateTime().addDays(-365);
@@ -171,4 +207,218 @@ bool BL_Login::IsSameAccount() {
     return account == info.key.toUtf8().toStdString() &&
            phoneCode == QString::number(info.index).toUtf8().toStdString() &&
            region == info.region.toUtf8().toStdString();
+}
+
+// ---- signed-in account ----
+
+bool BL_Login::LeadingInt(const std::string& text, int* value) {
+    static const QRegularExpression leading(QStringLiteral("^[+-]?[0-9]+"));
+    const QRegularExpressionMatch match = leading.match(QString::fromStdString(text));
+    if (!match.hasMatch()) return false;
+    bool ok = false;
+    const qlonglong number = match.captured(0).toLongLong(&ok);
+    if (!ok || number < INT_MIN || number > INT_MAX) return false;
+    *value = int(number);
+    return true;
+}
+
+bool BL_Login::IsNewerVersion(const QString& offered, const QString& current) {
+    auto fields = [](QString text, QVector<qlonglong>* out) {
+        text = text.trimmed();
+        if (text.startsWith(QLatin1Char('V')) || text.startsWith(QLatin1Char('v'))) text = text.mid(1);
+        static const QRegularExpression form(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9})*$"));
+        if (!form.match(text).hasMatch()) return false;
+        for (const QString& part : text.split(QLatin1Char('.'))) out->append(part.toLongLong());
+        return true;
+    };
+    QVector<qlonglong> a, b;
+    if (!fields(offered, &a) || !fields(current, &b)) return false;
+    const int n = qMax(a.size(), b.size());
+    for (int i = 0; i < n; ++i) {
+        const qlonglong x = i < a.size() ? a[i] : 0;
+        const qlonglong y = i < b.size() ? b[i] : 0;
+        if (x != y) return x > y;
+    }
+    return false;
+}
+
+void BL_Login::GetLoginAccountInfo() {
+    QtConcurrent::run([this] { SignInProfile(); });
+}
+
+void BL_Login::SignInProfile() {
+    AccountInfo_t info;
+    const int result = RequestManage::instance().GetLoginAccountInfo_External(info);
+    if (result == 100475) {
+        emit sig_TokenFailLogout();
+        LOG(WARNING) << "GetAccountInfo GetLoginAccountInfo_External token refresh fail.";
+        return;
+    }
+    if (result != 0) {
+        emit sig_GetAccountInfoResp(result);
+        LOG(ERROR) << "GetAccountInfo error:" << result;
+        return;
+    }
+    AccountInfoModel::instance().SetAccountInfo(info);
+    std::string phoneCode, region, countryCode, account, password;
+    RequestManage::instance().GetLoginParams(phoneCode, region, countryCode, account, password);
+    int callingCode = 0;
+    if (!LeadingInt(phoneCode, &callingCode)) {
+        LOG(ERROR) << "GetAccountInfo the calling code is not a number: " << phoneCode;
+        return;
+    }
+    emit sig_DownloadAvatar(info.avatar);
+    LoginRecord_t record;
+    record.index = callingCode;
+    record.region = QString::fromStdString(region);
+    record.key = QString::fromStdString(account);
+    record.value = QString::fromStdString(password);
+    record.head = CachedAvatarPath();
+    if (!EncrptyUserConfig::instance().SaveUserConfig(record)) LOG(ERROR) << "GetAccountInfo the sign-in was not saved";
+    m_upload->StartUpload(info.uid);
+}
+
+void BL_Login::slot_GetUserInfo() {
+    QtConcurrent::run([this] { RefreshProfile(); });
+}
+
+void BL_Login::RefreshProfile() {
+    AccountInfo_t info;
+    const int result = RequestManage::instance().GetLoginAccountInfo_External(info);
+    if (result == 0) {
+        emit sig_GetUserInfoSuccess(info);
+    } else if (EndsSession(result)) {
+        emit sig_ForceLogout();
+    } else if (result == 100475) {
+        LOG(WARNING) << "slot_GetUserInfo GetLoginAccountInfo_External token refresh fail:" << result;
+        emit sig_ForceLogout();
+    } else {
+        emit sig_GetAccountInfoResp(result);
+        LOG(ERROR) << "slot_GetUserInfo error:" << result;
+    }
+}
+
+void BL_Login::slot_JudgeToken() {
+    if (s_recentTokenCheck) {
+        LOG(INFO) << "slot_JudgeToken the last check was within 10s";
+        return;
+    }
+    QtConcurrent::run([this] { CheckToken(); });
+    s_recentTokenCheck = true;
+    m_tokenCheckTimer->start();
+}
+
+void BL_Login::CheckToken() {
+    const int result = RequestManage::instance().RefreshToken();
+    if (result == 0 || result == 100416) return;
+    if (EndsSession(result) || result == 100475) {
+        emit sig_ForceLogout();
+    } else {
+        LOG(ERROR) << "slot_JudgeToken Unprocessed error:" << result;
+    }
+}
+
+void BL_Login::slot_JudgeVersionUpgrade() {
+    QtConcurrent::run([this] { CheckUpgrade(); });
+}
+
+void BL_Login::CheckUpgrade() {
+    VersionUpgradeInfo_t info;
+    const int result = RequestManage::instance().GetVersionUpgrade_External(info);
+    if (result == 100475) {
+        LOG(WARNING) << "BL_Login JudgetVersionUpgrade GetVersionUpgrade_External token refresh fail.";
+        emit sig_TokenFailLogout();
+        return;
+    }
+    if (result != 0) {
+        LOG(ERROR) << "Can't connect server. JudgetVersionUpgrade.";
+        emit sig_NoVersionUpgrade();
+        return;
+    }
+    const bool offered = info.upgrade_rule_code >= 1 && info.upgrade_rule_code <= 3;
+    if (!offered || !IsNewerVersion(info.soft_ver, APP_VERSION)) {
+        if (offered) LOG(INFO) << "JudgetVersionUpgrade offered " << info.soft_ver << " is not newer than " << APP_VERSION;
+        emit sig_NoVersionUpgrade();
+        return;
+    }
+    emit sig_VersionUpgradeInfo(true, info.upgrade_rule_code == 1, info.soft_ver, info.description, info.soft_url);
+}
+
+void BL_Login::slot_ChangeUserNickname(std::string strNickname) {
+    QtConcurrent::run([this, strNickname] { ChangeNickname(strNickname); });
+}
+
+void BL_Login::ChangeNickname(const std::string& name) {
+    const int result = RequestManage::instance().ChangeNickName_External(QString::fromUtf8(name.c_str()));
+    if (result == 0) {
+        emit sig_RefreshUserInfo(true);
+    } else if (result == 100475) {
+        LOG(WARNING) << "slot_ChangeUserNickname ChangeNickName_External token refresh fail.";
+        emit sig_TokenFailLogout();
+    }
+}
+
+void BL_Login::slot_ChangeUserPhoto(std::string strPhotoPath) {
+    QtConcurrent::run([this, strPhotoPath] { ChangePhoto(strPhotoPath); });
+}
+
+void BL_Login::ChangePhoto(const std::string& path) {
+    RequestManage& requests = RequestManage::instance();
+    const int ret = requests.GetOSSToken_External();
+    if (ret != 0) {
+        LOG(ERROR) << "slot_ChangeUserPhoto GetOSSToken failed, ret=" << ret;
+        if (ret == 100475) emit sig_TokenFailLogout();
+        return;
+    }
+    // The chosen picture is saved as JPEG; one that does not load or save is not uploaded.
+    const QString saved = DataFolder() + QStringLiteral("/config/avatar.jpg");
+    QDir().mkpath(DataFolder() + QStringLiteral("/config"));
+    const QImage picture(QString::fromUtf8(path.c_str()));
+    if (picture.isNull() || !picture.save(saved)) {
+        LOG(ERROR) << "slot_ChangeUserPhoto the picture could not be loaded or saved, path=" << path;
+        return;
+    }
+    QString bucket, endpoint, region, id, secret, token, address;
+    requests.GetOSSRegion(bucket, endpoint, region);
+    requests.GetOSSCredentials(id, secret, token);
+    if (!OssUploader::instance().UploadUserPhoto(address, saved, id, secret, token, bucket, endpoint, region,
+                                                 AccountInfoModel::instance().GetAccountInfo().uid)) {
+        LOG(ERROR) << "slot_ChangeUserPhoto OSS upload failed, path=" << path;
+        return;
+    }
+    const int result = requests.ChangeHeadPortrait_External(address);
+    if (result == 0) {
+        emit sig_DownloadAvatar(address);
+    } else if (result == 100475) {
+        LOG(WARNING) << "slot_ChangeUserPhoto ChangeHeadPortrait_External token refresh fail.";
+        emit sig_TokenFailLogout();
+    }
+}
+
+void BL_Login::slot_DownloadAvatar(QString sUrl) {
+    m_network->startRequest(NetworkHandler::Get, QUrl(sUrl), QString(), QByteArray(), kAvatarTimeoutMs,
+                            [this](QByteArray data, bool success) { OnAvatarDownloaded(data, success); });
+}
+
+void BL_Login::OnAvatarDownloaded(const QByteArray& data, bool success) {
+    const QString path = CachedAvatarPath();
+    if (!success) {
+        LOG(ERROR) << "onImageDownloaded Error:" << data;
+        if (QFile::exists(path)) QFile::remove(path);
+        emit sig_ShowHeadPortrait(QString());
+        return;
+    }
+    const QImage picture = QImage::fromData(data);
+    if (picture.isNull()) {
+        LOG(ERROR) << "onImageDownloaded Failed to load image.";
+        emit sig_ShowHeadPortrait(QString());
+        return;
+    }
+    QDir().mkpath(DataFolder());
+    if (!picture.save(path, "JPEG")) {
+        LOG(ERROR) << "onImageDownloaded the photo could not be saved, path=" << path;
+        emit sig_ShowHeadPortrait(QString());
+        return;
+    }
+    emit sig_ShowHeadPortrait(path);
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <string>
 
 #include "Common/AccountRecords.h"
 #include "Common/CountryCodeConfig.h"
@@ -11,6 +12,10 @@
 
 // Business logic behind the login window: the login page choice, the password sign-in (one attempt at a
 // time), the verification-code road and the mapping of every cloud result to one signal.
+class NetworkHandler;
+class QTimer;
+class UploadDumpLog;
+
 class BL_Login : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +24,19 @@ public:
 
     void Init();
     bool IsSameAccount();
+    void GetLoginAccountInfo();
+
+    // Whether offered is a newer version than current, compared number by number ("1.0.10" > "1.0.9");
+    // a version that is not dotted numbers is never newer.
+    static bool IsNewerVersion(const QString& offered, const QString& current);
+    // The leading decimal number of a calling code text; false when there is none within int.
+    static bool LeadingInt(const std::string& text, int* value);
+
+    UploadDumpLog* uploader() const { return m_upload; }
+    // The 10 s token-check throttle; ClearRecentTokenCheck is what its end does.
+    QTimer* tokenCheckTimer() const { return m_tokenCheckTimer; }
+    static bool recentTokenCheck() { return s_recentTokenCheck; }
+    static void ClearRecentTokenCheck() { s_recentTokenCheck = false; }
 
     // How long an unanswered password sign-in holds the lock (2000 ms).
     void setLockReleaseInterval(int ms) { m_lockReleaseMs = ms; }
@@ -58,19 +76,37 @@ public slots:
     void slot_Login(int nCountryCode, QString sRegin, QString sLocal, QString sAccount, QString sPwd);
     void slot_RequestVeriCode();
     void slot_ConfirmVeriCode(QString sVeriCode);
+    void slot_JudgeVersionUpgrade();
     void slot_JudgeLoginLast();
+    void slot_GetUserInfo();
+    void slot_JudgeToken();
+    void slot_DownloadAvatar(QString sUrl);
+    void slot_ChangeUserNickname(std::string strNickname);
+    void slot_ChangeUserPhoto(std::string strPhotoPath);
 
 private:
     void PasswordSignIn(int countryCode, const QString& region, const QString& locale, const QString& account,
                         const QString& password);
     void SendCode();
     void CodeSignIn(const QString& code);
+    void SignInProfile();
+    void RefreshProfile();
+    void CheckToken();
+    void CheckUpgrade();
+    void ChangeNickname(const std::string& name);
+    void ChangePhoto(const std::string& path);
+    void OnAvatarDownloaded(const QByteArray& data, bool success);
+
+    NetworkHandler* m_network;
 
     QDateTime m_stopServeBegin;
     QDateTime m_stopServeEnd;
+    UploadDumpLog* m_upload;
+    QTimer* m_tokenCheckTimer;
     int m_lockReleaseMs = 2000;
 
     // The sign-in lock names the attempt holding it (0: free), so an attempt only ever frees its own.
     static std::atomic<quint64> s_signInLock;
     static std::atomic<quint64> s_attempts;
+    static bool s_recentTokenCheck;  // GUI thread only
 };

@@ -24,6 +24,7 @@ void InstallSettings::Clear() {
     m_mqttHost.clear();
     m_mqttPort = 0;
     m_caFile.clear();
+    m_ossConnectTo.clear();
     m_iotAppKey.clear();
     m_iotSecurityBlob.clear();
 }
@@ -87,6 +88,12 @@ bool InstallSettings::LoadFromJson(const QByteArray& json) {
     m_mqttHost = o.value("mqtt_host").toString();
     m_mqttPort = o.value("mqtt_port").toInt();
     m_caFile = o.value("ca_file").toString();
+    m_ossConnectTo = o.value("oss_connect_to").toString();
+    static const QRegularExpression hostPort(QStringLiteral("^[A-Za-z0-9.-]+:[0-9]{1,5}$"));
+    if (!m_ossConnectTo.isEmpty() && !hostPort.match(m_ossConnectTo).hasMatch()) {
+        LOG(ERROR) << "Installation settings: oss_connect_to is not host:port";
+        m_ossConnectTo.clear();
+    }
     m_iotAppKey = o.value("iot_app_key").toString();
     static const QRegularExpression iotKeyForm(QStringLiteral("^[0-9]{8}$"));
     if (!iotKeyForm.match(m_iotAppKey).hasMatch())

@@ -19,6 +19,7 @@
 //   "device_cloud": "https://host:port",
 //   "mqtt_host": "127.0.0.1", "mqtt_port": 1883,
 //   "ca_file": "/path/to/ca.pem",
+//   "oss_connect_to": "127.0.0.1:8443" (optional: every object-storage connection goes there instead),
 //   "iot_app_key": "8 decimal digits", "iot_security_blob": "344 base64 characters"
 // }
 class InstallSettings : public SingletonTemplate<InstallSettings> {
@@ -44,6 +45,8 @@ public:
     QString MqttHost() const { return m_mqttHost; }
     int MqttPort() const { return m_mqttPort; }
     QString CaFile() const { return m_caFile; }
+    // "host:port" that object-storage connections are made to in place of the bucket's address; empty: none.
+    QString OssConnectTo() const { return m_ossConnectTo; }
     // Application key and security blob of the device-cloud platform's initialisation.
     QString IotAppKey() const { return m_iotAppKey; }
     QString IotSecurityBlob() const { return m_iotSecurityBlob; }
@@ -64,6 +67,7 @@ private:
     QString m_mqttHost;
     int m_mqttPort = 0;
     QString m_caFile;
+    QString m_ossConnectTo;
     QString m_iotAppKey;
     QString m_iotSecurityBlob;
 };

@@ -16,6 +16,27 @@
 
 namespace {
 std::atomic<long> g_nextRequestId{0};
+
+// A bucket address ("<bucket>.<object-storage endpoint>") goes to the installation's object-storage
+// connect-to address when one is set; the Host header and the certificate check keep the bucket's name.
+void RouteObjectStorage(QNetworkRequest& request) {
+    const QString connectTo = InstallSettings::instance().OssConnectTo();
+    QUrl url = request.url();
+    if (connectTo.isEmpty() || url.scheme() != QLatin1String("https")) return;
+    const QString host = url.host();
+    bool bucketHost = false;
+    for (const char* key : {"china", "europe", "america", "singapore"}) {
+        const QString endpoint = InstallSettings::instance().OssEndpoint(QLatin1String(key));
+        if (!endpoint.isEmpty() && host.endsWith(QLatin1Char('.') + endpoint, Qt::CaseInsensitive)) bucketHost = true;
+    }
+    if (!bucketHost) return;
+    const int colon = connectTo.lastIndexOf(QLatin1Char(':'));
+    request.setRawHeader("Host", host.toUtf8());
+    request.setPeerVerifyName(host);
+    url.setHost(connectTo.left(colon));
+    url.setPort(connectTo.mid(colon + 1).toInt());
+    request.setUrl(url);
+}
 }  // namespace
 
 NetworkHandler::NetworkHandler(QObject* parent)
@@ -83,6 +104,7 @@ void NetworkHandler::startRequest(int method, const QUrl& url, const QString& ac
     request.setRawHeader("Terminal", DevUtil::GetDevId().toUtf8());
     request.setRawHeader("pcv", version);
     request.setRawHeader("nk-uuid", version);
+    RouteObjectStorage(request);
 
     QNetworkReply* reply = method == Get ? m_manager->get(request) : m_manager->post(request, body);
     m_pending.insert(id, Pending{reply, std::move(callback), false});

@@ -159,6 +159,7 @@ void WindowManage::ConnectMainSignals() {
 
     connect(mainDlg, &UI_MainDlg::sig_ChangeLanguage, this, &WindowManage::slot_ChangeLanguage);
     connect(mainDlg, &UI_MainDlg::sig_ContactUs, this, &WindowManage::slot_ContactUs);
+    connect(mainDlg, &UI_MainDlg::sig_GetUserInfo, m_login, &BL_Login::slot_GetUserInfo);
     connect(devices, &BL_IotManage::sig_UpdateDeviceList, this, &WindowManage::slot_UpdateDeviceList, queued);
     connect(devices, &BL_IotManage::sig_UpdateIotStatus, mainDlg, &UI_MainDlg::slot_UpdateIotStatus, queued);
     connect(devices, &BL_IotManage::sig_IotPermissionChanged, mainDlg, &UI_MainDlg::slot_IotPermissionChanged,
@@ -214,8 +215,12 @@ void WindowManage::ConnectMainSignals() {
             &BL_LivePlayControl::slot_OneClickMaskingStatus);
     connect(channel, &IotConnectChannelMgr::sig_RemainConnNum, live, &BL_LivePlayControl::slot_RemainConnNum);
 
+    connect(mainDlg, &UI_MainDlg::sig_ChangeUserNickName, m_login, &BL_Login::slot_ChangeUserNickname);
+    connect(mainDlg, &UI_MainDlg::sig_ChangeUserPhoto, m_login, &BL_Login::slot_ChangeUserPhoto);
+
     connect(mainDlg, &UI_MainDlg::sig_RebootDevice, m_deviceManage, &BL_DeviceManage::slot_RebootDevice);
     connect(mainDlg, &UI_MainDlg::sig_ReqIotPro, devices, &BL_IotManage::slot_ReqIotPro);
+    connect(mainDlg, &UI_MainDlg::sig_JudgeToken, m_login, &BL_Login::slot_JudgeToken);
 
     connect(m_login, &BL_Login::sig_ForceLogout, mainDlg, &UI_MainDlg::slot_ForceLogout);
     connect(m_login, &BL_Login::sig_TokenFailLogout, mainDlg, &UI_MainDlg::slot_ForceLogout, queued);
@@ -315,11 +320,13 @@ void WindowManage::slot_IotLoginCB(bool result) {
         m_loginWindow->SetContinueLastPlay(false);
         m_mainDlg->ClearLastPlay();
     }
+    m_login->GetLoginAccountInfo();
     m_loginWindow->LoginSuccess();
     m_mainDlg->ArmForceLogout();
     emit m_mainDlg->sig_GetUserInfo();
     m_mainDlg->ClearDeviceTree();
     m_mainDlg->show();
+    m_login->slot_JudgeVersionUpgrade();
     m_iotManage->UpdateDeviceList();
     m_liveControl->CreateLivePlayers();
     m_vodControl->CreateVodPlayers();

@@ -1,19 +1,22 @@
 // The live page against the local cloud, as a user works it: sign in, drag devices from the tree onto the
 // page, each pane shows its own device's picture, layouts up to 64 panes, swap and enlarge, snapshot and
 // local recording, PTZ moves reaching the device cloud, a device going offline and coming back, and the
-// layout found again after signing out and in. Saves screenshots of the 1, 9 and 64-pane layouts.
+// layout found again after closing the program and starting it again (not for another account). Saves
+// screenshots of the 1, 9 and 64-pane layouts and of the restored one.
+#include <QLabel>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QThreadPool>
 #include <cmath>
 
 #include "BL/BL_LivePlayControl.h"
+#include "BL/BL_Login.h"
 #include "CloudSim.h"
 #include "Common/CRenderYuv420p.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"
-#include "Common/EncrptyUserConfig.h"
+#include "Common/UploadDumpLog.h"
 #include "Common/RenderViewMgr.h"
 #include "ShaderColour.h"
 #include "TestSupport.h"
@@ -39,6 +42,7 @@ namespace {
 
 const QString kAccount = QStringLiteral("13800000001");
 const QString kPassword = QStringLiteral("Demo@1234");
+const QString kOtherAccount = QStringLiteral("demo@example.com");
 // Online devices of the test world, in the order they are dragged; the first can pan and tilt.
 const QStringList kDevices{"iot-cam-0001", "iot-cam-0002", "iot-nvr-0001-ch1", "iot-nvr-0001-ch2"};
 
@@ -102,6 +106,17 @@ class TestE2ELive : public QObject {
         QVERIFY(!path.isEmpty());
         m_shots << path;
         qInfo("screenshot: %s", qPrintable(path));
+    }
+
+    // The close button, as the user ends the program (the process itself goes on for the next test).
+    static void closeProgram(UI_MainDlg* main) {
+        QList<int> codes;
+        const auto savedEnd = UI_MainDlg::EndProcess();
+        UI_MainDlg::EndProcess() = [&codes](int code) { codes << code; };
+        QTest::mouseClick(main->findChild<QPushButton*>("pushButton_close"), Qt::LeftButton);
+        UI_MainDlg::EndProcess() = savedEnd;
+        QCOMPARE(codes, QList<int>{0});
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     static void signIn(WindowManage& root) {
@@ -245,27 +260,39 @@ private slots:
         QTest::mouseClick(barButton(main, "pushButton_DSP9"), Qt::LeftButton);
         QThreadPool::globalInstance()->waitForDone();
 
-        // Sign out: every pane stops. The sign-in is remembered, so the same account comes back.
-        emit main->personalCenter()->sig_Logout();
-        QVERIFY(root.loginWindow()->isVisible());
-        for (int i = 0; i < 64; ++i) QVERIFY(split(main)->Pane(i)->GetLastIotId().isEmpty());
-        QCOMPARE(split(main)->SplitCount(), 6);
-        LoginRecord_t remembered;
-        remembered.index = 86;
-        remembered.region = "cn";
-        remembered.key = kAccount;
-        remembered.value = kPassword;
-        remembered.head = DataFolder() + "/avatar.jpg";
-        QVERIFY(EncrptyUserConfig::instance().SaveUserConfig(remembered));
-        signIn(root);
-        // The layout comes back: 9 panes, each device in its pane, playing.
+        // Close the program once the sign-in is remembered (the profile has come).
+        QTRY_VERIFY_WITH_TIMEOUT(root.signInLogic()->uploader()->delayTimer()->isActive(), 20000);
+        closeProgram(main);
+    }
+
+    // Started again: the remembered account is offered; one click signs in and the layout plays again.
+    void restartRestoresLayout() {
+        WindowManage root(true, Options());
+        UI_MainLogin* login = root.loginWindow();
+        UI_MainDlg* main = root.mainDialog();
+        QCOMPARE(UiProbe::LoginPage(login), int(UI_MainLogin::PageLast));
+        QWidget* last = login->findChild<QWidget*>("page_Last");
+        QCOMPARE(last->findChild<QLabel*>("label_user")->text(), kAccount);
+        QTest::mouseClick(last->findChild<QPushButton*>("pushButton_Login"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
+        main->resize(1600, 900);
         QTRY_COMPARE_WITH_TIMEOUT(split(main)->SplitCount(), 9, 20000);
         for (int i = 0; i < kDevices.size(); ++i) {
             QTRY_COMPARE_WITH_TIMEOUT(split(main)->Pane(i)->GetLastIotId(), kDevices[i], 20000);
             QTRY_COMPARE_WITH_TIMEOUT(root.liveControl()->PlayState(i), 2, 20000);
         }
-        QCOMPARE(barButton(main, "pushButton_DSP9")->GetState() != barButton(main, "pushButton_DSP6")->GetState(),
-                 true);
+        QVERIFY(barButton(main, "pushButton_DSP9")->GetState() != barButton(main, "pushButton_DSP6")->GetState());
+        screenshot(main, "e2e_live_restored");
+
+        // Another account on the same machine: the last account's layout is not restored.
+        emit main->personalCenter()->sig_Logout();
+        QTRY_VERIFY(login->isVisible());
+        UiProbe::SignIn(login, kOtherAccount, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, {"iot-cam-0002", "iot-nvr-0001"}), 30000);
+        QTest::qWait(500);
+        QCOMPARE(split(main)->SplitCount(), 6);
+        for (int i = 0; i < 64; ++i) QVERIFY(split(main)->Pane(i)->GetLastIotId().isEmpty());
         emit main->personalCenter()->sig_Logout();
     }
 };

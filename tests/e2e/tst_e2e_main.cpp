@@ -3,6 +3,7 @@
 // return with the network dialog, live play with a local recording, sign-out back to the login window,
 // a second sign-in of the same account, and closing the window, which finishes the recording before the
 // process would end.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -15,7 +16,7 @@
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"
-#include "Common/EncrptyUserConfig.h"
+#include "Common/UploadDumpLog.h"
 #include "Common/IotModel.h"
 #include "TestSupport.h"
 #include "UiProbe.h"
@@ -26,6 +27,8 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
 #include "UI/MainWindow/UI_MainDlg.h"
+#include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
+#include "UI/MainWindow/UI_MenuBar.h"
 #include "UI/MainWindow/UI_NetworkTips.h"
 #include "WindowManage/WindowManage.h"
 
@@ -55,6 +58,21 @@ class TestE2EMain : public QObject {
 
 
 
+
+    static bool writeFile(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+
+    // Ends the upload's 20 s wait now and waits for the run.
+    static void runUpload(WindowManage& root) {
+        UploadDumpLog* up = root.signInLogic()->uploader();
+        QTRY_VERIFY_WITH_TIMEOUT(up->delayTimer()->isActive(), 20000);
+        QSignalSpy finished(up, &UploadDumpLog::sig_RunFinished);
+        QVERIFY(TestSupport::FireTimer(up->delayTimer()));
+        QVERIFY(finished.wait(30000));
+    }
 
     void screenshot(QWidget* w, const QString& name) {
         const QImage image = w->grab().toImage();
@@ -182,26 +200,49 @@ private slots:
     }
 
     void sameAccountAgainThenClose() {
+        // A log file and a crash report from earlier runs.
+        const QString logName = "KVS.host.root.log.INFO.20240305-101010.42.log";
+        QVERIFY(writeFile(DataFolder() + "/log/" + logName, "earlier run\n"));
+        QVERIFY(writeFile(DataFolder() + "/dumps/crash-7.dmp", "signal 11\n"));
         WindowManage root(true, Options());
         UI_MainLogin* login = root.loginWindow();
         UI_MainDlg* main = root.mainDialog();
         UiProbe::SignIn(login, kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, kDevices), 30000);
+        // The menu bar shows the account's name; the profile remembers the sign-in.
+        QTRY_COMPARE_WITH_TIMEOUT(main->menuBar()->findChild<QPushButton*>("pushButton_UserInfo")->text(),
+                                  QString("Lin"), 20000);
+        // 20 s later the log and the crash report reach the object store.
+        runUpload(root);
+        const QString folder = "pc_log/10000001/" + QDate::currentDate().toString("yyyyMMdd");
+        QCOMPARE(m_sim.objectKeys(), (QStringList{folder + "/dumps/crash-7.dmp", folder + "/log/" + logName}));
+
+        // A new photo chosen in the profile dialog goes to the object store and shows in the menu bar.
+        QImage photo(96, 96, QImage::Format_RGB32);
+        photo.fill(QColor(20, 200, 60));
+        const QString chosen = TestSupport::dataFolder() + "/../chosen.png";
+        QVERIFY(photo.save(chosen));
+        auto* icon = main->menuBar()->findChild<QLabel*>("IconLabel");
+        emit main->menuBar()->editUserInfo()->sig_ChangeUserPhoto(chosen.toStdString());
+        QTRY_COMPARE_WITH_TIMEOUT(main->menuBar()->editUserInfo()->UserPhoto(), DataFolder() + "/avatar.jpg", 20000);
+        const QImage shown = icon->pixmap(Qt::ReturnByValue).toImage();
+        const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(centre.green() > 150 && centre.red() < 80, qPrintable(centre.name()));
+        QVERIFY(m_sim.objectKeys().filter(QRegularExpression("^avatar/10000001/[0-9]{14}\\.jpg$")).size() == 1);
+        screenshot(main, "e2e_main_photo");
+
         emit main->personalCenter()->sig_Logout();
         QTRY_VERIFY(login->isVisible());
 
-        // The sign-in is remembered as the account part does it; the same account signs in again.
-        LoginRecord_t remembered;
-        remembered.index = 86;
-        remembered.region = "cn";
-        remembered.key = kAccount;
-        remembered.value = kPassword;
-        remembered.head = DataFolder() + "/avatar.jpg";
-        QVERIFY(EncrptyUserConfig::instance().SaveUserConfig(remembered));
+        // The same account signs in again.
         UiProbe::SignIn(login, kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
         QVERIFY(login->IsContinueLastPlay());
+        // Nothing is sent twice.
+        const int stored = m_sim.objects().size();
+        runUpload(root);
+        QCOMPARE(m_sim.objects().size(), stored);
         QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, kDevices), 30000);
         // The first list takes up the remembered layout.
         QTRY_VERIFY(!login->IsContinueLastPlay());

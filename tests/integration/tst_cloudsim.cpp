@@ -612,10 +612,18 @@ private slots:
         const QJsonObject r = call("GET", kSts + "?terminal=" + kTerminal, Set::Authorised, {}, signIn());
         QCOMPARE(r.value("code").toInt(-1), 0);
         const QJsonObject d = r.value("data").toObject();
-        QCOMPARE(d.value("access_key_id").toString(), QString("STS.LOCALKEYID0001"));
-        QCOMPARE(d.value("access_key_secret").toString(), QString("local-test-secret-0001"));
-        QCOMPARE(d.value("security_token").toString(), QString("local-test-security-token-0001"));
-        QCOMPARE(d.value("expiration").toString(), QString("2099-01-01T00:00:00Z"));
+        // Fresh credentials per call, named after the world's key id, valid for an hour.
+        QVERIFY2(d.value("access_key_id").toString().startsWith("STS.LOCALKEYID0001."),
+                 qPrintable(d.value("access_key_id").toString()));
+        QVERIFY(d.value("access_key_secret").toString().size() >= 32);
+        QVERIFY(d.value("security_token").toString().size() >= 32);
+        const QDateTime expires = QDateTime::fromString(d.value("expiration").toString(), Qt::ISODate);
+        QVERIFY2(expires.isValid(), qPrintable(d.value("expiration").toString()));
+        QVERIFY(qAbs(expires.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch() - 3600) < 60);
+        const QJsonObject again =
+            call("GET", kSts + "?terminal=" + kTerminal, Set::Authorised, {}, signIn()).value("data").toObject();
+        QVERIFY(again.value("access_key_id").toString() != d.value("access_key_id").toString());
+        QVERIFY(again.value("security_token").toString() != d.value("security_token").toString());
     }
 
     void storageStatus_data() {

@@ -54,6 +54,26 @@ private slots:
         QCOMPARE(s.AppKey(), QString());
     }
 
+    void ossConnectTo_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("loopback") << "127.0.0.1:8443" << "127.0.0.1:8443";
+        QTest::newRow("host name") << "store.internal:443" << "store.internal:443";
+        QTest::newRow("absent") << "" << "";
+        QTest::newRow("no port") << "127.0.0.1" << "";
+        QTest::newRow("a whole address") << "https://127.0.0.1:8443/" << "";
+        QTest::newRow("curl list syntax") << "a:1,b:2" << "";
+    }
+    void ossConnectTo() {
+        QFETCH(QString, value);
+        QFETCH(QString, taken);
+        QJsonObject o{{"app_key", "0123abcd-0000-4000-8000-00000000abcd"}};
+        if (!value.isEmpty()) o.insert("oss_connect_to", value);
+        InstallSettings& s = InstallSettings::instance();
+        QVERIFY(s.Load(write(QJsonDocument(o).toJson())));
+        QCOMPARE(s.OssConnectTo(), taken);
+    }
+
     void defaultPathFollowsEnvironment() {
         qputenv("KVS_INSTALL_SETTINGS", "/somewhere/settings.json");
         QCOMPARE(InstallSettings::DefaultFilePath(), QString("/somewhere/settings.json"));

@@ -48,14 +48,7 @@ void addAdminApi(Router& router) {
     World& w = router.world();
     RequestLog& log = router.log();
     Scripts& scripts = router.scripts();
-    auto route = [&](const char* method, const char* path, Handler h) {
-        Route r;
-        r.method = method;
-        r.path = std::string("/_admin/") + path;
-        r.logged = false;
-        r.handler = std::move(h);
-        router.add(std::move(r));
-    };
+    auto route = [&](const char* method, const char* path, Handler h) { router.addAdmin(method, path, std::move(h)); };
     // Resolves the account argument, or answers 404.
     auto withAccount = [&w](Call& c, bool optional, QString* uid) -> std::optional<Reply> {
         const QString arg = accountArg(c);

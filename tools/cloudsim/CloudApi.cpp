@@ -1,7 +1,8 @@
 #include "CloudApi.h"
 
-#include <cstdio>
+#include <QDateTime>
 #include <QJsonArray>
+#include <cstdio>
 #include <QStringList>
 
 #include "ApiPaths.h"
@@ -297,10 +298,13 @@ Reply customerConfig(World& world, Call& c) {
 Reply stsToken(World& world, Call& c) {
     if (c.query("terminal") != c.header("Terminal"))
         return paramError("\"terminal\" differs from the header");
-    const QJsonObject sts = world.stsCredentials();
+    const StsInfo sts = world.issueSts(c.uid, c.now);
     QJsonObject d;
-    for (const char* k : {"access_key_id", "access_key_secret", "security_token", "expiration"})
-        d.insert(k, text(sts, k));
+    d.insert("access_key_id", sts.accessKeyId);
+    d.insert("access_key_secret", sts.accessKeySecret);
+    d.insert("security_token", sts.securityToken);
+    d.insert("expiration",
+             QDateTime::fromSecsSinceEpoch(sts.expiresAt, Qt::UTC).toString("yyyy-MM-ddTHH:mm:ssZ"));
     return envelope(codes::kOk, "success", d);
 }
 

@@ -54,14 +54,7 @@ QJsonObject stateOf(DeviceCloud& cloud, const Device& d) {
 void addDeviceAdmin(Router& router, DeviceCloud& cloud) {
     World& w = router.world();
     Publisher& pub = cloud.publisher();
-    auto route = [&](const char* method, const char* path, Handler h) {
-        Route r;
-        r.method = method;
-        r.path = std::string("/_admin/") + path;
-        r.logged = false;
-        r.handler = std::move(h);
-        router.add(std::move(r));
-    };
+    auto route = [&](const char* method, const char* path, Handler h) { router.addAdmin(method, path, std::move(h)); };
     // The "iotId" argument as a device, or the error reply.
     auto withDevice = [&w](const Call& c, Device* out) -> std::optional<Reply> {
         const QString iotId = arg(c, "iotId");

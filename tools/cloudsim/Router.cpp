@@ -70,6 +70,15 @@ Router::Router(World& world, RequestLog& log, Scripts& scripts, const SignatureC
 
 void Router::add(Route route) { m_routes.push_back(std::move(route)); }
 
+void Router::addAdmin(const char* method, const std::string& path, Handler handler) {
+    Route r;
+    r.method = method;
+    r.path = "/_admin/" + path;
+    r.logged = false;
+    r.handler = std::move(handler);
+    add(std::move(r));
+}
+
 void Router::install(httplib::Server& server) {
     auto h = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
     server.Get(".*", h);
@@ -102,9 +111,17 @@ bool Router::sleepFor(int ms) {
     return !m_stopCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
 }
 
-const Route* Router::match(const std::string& method, const std::string& path, bool* pathKnown) const {
+bool isObjectStoreHost(const std::string& host) {
+    const size_t dot = host.find('.');
+    return dot != std::string::npos && dot > 0 && host.compare(dot + 1, 4, "oss-") == 0 &&
+           host.find('.', dot + 1) != std::string::npos;
+}
+
+const Route* Router::match(const std::string& method, const std::string& path, bool storeHost,
+                           bool* pathKnown) const {
     *pathKnown = false;
     for (const auto& r : m_routes) {
+        if (r.objectStore != storeHost) continue;
         const bool pathMatches = r.prefix ? path.rfind(r.path, 0) == 0 : path == r.path;
         if (!pathMatches) continue;
         *pathKnown = true;
@@ -119,7 +136,7 @@ void Router::handle(const httplib::Request& req, httplib::Response& res) {
     call.now = nowMs / 1000;
 
     bool pathKnown = false;
-    const Route* route = match(req.method, req.path, &pathKnown);
+    const Route* route = match(req.method, req.path, isObjectStoreHost(req.get_header_value("Host")), &pathKnown);
     const bool logged = route ? route->logged : req.path.rfind("/_admin/", 0) != 0;
 
     int64_t logId = 0;

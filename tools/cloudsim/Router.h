@@ -55,7 +55,11 @@ struct Route {
     bool prefix = false;
     bool logged = true;        // admin routes are neither logged nor scriptable
     bool iotEnvelope = false;  // scripted codes answer {"code","message","data"} (device-cloud routes)
+    bool objectStore = false;  // matches only requests to an object-store host, the others never
 };
+
+// Whether a Host header names an object-store bucket: "<bucket>.oss-<name>.<domain>[:port]".
+bool isObjectStoreHost(const std::string& host);
 
 // The envelope {"code","msg","data"} with HTTP status 200.
 Reply envelope(int code, const QString& msg, const QJsonObject& data = QJsonObject());
@@ -69,6 +73,8 @@ public:
     Router(World& world, RequestLog& log, Scripts& scripts, const SignatureCheck& signature);
 
     void add(Route route);
+    // An admin route under "/_admin/": neither logged nor scriptable.
+    void addAdmin(const char* method, const std::string& path, Handler handler);
     void install(httplib::Server& server);
 
     // Wakes and cuts short every delayed reply, for shutting down.
@@ -81,7 +87,8 @@ public:
 
 private:
     void handle(const httplib::Request& req, httplib::Response& res);
-    const Route* match(const std::string& method, const std::string& path, bool* pathKnown) const;
+    const Route* match(const std::string& method, const std::string& path, bool storeHost,
+                       bool* pathKnown) const;
     bool sleepFor(int ms);
 
     World& m_world;

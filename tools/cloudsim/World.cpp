@@ -126,6 +126,7 @@ void World::clearState() {
     m_authCodes.clear();
     m_codes.clear();
     m_codeRequests.clear();
+    m_sts.clear();
 }
 
 bool World::parse(const QJsonObject& root, QString* error) {
@@ -139,6 +140,7 @@ bool World::parse(const QJsonObject& root, QString* error) {
     settings.iotTokenLifetime = s.value("iot_token_lifetime_s").toInt(settings.iotTokenLifetime);
     settings.rebootDurationMs = s.value("reboot_duration_ms").toInt(settings.rebootDurationMs);
     settings.ptzCalibrateMs = s.value("ptz_calibrate_ms").toInt(settings.ptzCalibrateMs);
+    settings.stsLifetime = s.value("sts_lifetime_s").toInt(settings.stsLifetime);
     const int64_t nowMs = QDateTime::currentMSecsSinceEpoch();
 
     std::vector<Account> accounts;
@@ -417,9 +419,30 @@ QJsonObject World::upgradeOffer() const {
     return m_fixture.value("upgrade").toObject();
 }
 
-QJsonObject World::stsCredentials() const {
+StsInfo World::issueSts(const QString& uid, int64_t now) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_fixture.value("sts").toObject();
+    const QString prefix = m_fixture.value("sts").toObject().value("access_key_id").toString();
+    StsInfo s;
+    s.accessKeyId = (prefix.isEmpty() ? QStringLiteral("STS") : prefix) + "." + randomHex(8).toUpper();
+    s.accessKeySecret = randomHex(20);
+    s.securityToken = randomHex(32);
+    s.uid = uid;
+    s.expiresAt = now + m_settings.stsLifetime;
+    m_sts.insert(s.accessKeyId, s);
+    return s;
+}
+
+std::optional<StsInfo> World::stsByKeyId(const QString& accessKeyId) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_sts.constFind(accessKeyId);
+    if (it == m_sts.constEnd()) return std::nullopt;
+    return *it;
+}
+
+int World::expireSts() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (StsInfo& s : m_sts) s.expiredByAdmin = true;
+    return m_sts.size();
 }
 
 TokenInfo World::issueToken(const QString& uid, const QString& terminal, int64_t now) {

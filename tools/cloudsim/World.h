@@ -24,6 +24,7 @@ struct Settings {
     int iotTokenLifetime = 86400;  // "iot_token_lifetime_s": seconds a device-cloud session stays valid
     int rebootDurationMs = 5000;   // "reboot_duration_ms": a rebooting device is offline this long
     int ptzCalibrateMs = 2000;     // "ptz_calibrate_ms": duration of a pan-tilt calibration
+    int stsLifetime = 3600;        // "sts_lifetime_s": seconds object-storage credentials stay valid
 };
 
 struct Account {
@@ -80,6 +81,16 @@ struct TokenInfo {
     bool expiredByAdmin = false;
 };
 
+// Temporary object-storage credentials handed out by the credential call.
+struct StsInfo {
+    QString accessKeyId;
+    QString accessKeySecret;
+    QString securityToken;
+    QString uid;
+    int64_t expiresAt = 0;
+    bool expiredByAdmin = false;
+};
+
 struct CodeInfo {
     QString verifyCode;
     QString randCode;
@@ -131,7 +142,6 @@ public:
 
     QJsonObject customerService(const QString& countryCode) const;
     QJsonObject upgradeOffer() const;
-    QJsonObject stsCredentials() const;
 
     // Tokens.
     enum class TokenState { Unknown, Valid, Expired };
@@ -145,6 +155,11 @@ public:
     QList<TokenInfo> tokensOf(const QString& uid) const;
     // The sign-in that issued an authorisation code (kept after its token is retired).
     std::optional<TokenInfo> signInByAuthCode(const QString& authCode) const;
+
+    // Object-storage credentials: fresh ones per call, the fixture's "sts" key id as their prefix.
+    StsInfo issueSts(const QString& uid, int64_t now);
+    std::optional<StsInfo> stsByKeyId(const QString& accessKeyId) const;
+    int expireSts();  // every issued set; returns how many
 
     // Verification codes.
     enum class CodeRequest { Sent, TooOften, OverLimit };
@@ -175,6 +190,7 @@ private:
 
     QMap<QString, TokenInfo> m_tokens;                   // by token
     QMap<QString, TokenInfo> m_authCodes;                // by authorisation code, as issued
+    QMap<QString, StsInfo> m_sts;                        // by access key id
     QMap<QString, CodeInfo> m_codes;                     // by uid
     QMap<QString, std::vector<int64_t>> m_codeRequests;  // by uid: request times
 };

@@ -19,6 +19,7 @@
 
 #include "CloudApi.h"
 #include "DeviceCloud.h"
+#include "ObjectStore.h"
 #include "Publisher.h"
 #include "RequestLog.h"
 #include "Router.h"
@@ -144,6 +145,8 @@ int main(int argc, char** argv) {
     cloudsim::addIotApi(router, deviceCloud);
     cloudsim::addDeviceAdmin(router, deviceCloud);
     cloudsim::addPictures(router);
+    cloudsim::ObjectStore objectStore;
+    cloudsim::addObjectStore(router, objectStore);
     router.install(server);
 
     int bound = port;
