@@ -1,10 +1,12 @@
 #include "UI/Login/UI_PopupTips.h"
+#include "Common/Translate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
 
 UI_PopupTips::UI_PopupTips(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_PopupTips"));
     resize(380, 40);
     auto* row = new QHBoxLayout(this);

@@ -27,6 +27,7 @@
 #include "UI/MainWindow/PersonalCenter/UI_ForceLogout.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
 #include "UI/MainWindow/UI_MenuBar.h"
+#include "Common/Translate.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void UI_MainDlg::BuildForm() {
 
 void UI_MainDlg::InitUi() {
     setWindowFlags(Qt::FramelessWindowHint);
-    setWindowTitle(QObject::tr("Title%1").arg(QString()));
+    setWindowTitle(ProgramTitle());
 
     m_pPersonalCenter = new UI_PersonalCenter();
     m_pForceLogout = new UI_ForceLogout();

@@ -11,8 +11,10 @@
 #include "Common/Constants.h"
 #include "Common/IconPaths.h"
 #include "UI/Common/TitleRow.h"
+#include "Common/Translate.h"
 
 UI_NetworkTips::UI_NetworkTips(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     BuildForm();
 
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

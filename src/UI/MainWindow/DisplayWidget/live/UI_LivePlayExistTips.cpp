@@ -11,8 +11,10 @@
 #include "Common/IconPaths.h"
 #include "Common/ThemeStyles.h"
 #include "UI/Common/TitleRow.h"
+#include "Common/Translate.h"
 
 UI_LivePlayExistTips::UI_LivePlayExistTips(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     BuildForm();
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
     setWindowModality(Qt::ApplicationModal);

@@ -17,6 +17,7 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZ.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
+#include "Common/Translate.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ enum ReminderState {
 }  // namespace
 
 UI_LiveStackWidget::UI_LiveStackWidget(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     BuildForm();
     m_pLiveReminder = new UI_LiveReminder(nullptr);
     m_pPlayExistTips = new UI_LivePlayExistTips(nullptr);

@@ -14,6 +14,7 @@
 #include "Common/IconPaths.h"
 #include "Common/ThemeStyles.h"
 #include "UI/Common/TitleRow.h"
+#include "Common/Translate.h"
 
 namespace {
 const QString kFontFamily = QStringLiteral("微软雅黑");
@@ -22,7 +23,7 @@ const QString kFontFamily = QStringLiteral("微软雅黑");
 UI_OneKeyAlarm::UI_OneKeyAlarm(QWidget* parent) : UI_MoveWidget(parent) {
     BuildForm();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(QObject::tr("Title%1").arg(QString()));
+    setWindowTitle(ProgramTitle());
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_QuitOnClose, false);
