@@ -147,10 +147,8 @@ private slots:
         QCOMPARE(title, english ? QStringLiteral("PTZ Control") : QStringLiteral("云台控制"));
         QCOMPARE(panel.findChild<QPushButton*>("pushButton_Reset")->text(),
                  english ? QStringLiteral("Reset") : QStringLiteral("复位"));
-        if (english)
-            QCOMPARE(tip, QStringLiteral("Unable to rorate further"));
-        else
-            QVERIFY(!tip.isEmpty() && tip != QStringLiteral("Live PTZ Rotate"));
+        QCOMPARE(tip, english ? QStringLiteral("Unable to rorate further")
+                              : QString::fromUtf8("云台已转到极限位置，无法继续转动"));
     }
 
     void heldButtonRepeatsEverySecond_data() {
