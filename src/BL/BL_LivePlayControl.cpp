@@ -716,9 +716,8 @@ void BL_LivePlayControl::onInterComError(const LVErrorInfo_t& err, long userInde
     const int pane = int(userIndex);
     const int code = err.code;
     const QString message = QString::fromUtf8(err.message.c_str());
-    PostToGui([this, pane, code, message] {
-        emit sig_LiveInterComError(InterComIotId(pane), code, message);
-    });
+    PostToGui(
+        [this, pane, code, message] { emit sig_LiveInterComError(InterComIotId(pane), code, message); });
 }
 
 // ---------------------------------------------------------------------------------------------------

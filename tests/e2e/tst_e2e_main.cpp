@@ -108,7 +108,8 @@ private slots:
         for (QWidget* w : windows) {
             // Qt's own menus, drop-down lists and tool tips are not windows of the program.
             if (QString(w->metaObject()->className()).startsWith('Q')) continue;
-            if (w->windowTitle() != title) wrong << QString("%1 \"%2\"").arg(w->metaObject()->className(), w->windowTitle());
+            if (w->windowTitle() != title)
+                wrong << QString("%1 \"%2\"").arg(w->metaObject()->className(), w->windowTitle());
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
     }

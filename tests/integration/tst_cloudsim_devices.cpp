@@ -743,7 +743,8 @@ private slots:
         for (const QJsonValue& v : m_sim.pushes("kvs/10000001/thing/properties")) {
             const QJsonObject params = v.toObject().value("payload").toObject().value("params").toObject();
             const QJsonObject item = params.value("items").toObject().value("Get_PTZ_Status").toObject();
-            if (params.value("iotId").toString() == iotId && !item.isEmpty()) values << item.value("value").toInt();
+            if (params.value("iotId").toString() == iotId && !item.isEmpty())
+                values << item.value("value").toInt();
         }
         return values;
     }
@@ -797,7 +798,13 @@ private slots:
         });
         QVERIFY(limit);
         QCOMPARE(limit->topic, QString("kvs/10000001/thing/properties"));
-        QVERIFY(limit->params().value("items").toObject().value("Get_PTZ_Status").toObject().value("time").isDouble());
+        QVERIFY(limit->params()
+                    .value("items")
+                    .toObject()
+                    .value("Get_PTZ_Status")
+                    .toObject()
+                    .value("time")
+                    .isDouble());
         QTest::qWait(500);
         QCOMPARE(ptzPushes("iot-cam-0001"), QList<int>({1}));
         const QJsonObject state = m_sim.ptzState("iot-cam-0001");

@@ -1,11 +1,11 @@
 // Device-tree panel: rows built from the list (kinds, hidden and deviceless channels, names, the
 // device-management filter), the empty page, marks, online changes, search, folding, the refresh guard,
 // the drag and double-click signals, and screenshots in both languages.
-#include <QScrollBar>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -201,7 +201,7 @@ private slots:
     void rowsPerKindAndState() {
         UI_Equipment panel;
         Tree(panel)->header()->setStretchLastSection(false);  // report the width the panel asks for
-        panel.resize(600, 600);  // wide enough for every row
+        panel.resize(600, 600);                               // wide enough for every row
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         panel.UpdateDeviceTree(SampleList());

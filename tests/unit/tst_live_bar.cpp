@@ -684,9 +684,10 @@ private slots:
         QCOMPARE(shot.size(), bar->size());
         const QPixmap picture(QStringLiteral(":/img/icon/mainWindow/playback/vodBackground.png"));
         QVERIFY(!picture.isNull());
-        const QImage expected = picture.scaled(bar->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage expected =
+            picture.scaled(bar->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
         const QPoint offset((bar->width() - expected.width()) / 2, (bar->height() - expected.height()) / 2);
         int compared = 0;
         for (int y = 2; y < bar->height(); y += 9) {
@@ -696,7 +697,8 @@ private slots:
                 const QColor want = expected.pixelColor(QPoint(x, y) - offset);
                 const int diff = qMax(qAbs(got.red() - want.red()),
                                       qMax(qAbs(got.green() - want.green()), qAbs(got.blue() - want.blue())));
-                QVERIFY2(diff <= 2, qPrintable(QString("(%1,%2) %3 vs %4").arg(x).arg(y).arg(got.name(), want.name())));
+                QVERIFY2(diff <= 2,
+                         qPrintable(QString("(%1,%2) %3 vs %4").arg(x).arg(y).arg(got.name(), want.name())));
                 ++compared;
             }
         }

@@ -72,7 +72,9 @@ class TestLivePage : public QObject {
             click("pushButton_Record");
             QCOMPARE(button("pushButton_Record")->GetState(), 8);
         }
-        QPushButton* ptzButton(const char* name) const { return page.ptzPanel()->findChild<QPushButton*>(name); }
+        QPushButton* ptzButton(const char* name) const {
+            return page.ptzPanel()->findChild<QPushButton*>(name);
+        }
         QPoint centreFor(const QSize& size) const {
             const QPoint tl = page.mapToGlobal(QPoint(0, 0));
             return QPoint(tl.x() + page.width() / 2 - size.width() / 2, tl.y() + page.height() / 2 - size.height() / 2);
@@ -374,7 +376,8 @@ private slots:
         p.page.PtzLimitReached(Cam(0), 1, 0);
         QTest::keyRelease(p.page.ptzPanel(), Qt::Key_Down);
         QVERIFY(hint->pos() != p.centreFor(hint->size()));
-        QCOMPARE(Commands(commands), QStringList({"start cam-0 1", "stop cam-0 -1", "start cam-0 3", "stop cam-0 -1"}));
+        QCOMPARE(Commands(commands),
+                 QStringList({"start cam-0 1", "stop cam-0 -1", "start cam-0 3", "stop cam-0 -1"}));
     }
 
     // Closing the panel or moving to a pane of another device stops a held move once; its release is silent.

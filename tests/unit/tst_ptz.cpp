@@ -103,7 +103,8 @@ private slots:
         QCOMPARE(pad->size(), QSize(123, 123));
         QVERIFY(pad->styleSheet().contains("PTZDefault.png"));
         QCOMPARE(button("pushBtn_Up")->size(), QSize(41, 41));
-        QCOMPARE(button("pushBtn_Up")->styleSheet(), QStringLiteral("background-color:rgba(0,0,0,0);image: none;"));
+        QCOMPARE(button("pushBtn_Up")->styleSheet(),
+                 QStringLiteral("background-color:rgba(0,0,0,0);image: none;"));
         QCOMPARE(button("pushButton_High")->styleSheet(),
                  QStringLiteral("image: url(:/img/icon/mainWindow/play/PTZHighSelected.png);"));
         QCOMPARE(button("pushButton_Reset")->size(), QSize(144, 30));
@@ -131,7 +132,8 @@ private slots:
         QVERIFY(s_messages.contains(QStringLiteral("QFSFileEngine::open: No file name specified")));
         QCOMPARE(emptyAddress, ours);
         // Without the arrows' own picture rule the pad's picture would be drawn again in each of them.
-        panel.findChild<QPushButton*>("pushBtn_Up")->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);"));
+        panel.findChild<QPushButton*>("pushBtn_Up")
+            ->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);"));
         QVERIFY(pad->grab().toImage() != ours);
     }
 

@@ -296,7 +296,8 @@ void DeviceCloud::ptzPosition(const PtzMove& move, int64_t now, double* pan, dou
     if (move.action < 0) return;
     const double turned = move.rate * static_cast<double>(std::max<int64_t>(0, now - move.sinceMs)) / 1000.0;
     if (panAxis(move.action)) {
-        *pan = std::clamp(move.pan + direction(move.action) * turned, -settings.ptzPanLimit, settings.ptzPanLimit);
+        *pan = std::clamp(move.pan + direction(move.action) * turned, -settings.ptzPanLimit,
+                          settings.ptzPanLimit);
     } else {
         *tilt = std::clamp(move.tilt + direction(move.action) * turned, -settings.ptzTiltLimit,
                            settings.ptzTiltLimit);
@@ -314,7 +315,9 @@ void DeviceCloud::settlePtz(const QString& iotId, int64_t now) {
     }
     double pan = 0, tilt = 0;
     ptzPosition(move, now, &pan, &tilt);
-    m_world.updateDevice(iotId, [&](Device& d) { d.raw.insert("ptz", QJsonObject{{"pan", pan}, {"tilt", tilt}}); });
+    m_world.updateDevice(iotId, [&](Device& d) {
+        d.raw.insert("ptz", QJsonObject{{"pan", pan}, {"tilt", tilt}});
+    });
 }
 
 void DeviceCloud::startPtz(const QString& iotId, int action, int speed) {
@@ -384,7 +387,9 @@ void DeviceCloud::calibrate(const QString& iotId) {
     const int generation = m_generation;
     m_timers.after(m_world.settings().ptzCalibrateMs, [this, generation, iotId] {
         if (generation != m_generation) return;
-        m_world.updateDevice(iotId, [](Device& d) { d.raw.insert("ptz", QJsonObject{{"pan", 0}, {"tilt", 0}}); });
+        m_world.updateDevice(iotId, [](Device& d) {
+            d.raw.insert("ptz", QJsonObject{{"pan", 0}, {"tilt", 0}});
+        });
         storeProperties(iotId, QJsonObject{{"Get_PTZ_Status", 0}}, nowMs());
     });
 }

@@ -1,9 +1,10 @@
 #include "UI/Login/UI_PopupTips.h"
-#include "Common/Translate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
+
+#include "Common/Translate.h"
 
 UI_PopupTips::UI_PopupTips(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ProgramTitle());

@@ -19,6 +19,7 @@
 #include "Common/ConfigMgr.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "Common/Translate.h"
 #include "UI/MainWindow/DeviceTree/UI_Equipment.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DeviceManageStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
@@ -27,7 +28,6 @@
 #include "UI/MainWindow/PersonalCenter/UI_ForceLogout.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
 #include "UI/MainWindow/UI_MenuBar.h"
-#include "Common/Translate.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "Common/Constants.h"
 #include "Common/IconPaths.h"
-#include "UI/Common/TitleRow.h"
 #include "Common/Translate.h"
+#include "UI/Common/TitleRow.h"
 
 UI_NetworkTips::UI_NetworkTips(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ProgramTitle());

@@ -1,7 +1,6 @@
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
 
 #include <QEvent>
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>

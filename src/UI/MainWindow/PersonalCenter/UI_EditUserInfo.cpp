@@ -1,4 +1,5 @@
 #include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
+
 #include "Common/Translate.h"
 
 UI_EditUserInfo::UI_EditUserInfo(QWidget* parent) : QWidget(parent) {

@@ -1,4 +1,5 @@
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
+
 #include "Common/Translate.h"
 
 UI_PersonalCenter::UI_PersonalCenter(QWidget* parent) : QWidget(parent) {

@@ -10,8 +10,8 @@
 
 #include "Common/IconPaths.h"
 #include "Common/ThemeStyles.h"
-#include "UI/Common/TitleRow.h"
 #include "Common/Translate.h"
+#include "UI/Common/TitleRow.h"
 
 UI_LivePlayExistTips::UI_LivePlayExistTips(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ProgramTitle());

@@ -9,6 +9,7 @@
 
 #include "Common/Log.h"
 #include "Common/ThemeStyles.h"
+#include "Common/Translate.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_FullScreenTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_IntercomTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
@@ -17,7 +18,6 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZ.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
-#include "Common/Translate.h"
 
 namespace {
 

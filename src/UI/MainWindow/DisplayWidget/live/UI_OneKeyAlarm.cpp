@@ -13,8 +13,8 @@
 
 #include "Common/IconPaths.h"
 #include "Common/ThemeStyles.h"
-#include "UI/Common/TitleRow.h"
 #include "Common/Translate.h"
+#include "UI/Common/TitleRow.h"
 
 namespace {
 const QString kFontFamily = QStringLiteral("微软雅黑");
