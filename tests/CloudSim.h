@@ -492,6 +492,10 @@ public:
             .value("ok")
             .toBool();
     }
+    // The pan-tilt position now: {pan, tilt (degrees), moving, action}.
+    QJsonObject ptzState(const QString& iotId) const {
+        return admin("GET", "devices/ptz?iotId=" + encoded(iotId)).value("ptz").toObject();
+    }
     // Service calls and property sets received: {id, time_ms, uid, iotId, path, identifier, args, code}.
     QJsonArray deviceCommands(const QString& iotId = QString(), const QString& identifier = QString()) const {
         QString q = "devices/commands?iotId=" + encoded(iotId) + "&identifier=" + encoded(identifier);

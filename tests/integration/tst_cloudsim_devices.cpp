@@ -737,43 +737,42 @@ private slots:
 
     // ---- commands and pushes ----
 
-    void ptzMovePushesItsState() {
-        MqttProbe lin;
-        QVERIFY(openProbe(lin, "10000001"));
+    // The pan-tilt status pushes of a device, as values.
+    QList<int> ptzPushes(const QString& iotId) const {
+        QList<int> values;
+        for (const QJsonValue& v : m_sim.pushes("kvs/10000001/thing/properties")) {
+            const QJsonObject params = v.toObject().value("payload").toObject().value("params").toObject();
+            const QJsonObject item = params.value("items").toObject().value("Get_PTZ_Status").toObject();
+            if (params.value("iotId").toString() == iotId && !item.isEmpty())
+                values << item.value("value").toInt();
+        }
+        return values;
+    }
+
+    // A move turns the camera while it is held and reports nothing; every command is recorded.
+    void ptzMoveTurnsSilently() {
         const QString token = session();
-        QCOMPARE(invoke("iot-cam-0001", "StartPTZAction", {{"ActionType", 2}, {"Speed", 1}}, token)
+        QCOMPARE(invoke("iot-cam-0001", "StartPTZAction", {{"ActionType", 1}, {"Speed", 0}}, token)
                      .value("code")
                      .toInt(),
                  200);
-        auto moving = lin.waitFor("thing.properties", "iot-cam-0001", [](const QJsonObject& p) {
-            return p.value("items").toObject().value("Get_PTZ_Status").toObject().value("value").toInt() == 1;
-        });
-        QVERIFY(moving);
-        QCOMPARE(moving->topic, QString("kvs/10000001/thing/properties"));
-        QVERIFY(moving->params()
-                    .value("items")
-                    .toObject()
-                    .value("Get_PTZ_Status")
-                    .toObject()
-                    .value("time")
-                    .isDouble());
-        QCOMPARE(data(kProps, {{"iotId", "iot-cam-0001"}}, token)
-                     .toObject()
-                     .value("Get_PTZ_Status")
-                     .toObject()
-                     .value("value")
-                     .toInt(),
-                 1);
-
+        QVERIFY(m_sim.ptzState("iot-cam-0001").value("moving").toBool());
+        QTest::qWait(300);
         QCOMPARE(invoke("iot-cam-0001", "StopPTZAction", {}, token).value("code").toInt(), 200);
-        QVERIFY(lin.waitFor("thing.properties", "iot-cam-0001", [](const QJsonObject& p) {
-            return p.value("items").toObject().value("Get_PTZ_Status").toObject().value("value").toInt(-1) ==
-                   0;
-        }));
+        const QJsonObject state = m_sim.ptzState("iot-cam-0001");
+        QVERIFY(!state.value("moving").toBool());
+        // 40 degrees a second at high speed, to the right.
+        QVERIFY2(state.value("pan").toDouble() >= 10 && state.value("pan").toDouble() < 100,
+                 QJsonDocument(state).toJson().constData());
+        QCOMPARE(state.value("tilt").toDouble(), 0.0);
+        QTest::qWait(300);
+        QCOMPARE(state.value("pan").toDouble(), m_sim.ptzState("iot-cam-0001").value("pan").toDouble());
+        QCOMPARE(ptzPushes("iot-cam-0001"), QList<int>());
+
         const QJsonArray commands = m_sim.deviceCommands("iot-cam-0001");
         QCOMPARE(idsOf(commands, "identifier"), QStringList({"StartPTZAction", "StopPTZAction"}));
         const QJsonObject start = commands[0].toObject();
-        QCOMPARE(start.value("args").toObject(), QJsonObject({{"ActionType", 2}, {"Speed", 1}}));
+        QCOMPARE(start.value("args").toObject(), QJsonObject({{"ActionType", 1}, {"Speed", 0}}));
         QCOMPARE(start.value("uid").toString(), QString("10000001"));
         QCOMPARE(start.value("code").toInt(), 200);
         // The request log has the call as sent.
@@ -783,22 +782,75 @@ private slots:
                  QString("StartPTZAction"));
     }
 
-    void ptzCalibrationEnds() {
+    // A move held into a limit stops there and pushes the status once; a start towards that limit reports
+    // it again, a start away from it turns.
+    void ptzLimitIsPushedOnce() {
         MqttProbe lin;
         QVERIFY(openProbe(lin, "10000001"));
-        QCOMPARE(invoke("iot-cam-0001", "PTZCalibrate", {}, session()).value("code").toInt(), 200);
-        auto status = [](int v) {
-            return [v](const QJsonObject& p) {
-                return p.value("items")
-                           .toObject()
-                           .value("Get_PTZ_Status")
-                           .toObject()
-                           .value("value")
-                           .toInt(-1) == v;
-            };
+        QVERIFY(m_sim.setDeviceKey("iot-cam-0001", "ptz", QJsonObject{{"pan", 0}, {"tilt", 43}}));
+        const QString token = session();
+        QCOMPARE(invoke("iot-cam-0001", "StartPTZAction", {{"ActionType", 2}, {"Speed", 1}}, token)
+                     .value("code")
+                     .toInt(),
+                 200);
+        auto limit = lin.waitFor("thing.properties", "iot-cam-0001", [](const QJsonObject& p) {
+            return p.value("items").toObject().value("Get_PTZ_Status").toObject().value("value").toInt() == 1;
+        });
+        QVERIFY(limit);
+        QCOMPARE(limit->topic, QString("kvs/10000001/thing/properties"));
+        QVERIFY(limit->params()
+                    .value("items")
+                    .toObject()
+                    .value("Get_PTZ_Status")
+                    .toObject()
+                    .value("time")
+                    .isDouble());
+        QTest::qWait(500);
+        QCOMPARE(ptzPushes("iot-cam-0001"), QList<int>({1}));
+        const QJsonObject state = m_sim.ptzState("iot-cam-0001");
+        QVERIFY(!state.value("moving").toBool());
+        QCOMPARE(state.value("tilt").toDouble(), 45.0);
+        QCOMPARE(data(kProps, {{"iotId", "iot-cam-0001"}}, token)
+                     .toObject()
+                     .value("Get_PTZ_Status")
+                     .toObject()
+                     .value("value")
+                     .toInt(),
+                 1);
+
+        QCOMPARE(invoke("iot-cam-0001", "StartPTZAction", {{"ActionType", 2}, {"Speed", 2}}, token)
+                     .value("code")
+                     .toInt(),
+                 200);
+        QTRY_COMPARE(ptzPushes("iot-cam-0001"), QList<int>({1, 1}));
+        QCOMPARE(invoke("iot-cam-0001", "StartPTZAction", {{"ActionType", 3}, {"Speed", 2}}, token)
+                     .value("code")
+                     .toInt(),
+                 200);
+        QVERIFY(m_sim.ptzState("iot-cam-0001").value("moving").toBool());
+        QCOMPARE(invoke("iot-cam-0001", "StopPTZAction", {}, token).value("code").toInt(), 200);
+        QTest::qWait(300);
+        QCOMPARE(ptzPushes("iot-cam-0001"), QList<int>({1, 1}));
+    }
+
+    // Calibration goes home without a report; the status is kept for the property query.
+    void ptzCalibrationEnds() {
+        QVERIFY(m_sim.setDeviceKey("iot-cam-0001", "ptz", QJsonObject{{"pan", 30}, {"tilt", -10}}));
+        const QString token = session();
+        QCOMPARE(invoke("iot-cam-0001", "PTZCalibrate", {}, token).value("code").toInt(), 200);
+        auto status = [&] {
+            return data(kProps, {{"iotId", "iot-cam-0001"}}, token)
+                .toObject()
+                .value("Get_PTZ_Status")
+                .toObject()
+                .value("value")
+                .toInt(-1);
         };
-        QVERIFY(lin.waitFor("thing.properties", "iot-cam-0001", status(2)));
-        QVERIFY(lin.waitFor("thing.properties", "iot-cam-0001", status(0)));
+        QCOMPARE(status(), 2);
+        QTRY_COMPARE(status(), 0);
+        QCOMPARE(m_sim.ptzState("iot-cam-0001").value("pan").toDouble(), 0.0);
+        QCOMPARE(m_sim.ptzState("iot-cam-0001").value("tilt").toDouble(), 0.0);
+        QCOMPARE(ptzPushes("iot-cam-0001"), QList<int>());
         QCOMPARE(m_sim.deviceCommands(QString(), "PTZCalibrate").size(), 1);
     }
 

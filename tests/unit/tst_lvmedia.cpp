@@ -479,6 +479,26 @@ private slots:
         QCOMPARE(live.probe.wrongIndex.load(), 0);
     }
 
+    // A start right after a stop comes after the stopped session's last report: 0, then the new session's
+    // 1 and 2.
+    void restartAtOnceReportsTheEndFirst() {
+        lvsim::setDeviceFacts("cam", fastFacts());
+        lvsim::setDeviceFacts("cam2", fastFacts());
+        LivePlayer live;
+        QCOMPARE(live.start("cam", 1), 0);
+        for (int round = 0; round < 5; ++round) {
+            QTRY_COMPARE_WITH_TIMEOUT(live.probe.count("first"), round + 1, 5000);
+            const int before = live.probe.names().size();
+            QCOMPARE(live.p->StopPlay(), 0);
+            QCOMPARE(live.start(round % 2 ? "cam" : "cam2", 1), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(live.probe.count("first"), round + 2, 5000);
+            QStringList states;
+            for (const QString& n : live.probe.names().mid(before))
+                if (n.startsWith("state:")) states << n;
+            QCOMPARE(states, QStringList({"state:0", "state:1", "state:2"}));
+        }
+    }
+
     void stopWhenIdleReportsNothing() {
         LivePlayer live;
         QCOMPARE(live.p->StopPlay(), 0);

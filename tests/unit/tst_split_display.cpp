@@ -133,6 +133,19 @@ private slots:
         }
     }
 
+    // The focused pane of a new display is drawn with the orange frame, the others with the grey one.
+    void startFocusFrameIsDrawn() {
+        Fixture f;
+        f.split.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.split));
+        f.activate();
+        const QImage focused = f.split.Pane(0)->grab().toImage();
+        const QImage other = f.split.Pane(1)->grab().toImage();
+        QCOMPARE(focused.pixelColor(0, focused.height() / 2), QColor("#FF801F"));
+        QCOMPARE(focused.pixelColor(focused.width() / 2, 0), QColor("#FF801F"));
+        QCOMPARE(other.pixelColor(0, other.height() / 2), QColor("#2D2D2E"));
+    }
+
     // Every layout: the panes shown, the high-definition slots, the overlay style and where each slot lies
     // (as fractions of the area: x, y, width, height in twelfths... of a 960 x 960 area).
     void layouts_data() {

@@ -412,7 +412,9 @@ private slots:
         UI_LiveStackWidget* live = root.mainDialog()->liveStack();
         emit root.liveControl()->sig_LivePlayStatus("cam-a", 2);
         emit root.liveControl()->sig_LiveRecordStatus("cam-a", 0, "/v.mp4", 7);
-        // The event channel's PTZ state goes through the live control to the live page.
+        // The event channel's PTZ state goes through the live control to the live page, which explains
+        // the end of the held move.
+        UiProbe::HoldPtzMove(live->ptzPanel(), "cam-a");
         emit root.eventChannel()->sig_PTZ_Status("cam-a", 1, 5);
         QVERIFY(live->reminder()->isHidden());  // queued
         QVERIFY(live->ptzTips()->isHidden());

@@ -228,9 +228,11 @@ private:
             if (!online()) return failure(kIotDeviceOffline, "device offline");
             if (identifier == "PTZCalibrate") {
                 m_cloud.calibrate(d.iotId);
+            } else if (identifier == "StartPTZAction") {
+                m_cloud.startPtz(d.iotId, static_cast<int>(whole(args.value("ActionType"))),
+                                 static_cast<int>(whole(args.value("Speed"))));
             } else {
-                m_cloud.setProperties(
-                    d.iotId, QJsonObject{{"Get_PTZ_Status", identifier == "StartPTZAction" ? 1 : 0}});
+                m_cloud.stopPtz(d.iotId);
             }
             return success();
         }

@@ -19,6 +19,7 @@
 #include "Common/ConfigMgr.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "Common/Translate.h"
 #include "UI/MainWindow/DeviceTree/UI_Equipment.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DeviceManageStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
@@ -105,7 +106,7 @@ void UI_MainDlg::BuildForm() {
 
 void UI_MainDlg::InitUi() {
     setWindowFlags(Qt::FramelessWindowHint);
-    setWindowTitle(QObject::tr("Title%1").arg(QString()));
+    setWindowTitle(ProgramTitle());
 
     m_pPersonalCenter = new UI_PersonalCenter();
     m_pForceLogout = new UI_ForceLogout();

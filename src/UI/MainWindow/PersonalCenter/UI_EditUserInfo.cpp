@@ -1,6 +1,9 @@
 #include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
 
+#include "Common/Translate.h"
+
 UI_EditUserInfo::UI_EditUserInfo(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_EditUserInfo"));
     setFixedSize(440, 440);
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);

@@ -1,6 +1,9 @@
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
 
+#include "Common/Translate.h"
+
 UI_PersonalCenter::UI_PersonalCenter(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_PersonalCenter"));
     resize(194, 240);
     setMinimumSize(142, 240);
