@@ -2,7 +2,9 @@
 
 // Test-side control of the local cloud: starts tools/cloudsim on a free loopback port with a world file,
 // points the client's installation settings at it and talks to its admin API. An event broker
-// (mosquitto) is started beside it on another free loopback port for the device pushes.
+// (mosquitto) is started beside it on another free loopback port for the device pushes: TLS under the
+// test CA, no anonymous clients, a password file and access list that the local cloud fills (its own
+// user, and one per device-cloud session that reads only its account's topics).
 //
 //   CloudSimProcess sim;                    // the test world
 //   QVERIFY2(sim.start(), qPrintable(sim.error()));
@@ -32,6 +34,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <unistd.h>
+
 #include <climits>
 #include <memory>
 
@@ -133,7 +137,9 @@ public:
         if (m_mqttPort > 0)
             args << "--mqtt-host"
                  << "127.0.0.1"
-                 << "--mqtt-port" << QString::number(m_mqttPort);
+                 << "--mqtt-port" << QString::number(m_mqttPort) << "--mqtt-ca" << m_caFile
+                 << "--mqtt-password-file" << brokerPasswordFile() << "--mqtt-acl-file" << brokerAclFile()
+                 << "--mqtt-broker-pid" << QString::number(m_broker->processId());
         m_process->start(binaryPath(), args);
         if (!m_process->waitForStarted(5000)) return fail("cannot start " + binaryPath());
 
@@ -402,6 +408,22 @@ public:
         if (code.isEmpty()) return QString();
         return iotLogin(code).value("data").toObject().value("iotToken").toString();
     }
+    // What the open-account login hands a session for the event broker.
+    struct BrokerLogin {
+        QString uid;
+        QString topic;
+        QString username;
+        QString password;
+        bool valid() const { return !uid.isEmpty() && !username.isEmpty() && !password.isEmpty(); }
+    };
+    BrokerLogin brokerLogin(const QString& account, const QString& password) const {
+        const QString code =
+            passwordLogin(account, password).value("data").toObject().value("auth_code").toString();
+        if (code.isEmpty()) return {};
+        const QJsonObject d = iotLogin(code).value("data").toObject();
+        return {d.value("identityId").toString(), d.value("mqttTopic").toString(),
+                d.value("mqttUsername").toString(), d.value("mqttPassword").toString()};
+    }
     // POST /iot/api<path> as the IoT layer sends it; the reply envelope {"code","message","data"}.
     QJsonObject iot(const QString& path, const QString& apiVersion, const QJsonObject& params,
                     const QString& clientValue) const {
@@ -519,6 +541,28 @@ private:
         return probe.serverPort();
     }
 
+    QString brokerPasswordFile() const { return m_dir.filePath("mosquitto.passwd"); }
+    QString brokerAclFile() const { return m_dir.filePath("mosquitto.acl"); }
+
+    // TLS only, no anonymous clients; the local cloud fills the password file and the access list.
+    QByteArray brokerConfig(int port) const {
+        QByteArray conf = "per_listener_settings false\nallow_anonymous false\npersistence false\n";
+        conf += "password_file " + brokerPasswordFile().toUtf8() + "\nacl_file " + brokerAclFile().toUtf8() + "\n";
+        // Started as root the broker would switch to its own user, who cannot read these files.
+        if (geteuid() == 0) conf += "user root\n";
+        conf += "listener " + QByteArray::number(port) + " 127.0.0.1\n";
+        conf += "cafile " + m_caFile.toUtf8() + "\ncertfile " + m_serverCert.toUtf8() + "\nkeyfile " +
+                m_serverKey.toUtf8() + "\n";
+        return conf;
+    }
+
+    static bool writePrivateFile(const QString& path, const QByteArray& content) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return f.write(content) == content.size();
+    }
+
     // mosquitto on a free loopback port; a few ports are tried in case another process takes one.
     bool startBroker() {
         QString why;
@@ -526,12 +570,9 @@ private:
             const int port = freePort();
             if (port <= 0) return fail("no free port for the broker");
             const QString conf = m_dir.filePath("mosquitto.conf");
-            QFile f(conf);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail("cannot write " + conf);
-            f.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n")
-                        .arg(port)
-                        .toUtf8());
-            f.close();
+            if (!writePrivateFile(conf, brokerConfig(port)) || !writePrivateFile(brokerPasswordFile(), {}) ||
+                !writePrivateFile(brokerAclFile(), {}))
+                return fail("cannot write the broker's files in " + m_dir.path());
             m_broker = std::make_unique<QProcess>();
             m_broker->setProcessChannelMode(QProcess::MergedChannels);
             m_broker->start(QStringLiteral("mosquitto"), {"-c", conf});
