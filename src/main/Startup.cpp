@@ -1,5 +1,7 @@
 #include "main/Startup.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -57,6 +59,10 @@ void SetupLogging(const QString& logFolder) {
     LOG(INFO) << "==================== start ====================";
     LOG(INFO) << "===============================================";
 }
+
+QString InstanceKey(uint userId) { return kInstanceKey + QLatin1Char('-') + QString::number(userId); }
+
+QString InstanceKey() { return InstanceKey(static_cast<uint>(getuid())); }
 
 bool HandleExitCode(int exitCode, SingleInstanceGuard& guard, const QString& program,
                     const Launcher& launch) {

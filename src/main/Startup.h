@@ -15,6 +15,10 @@ inline const QString kInstanceKey = QStringLiteral("Pellox_Studio");
 inline const char* const kLogProgramName = "Pellox_Studio";
 inline const char* const kAppFontFamily = "Microsoft YaHei";
 
+// The single-instance key of one user: another user's running client does not hold this one's lock.
+QString InstanceKey(uint userId);
+QString InstanceKey();  // of the user running this process
+
 // High-DPI scaling is wanted only for desktops larger than 1920x1080 in either direction.
 bool NeedsHighDpiScaling(const QSize& desktop);
 

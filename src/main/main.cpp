@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     httpsGlobalInit();
     Startup::InstallApplicationFont();
 
-    SingleInstanceGuard guard(Startup::kInstanceKey);
+    SingleInstanceGuard guard(Startup::InstanceKey());
 
     const QString dataFolder = DataFolder();
     Platform::MakeOwnerOnlyFolder(dataFolder);

@@ -16,6 +16,8 @@
 #include "WindowManage/WindowManage.h"
 #include "main/Startup.h"
 
+#include <unistd.h>
+
 class TestStartup : public QObject {
     Q_OBJECT
 
@@ -86,6 +88,17 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, english);
         QCOMPARE(Startup::IsEnglish(stored), english);
+    }
+
+    // One lock per user: another user's running client leaves this user's lock free.
+    void instanceLockPerUser() {
+        QVERIFY(Startup::InstanceKey(1000) != Startup::InstanceKey(1001));
+        QCOMPARE(Startup::InstanceKey(), Startup::InstanceKey(static_cast<uint>(getuid())));
+        QVERIFY(Startup::InstanceKey().startsWith(Startup::kInstanceKey));
+        SingleInstanceGuard other(Startup::InstanceKey(4000000001u));
+        QVERIFY(other.isHeld());
+        QVERIFY(!SingleInstanceGuard::IsFree(Startup::InstanceKey(4000000001u)));
+        QVERIFY(SingleInstanceGuard::IsFree(Startup::InstanceKey(4000000002u)));
     }
 
     void restartHandOver_data() {
@@ -201,7 +214,7 @@ private slots:
         // here keeps it from outliving this folder, whose key file inode a later test may get again.
         const QByteArray tmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
-        QVERIFY(SingleInstanceGuard::IsFree(Startup::kInstanceKey));
+        QVERIFY(SingleInstanceGuard::IsFree(Startup::InstanceKey()));
         qputenv("TMPDIR", tmp);
     }
 };
