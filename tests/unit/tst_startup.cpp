@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include "Common/Constants.h"
+#include "Common/Log.h"
 #include "ReachableStub.h"
 #include "TestSupport.h"
 #include "Common/InstallSettings.h"
@@ -88,6 +89,25 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, english);
         QCOMPARE(Startup::IsEnglish(stored), english);
+    }
+
+    // A line below the minimum level costs nothing: its arguments are never built.
+    void droppedLogLinesBuildNoArguments() {
+        int built = 0;
+        const auto argument = [&built] {
+            ++built;
+            return QStringLiteral("value");
+        };
+        const int before = FLAGS_minloglevel;
+        FLAGS_minloglevel = google::GLOG_WARNING;
+        LOG(INFO) << "dropped " << argument();
+        QCOMPARE(built, 0);
+        LOG(WARNING) << "kept " << argument();
+        QCOMPARE(built, 1);
+        FLAGS_minloglevel = google::GLOG_INFO;
+        LOG(INFO) << "kept " << argument();
+        FLAGS_minloglevel = before;
+        QCOMPARE(built, 2);
     }
 
     // One lock per user: another user's running client leaves this user's lock free.
