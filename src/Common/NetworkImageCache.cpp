@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include "Common/Log.h"
+#include "Platform/FileAccess.h"
 
 NetworkImageCache& NetworkImageCache::instance() {
     static NetworkImageCache s_instance;
@@ -22,8 +23,10 @@ NetworkImageCache& NetworkImageCache::instance() {
 NetworkImageCache::NetworkImageCache() : QObject(nullptr) {
     m_diskCache = new QNetworkDiskCache(this);
     m_cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/network_images/";
-    QDir().mkpath(m_cacheFolder);
+    // Pictures of the user's cameras: readable by the user alone, and bounded on disk.
+    Platform::MakeOwnerOnlyFolder(m_cacheFolder);
     m_diskCache->setCacheDirectory(m_cacheFolder);
+    m_diskCache->setMaximumCacheSize(kMaxDiskCacheBytes);
     m_manager.setCache(m_diskCache);  // the manager owns the disk cache from here on
     // Follow redirects, but never from HTTPS down to plain HTTP.
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);

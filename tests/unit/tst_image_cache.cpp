@@ -1,4 +1,5 @@
 // The network image cache and the URL image label, against a small local HTTP server.
+#include <QNetworkDiskCache>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -135,7 +136,14 @@ private slots:
             QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/network_images/";
         QCOMPARE(cache().diskCacheFolder(), folder);
         QVERIFY(QDir(folder).exists());
-        QVERIFY(cache().manager().cache() != nullptr);
+        // Owner-only, and bounded.
+        QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                               QFileDevice::ExeGroup | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(folder) & QFileDevice::ReadOwner);
+        auto* disk = qobject_cast<QNetworkDiskCache*>(cache().manager().cache());
+        QVERIFY(disk);
+        QCOMPARE(disk->maximumCacheSize(), NetworkImageCache::kMaxDiskCacheBytes);
         // Redirects are followed, but never from HTTPS down to HTTP.
         QCOMPARE(cache().manager().redirectPolicy(), QNetworkRequest::NoLessSafeRedirectPolicy);
     }
