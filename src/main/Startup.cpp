@@ -8,7 +8,12 @@
 #include <QFont>
 #include <QProcess>
 
+#include "Common/ConfigMgr.h"
+#include "Common/EncrptyUserConfig.h"
+#include "Common/JsonFile.h"
 #include "Common/Log.h"
+#include "Common/RememberPlayConfig.h"
+#include "Platform/DataProtection.h"
 #include "Platform/FileAccess.h"
 #include "QBreakpadHandler.h"
 
@@ -36,6 +41,15 @@ void InstallApplicationFont() {
     QFont font(QString::fromLatin1(kAppFontFamily));
     font.setStyleStrategy(QFont::PreferNoShaping);
     QApplication::setFont(font);
+}
+
+void RemoveInterruptedSaves() {
+    const QStringList files{EncrptyUserConfig::instance().FilePath(), RememberPlayConfig::instance().FilePath(),
+                            ConfigMgr::instance().SettingsFilePath(), Platform::DataProtection::DefaultKeyFile()};
+    for (const QString& file : files) {
+        const int removed = JsonFile::RemoveInterruptedSaves(file);
+        if (removed > 0) LOG(WARNING) << "Removed " << removed << " files of an interrupted save of " << file;
+    }
 }
 
 void PrepareCrashDumps(const QString& dumpFolder) {

@@ -32,6 +32,9 @@ bool IsEnglish(const QString& languageCode);
 // Application font; the CJK font of the system stands in for the Windows family.
 void InstallApplicationFont();
 
+// Removes the temporary files that interrupted saves of the per-user files left behind.
+void RemoveInterruptedSaves();
+
 // Dump and log folders under the data folder, owner-only; the crash handler gets the dump folder.
 void PrepareCrashDumps(const QString& dumpFolder);
 void SetupLogging(const QString& logFolder);

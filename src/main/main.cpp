@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
 
     InstallSettings::instance().Load(InstallSettings::DefaultFilePath());
     ConfigMgr::instance().Init();
+    Startup::RemoveInterruptedSaves();
 
     int result = 0;
     {

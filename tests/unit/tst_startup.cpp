@@ -3,10 +3,15 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QProcess>
 
+#include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
+#include "Common/EncrptyUserConfig.h"
+#include "Common/RememberPlayConfig.h"
+#include "Platform/DataProtection.h"
 #include "Common/Log.h"
 #include "ReachableStub.h"
 #include "TestSupport.h"
@@ -89,6 +94,30 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, english);
         QCOMPARE(Startup::IsEnglish(stored), english);
+    }
+
+    // What an interrupted save left beside the per-user files goes at start; nothing else does.
+    void interruptedSavesAreRemoved() {
+        ConfigMgr::instance().Init();
+        const QString signIn = EncrptyUserConfig::instance().FilePath();
+        const QString layout = RememberPlayConfig::instance().FilePath();
+        const QString settings = ConfigMgr::instance().SettingsFilePath();
+        const QString key = Platform::DataProtection::DefaultKeyFile();
+        const QStringList gone{signIn + ".a1B2c3", layout + ".Zz9Yy8", settings + ".q1w2e3", key + ".tmp"};
+        const QStringList kept{signIn, signIn + ".bak", signIn + ".abc", layout + ".a1B2c3d",
+                               QFileInfo(signIn).absolutePath() + "/notes.a1B2c3"};
+        for (const QString& path : gone + kept) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+            f.write("x");
+        }
+        Startup::RemoveInterruptedSaves();
+        for (const QString& path : gone) QVERIFY2(!QFile::exists(path), qPrintable(path));
+        for (const QString& path : kept) {
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+            QFile::remove(path);
+        }
     }
 
     // A line below the minimum level costs nothing: its arguments are never built.
