@@ -11,8 +11,7 @@
 //   sim.scriptReply("/nk/...", 100475);     // next request of that path answers 100475
 //   sim.setDeviceOnline("iot-cam-0001", false);   // status push to the accounts of the device
 //
-// Certificates: $KVS_TEST_CA (ca.pem, server.pem, server.key, made by run.sh) or a throw-away CA made
-// with the openssl command line. Signing key: the file $KVS_APP_KEY_FILE or a fixed test key.
+// Certificates: TestCa ($KVS_TEST_CA made by run.sh, or a throw-away CA). Signing key: the file $KVS_APP_KEY_FILE or a fixed test key.
 
 #include <curl/curl.h>
 
@@ -40,6 +39,7 @@
 #include <memory>
 
 #include "Common/InstallSettings.h"
+#include "TestCa.h"
 
 #ifndef KVS_BINARY_DIR
 #error "KVS_BINARY_DIR must name the build folder"
@@ -525,16 +525,6 @@ private:
         return false;
     }
 
-    static bool run(const QStringList& args, QString* err) {
-        QProcess p;
-        p.start("openssl", args);
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            *err = "openssl " + args.join(' ') + ": " + QString::fromLocal8Bit(p.readAllStandardError());
-            return false;
-        }
-        return true;
-    }
-
     static int freePort() {
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
@@ -598,44 +588,12 @@ private:
     }
 
     bool prepareCertificates() {
-        const QString shared = QString::fromLocal8Bit(qgetenv("KVS_TEST_CA"));
-        if (!shared.isEmpty()) {
-            m_caFile = shared + "/ca.pem";
-            m_serverCert = shared + "/server.pem";
-            m_serverKey = shared + "/server.key";
-            for (const QString& f : {m_caFile, m_serverCert, m_serverKey})
-                if (!QFile::exists(f)) return fail("KVS_TEST_CA lacks " + f);
-            return true;
-        }
-        // One throw-away CA per test process, shared by its servers.
-        static QTemporaryDir certs(QDir::tempPath() + "/cloudsim-ca-XXXXXX");
-        if (!certs.isValid()) return fail("no temporary folder for the test CA");
-        m_caFile = certs.filePath("ca.pem");
-        m_serverCert = certs.filePath("server.pem");
-        m_serverKey = certs.filePath("server.key");
-        if (QFile::exists(m_caFile) && QFile::exists(m_serverCert) && QFile::exists(m_serverKey)) return true;
-        const QString caKey = certs.filePath("ca.key");
-        const QString csr = certs.filePath("server.csr");
-        const QString ext = certs.filePath("server.ext");
-        QFile extFile(ext);
-        if (!extFile.open(QIODevice::WriteOnly)) return fail("cannot write " + ext);
-        extFile.write(
-            "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-            "extendedKeyUsage=serverAuth\n");
-        extFile.close();
-        QString err;
-        const bool ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                             "/CN=cloudsim test CA", "-keyout", caKey, "-out", m_caFile},
-                            &err) &&
-                        run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-                             m_serverKey, "-out", csr},
-                            &err) &&
-                        run({"x509", "-req", "-in", csr, "-CA", m_caFile, "-CAkey", caKey, "-CAcreateserial",
-                             "-days", "2", "-extfile", ext, "-out", m_serverCert},
-                            &err);
-        if (!ok) return fail(err);
-        QFile::setPermissions(caKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile::setPermissions(m_serverKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        TestCa ca;
+        QString why;
+        if (!TestCa::Prepare(&ca, &why)) return fail(why);
+        m_caFile = ca.caFile;
+        m_serverCert = ca.certFile;
+        m_serverKey = ca.keyFile;
         return true;
     }
 

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include "Common/Log.h"
+#include "Common/TrustedSsl.h"
 #include "Platform/FileAccess.h"
 
 NetworkImageCache& NetworkImageCache::instance() {
@@ -76,6 +77,12 @@ void NetworkImageCache::load(const QString& url, Callback callback, const QSize&
         callback(QPixmap());
         return;
     }
+    // Pictures come over HTTPS only, with the same trust as every other request.
+    if (QUrl(url).scheme() != QLatin1String("https")) {
+        LOG(WARNING) << "Image load refused, not an HTTPS address";
+        callback(QPixmap());
+        return;
+    }
     const QString key = CacheKey(url, size);
     {
         QMutexLocker lock(&m_mutex);
@@ -94,7 +101,7 @@ void NetworkImageCache::load(const QString& url, Callback callback, const QSize&
     LOG(INFO) << "SSL library version:" << QSslSocket::sslLibraryVersionString();
 
     QNetworkRequest request{QUrl(url)};
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration ssl = TrustedSslConfiguration();
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
     request.setSslConfiguration(ssl);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);

@@ -6,11 +6,16 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTcpServer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 
 #include "Common/IconPaths.h"
 #include "Common/NetworkImageCache.h"
+#include "Common/InstallSettings.h"
 #include "LogCapture.h"
+#include "TestCa.h"
+#include "TestTlsServer.h"
 #include "TestSupport.h"
 #include "UI/Common/UrlImageWidget.h"
 
@@ -26,11 +31,48 @@ QByteArray PngBytes(const QSize& size, QColor color) {
     return bytes;
 }
 
-// Answers GET requests by path:
+// Answers GET requests over HTTPS (under the test CA) by path:
 //   /img/...      a 400x400 PNG, not to be stored by caches
 //   /cached/...   a 400x400 PNG that caches may keep for an hour
 //   /page.html    an HTML page;  /missing  404;  /redirect  302 to /img/redirected
 //   /slow/...     held until release() is called
+// Answers GET requests over HTTPS (under the test CA) by path:
+//   /img/...      a 400x400 PNG, not to be stored by caches
+//   /cached/...   a 400x400 PNG that caches may keep for an hour
+//   /page.html    an HTML page;  /missing  404;  /redirect  302 to /img/redirected
+//   /slow/...     held until release() is called
+// Loopback TLS under the test CA; connections are handed out as encrypted sockets.
+class TlsServer : public QTcpServer {
+public:
+    TlsServer() {
+        QString why;
+        TestCa ca;
+        if (!TestCa::Prepare(&ca, &why)) {
+            qWarning() << "no test certificates:" << why;
+            return;
+        }
+        QFile c(ca.certFile), k(ca.keyFile);
+        if (c.open(QIODevice::ReadOnly) && k.open(QIODevice::ReadOnly)) {
+            m_cert = QSslCertificate(c.readAll(), QSsl::Pem);
+            m_key = QSslKey(k.readAll(), QSsl::Rsa, QSsl::Pem);
+        }
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* ssl = new QSslSocket(this);
+        ssl->setSocketDescriptor(descriptor);
+        ssl->setLocalCertificate(m_cert);
+        ssl->setPrivateKey(m_key);
+        ssl->startServerEncryption();
+        addPendingConnection(ssl);
+    }
+
+private:
+    QSslCertificate m_cert;
+    QSslKey m_key;
+};
+
 class HttpStub : public QObject {
 public:
     HttpStub() {
@@ -43,7 +85,7 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
     }
     QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
     }
     int hits(const QString& path) const { return m_hits.value(path); }
     int totalHits() const {
@@ -89,7 +131,7 @@ private:
                  QByteArray::number(body.size()) + "\r\nCache-Control: " + cacheControl + "\r\n\r\n" + body);
     }
 
-    QTcpServer m_server;
+    TestTlsServer m_server;
     QHash<QString, int> m_hits;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_held;
@@ -105,6 +147,7 @@ struct Result {
 class TestImageCache : public QObject {
     Q_OBJECT
 
+    TestCa m_ca;
     NetworkImageCache& cache() { return NetworkImageCache::instance(); }
 
     // Loads and waits for the callback; returns whether it came before load returned.
@@ -125,7 +168,17 @@ class TestImageCache : public QObject {
     }
 
 private slots:
-    void initTestCase() { qRegisterMetaType<QNetworkReply*>(); }
+    void initTestCase() {
+        qRegisterMetaType<QNetworkReply*>();
+        QString why;
+        QVERIFY2(TestCa::Prepare(&m_ca, &why), qPrintable(why));
+        trustTestCa(true);
+    }
+    // The installation's CA file names the test CA, or nothing.
+    void trustTestCa(bool trusted) {
+        const QJsonObject settings{{"ca_file", trusted ? m_ca.caFile : QString()}};
+        QVERIFY(InstallSettings::instance().LoadFromJson(QJsonDocument(settings).toJson()));
+    }
     void init() {
         cache().clearMemory();
         cache().setClock(nullptr);
@@ -146,6 +199,42 @@ private slots:
         QCOMPARE(disk->maximumCacheSize(), NetworkImageCache::kMaxDiskCacheBytes);
         // Redirects are followed, but never from HTTPS down to HTTP.
         QCOMPARE(cache().manager().redirectPolicy(), QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+
+    // Only HTTPS addresses are fetched; anything else answers at once with a null picture.
+    void otherSchemesRefused_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("http") << "http";
+        QTest::newRow("file") << "file";
+        QTest::newRow("ftp") << "ftp";
+        QTest::newRow("no scheme") << "";
+    }
+    void otherSchemesRefused() {
+        QFETCH(QString, scheme);
+        HttpStub stub;
+        QString url = stub.url("/img/scheme");
+        url.replace(0, url.indexOf(':'), scheme);
+        if (scheme.isEmpty()) url = url.mid(3);  // "127.0.0.1:port/img/scheme"
+        Result r;
+        QVERIFY(loadAndWait(url, &r));  // before load returned
+        QVERIFY(r.pixmap.isNull());
+        QTest::qWait(100);
+        QCOMPARE(stub.totalHits(), 0);
+        QVERIFY(!cache().contains(NetworkImageCache::CacheKey(url, QSize())));
+    }
+
+    // Without the installation's CA the test server is not trusted: no picture.
+    void untrustedServerRefused() {
+        trustTestCa(false);
+        HttpStub stub;
+        WarningCapture warnings;
+        Result r;
+        loadAndWait(stub.url("/img/untrusted"), &r);
+        trustTestCa(true);
+        QCOMPARE(r.calls, 1);
+        QVERIFY(r.pixmap.isNull());
+        QCOMPARE(stub.hits("/img/untrusted"), 0);
+        QCOMPARE(warnings.lines().filter("Image load failed:").size(), 1);
     }
 
     void keyIsMd5AndSize() {

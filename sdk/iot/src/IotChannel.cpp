@@ -238,7 +238,12 @@ void IotChannel::runNetwork(Connection* c) {
             if (!c->up && std::chrono::steady_clock::now() > attemptEnds) rc = MOSQ_ERR_NO_CONN;
         }
         c->up = false;
-        if (c->closing) break;
+        if (c->closing) {
+            // Only this thread touches the client: its TLS state is not safe across threads.
+            if (rc == MOSQ_ERR_SUCCESS && mosquitto_disconnect(c->mosq) == MOSQ_ERR_SUCCESS)
+                mosquitto_loop(c->mosq, kLoopTimeoutMs, 1);
+            break;
+        }
         if (c->accepted.exchange(false)) delay = kReconnectDelaySeconds;
         std::unique_lock<std::mutex> lock(c->waitMutex);
         c->wake.wait_for(lock, std::chrono::seconds(delay), [c] { return c->closing.load(); });
@@ -259,7 +264,6 @@ void IotChannel::stopLocked(bool report) {
         connection->closing = true;
         connection->wake.notify_all();
     }
-    mosquitto_disconnect(connection->mosq);
     if (connection->network.joinable()) connection->network.join();
     mosquitto_destroy(connection->mosq);
     if (report) deliverState(IOT_CHANNEL_DISCONNECTED);
