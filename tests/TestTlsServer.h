@@ -3,6 +3,8 @@
 // Loopback TLS servers under the test CA (TestCa.h): connections are handed out as encrypted sockets.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslCertificate>
@@ -11,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtDebug>
+#include <functional>
 
 #include "Common/InstallSettings.h"
 #include "TestCa.h"
@@ -53,10 +56,11 @@ private:
     QSslKey m_key;
 };
 
-// Serves the files of one folder: GET /<name> answers the file's bytes, or 404.
-class HttpsFileServer : public QObject {
+// Reads the head of each request and hands the socket and the request's path to the handler.
+class HttpsRequestServer : public QObject {
 public:
-    explicit HttpsFileServer(QString folder) : m_folder(std::move(folder)) {
+    using Handler = std::function<void(QTcpSocket* socket, const QString& path)>;
+    explicit HttpsRequestServer(Handler handler) : m_handler(std::move(handler)) {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { onRead(s); });
@@ -70,21 +74,37 @@ public:
     }
     bool trustInInstallSettings() const { return m_server.trustInInstallSettings(); }
 
-private:
-    void onRead(QTcpSocket* s) {
-        m_buffer += s->readAll();
-        if (!m_buffer.contains("\r\n\r\n")) return;
-        const QString path = QString::fromUtf8(m_buffer.left(m_buffer.indexOf("\r\n")).split(' ').value(1));
-        m_buffer.clear();
-        QFile f(m_folder + "/" + QFileInfo(path).fileName());
-        const bool found = f.open(QIODevice::ReadOnly);
-        const QByteArray body = found ? f.readAll() : QByteArray("missing");
-        s->write("HTTP/1.1 " + QByteArray(found ? "200 OK" : "404 Not Found") +
-                 "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                 "\r\nCache-Control: no-store\r\n\r\n" + body);
+    static void reply(QTcpSocket* s, const QByteArray& status, const QByteArray& type, const QByteArray& body,
+                      const QByteArray& cacheControl = "no-store") {
+        s->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\nCache-Control: " + cacheControl + "\r\n\r\n" + body);
     }
 
-    QString m_folder;
+private:
+    void onRead(QTcpSocket* s) {
+        QByteArray& buffer = m_buffers[s];
+        buffer += s->readAll();
+        if (!buffer.contains("\r\n\r\n")) return;
+        const QString path = QString::fromUtf8(buffer.left(buffer.indexOf("\r\n")).split(' ').value(1));
+        buffer.clear();
+        m_handler(s, path);
+    }
+
+    Handler m_handler;
     TestTlsServer m_server;
-    QByteArray m_buffer;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+// Serves the files of one folder: GET /<name> answers the file's bytes, or 404.
+class HttpsFileServer : public HttpsRequestServer {
+public:
+    explicit HttpsFileServer(const QString& folder)
+        : HttpsRequestServer([folder](QTcpSocket* s, const QString& path) {
+              QFile f(folder + "/" + QFileInfo(path).fileName());
+              if (f.open(QIODevice::ReadOnly)) {
+                  reply(s, "200 OK", "application/octet-stream", f.readAll());
+              } else {
+                  reply(s, "404 Not Found", "text/plain", "missing");
+              }
+          }) {}
 };

@@ -36,57 +36,9 @@ QByteArray PngBytes(const QSize& size, QColor color) {
 //   /cached/...   a 400x400 PNG that caches may keep for an hour
 //   /page.html    an HTML page;  /missing  404;  /redirect  302 to /img/redirected
 //   /slow/...     held until release() is called
-// Answers GET requests over HTTPS (under the test CA) by path:
-//   /img/...      a 400x400 PNG, not to be stored by caches
-//   /cached/...   a 400x400 PNG that caches may keep for an hour
-//   /page.html    an HTML page;  /missing  404;  /redirect  302 to /img/redirected
-//   /slow/...     held until release() is called
-// Loopback TLS under the test CA; connections are handed out as encrypted sockets.
-class TlsServer : public QTcpServer {
+class HttpStub : public HttpsRequestServer {
 public:
-    TlsServer() {
-        QString why;
-        TestCa ca;
-        if (!TestCa::Prepare(&ca, &why)) {
-            qWarning() << "no test certificates:" << why;
-            return;
-        }
-        QFile c(ca.certFile), k(ca.keyFile);
-        if (c.open(QIODevice::ReadOnly) && k.open(QIODevice::ReadOnly)) {
-            m_cert = QSslCertificate(c.readAll(), QSsl::Pem);
-            m_key = QSslKey(k.readAll(), QSsl::Rsa, QSsl::Pem);
-        }
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override {
-        auto* ssl = new QSslSocket(this);
-        ssl->setSocketDescriptor(descriptor);
-        ssl->setLocalCertificate(m_cert);
-        ssl->setPrivateKey(m_key);
-        ssl->startServerEncryption();
-        addPendingConnection(ssl);
-    }
-
-private:
-    QSslCertificate m_cert;
-    QSslKey m_key;
-};
-
-class HttpStub : public QObject {
-public:
-    HttpStub() {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { onRead(s); });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    QString url(const QString& path) const {
-        return QStringLiteral("https://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
-    }
+    HttpStub() : HttpsRequestServer([this](QTcpSocket* s, const QString& path) { answer(s, path); }) {}
     int hits(const QString& path) const { return m_hits.value(path); }
     int totalHits() const {
         int n = 0;
@@ -101,13 +53,7 @@ public:
     int held() const { return m_held.size(); }
 
 private:
-    void onRead(QTcpSocket* s) {
-        QByteArray& buffer = m_buffers[s];
-        buffer += s->readAll();
-        if (!buffer.contains("\r\n\r\n")) return;
-        const QList<QByteArray> words = buffer.left(buffer.indexOf("\r\n")).split(' ');
-        buffer.clear();
-        const QString path = words.value(1);
+    void answer(QTcpSocket* s, const QString& path) {
         ++m_hits[path];
         if (path.startsWith("/img/")) {
             reply(s, "200 OK", "image/png", PngBytes(QSize(400, 400), Qt::blue), "no-store");
@@ -125,15 +71,8 @@ private:
             reply(s, "404 Not Found", "text/plain", "missing", "no-store");
         }
     }
-    static void reply(QTcpSocket* s, const QByteArray& status, const QByteArray& type, const QByteArray& body,
-                      const QByteArray& cacheControl) {
-        s->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\nCache-Control: " + cacheControl + "\r\n\r\n" + body);
-    }
 
-    TestTlsServer m_server;
     QHash<QString, int> m_hits;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_held;
 };
 
