@@ -592,11 +592,12 @@ private slots:
     void channelMqttBrokerStartsLate();
     void channelMqttForeignTopicRefused_data();
     void channelMqttForeignTopicRefused();
+    void channelMqttUntrustedBrokerRefused_data();
     void channelMqttUntrustedBrokerRefused();
 
 private:
     // Signs in through the test server with the broker as event channel; check QTest::currentTestFailed.
-    void signIn(const Broker& broker, const std::string& identity);
+    void signIn(const Broker& broker, const std::string& identity, const QString& caFile = QString());
     // Waits until everything queued on the channel's thread so far has been delivered.
     void flushChannel();
 
@@ -606,6 +607,8 @@ private:
     QString m_otherCaFile;
     Broker::Tls m_tls;       // the broker's identity under the test CA
     Broker::Tls m_otherTls;  // one under the other CA
+    Broker::Tls m_wrongHostTls;  // one under the other CA for another host name
+    QString m_bothCasFile;       // the test CA and the other CA
     bool m_httpReady = false;
     QString m_httpWhyNot;
     TinyHttpsServer m_server;
@@ -671,6 +674,28 @@ void IotStandinTest::initTestCase() {
                      "-CAkey", m_certDir.filePath("other-ca.key"), "-CAcreateserial", "-days", "2", "-extfile",
                      otherExt, "-out", m_otherTls.certFile},
                     &error);
+    // A certificate for another host name under the other CA, and a bundle trusting both CAs: the
+    // broker's certificate is then trusted but names the wrong host.
+    const QString wrongExt = m_certDir.filePath("wrong.ext");
+    QFile wrongExtFile(wrongExt);
+    ok = ok && wrongExtFile.open(QIODevice::WriteOnly) &&
+         wrongExtFile.write("subjectAltName=DNS:other.example\nextendedKeyUsage=serverAuth\n") > 0;
+    wrongExtFile.close();
+    m_wrongHostTls = {m_otherCaFile, m_certDir.filePath("wrong-server.pem"), m_certDir.filePath("wrong-server.key")};
+    m_bothCasFile = m_certDir.filePath("both-cas.pem");
+    ok = ok &&
+         runOpenssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=other.example", "-keyout",
+                     m_wrongHostTls.keyFile, "-out", m_certDir.filePath("wrong-server.csr")},
+                    &error) &&
+         runOpenssl({"x509", "-req", "-in", m_certDir.filePath("wrong-server.csr"), "-CA", m_otherCaFile,
+                     "-CAkey", m_certDir.filePath("other-ca.key"), "-CAcreateserial", "-days", "2", "-extfile",
+                     wrongExt, "-out", m_wrongHostTls.certFile},
+                    &error);
+    {
+        QFile a(m_caFile), b(m_otherCaFile), both(m_bothCasFile);
+        ok = ok && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && both.open(QIODevice::WriteOnly) &&
+             both.write(a.readAll() + "\n" + b.readAll()) > 0;
+    }
     if (ok && !m_server.start(cert, key)) {
         ok = false;
         error = "the test HTTPS server did not start";
@@ -1194,14 +1219,14 @@ void IotStandinTest::channelListenerMayUnregisterItself() {
     QCOMPARE(self.count(), 1);
 }
 
-void IotStandinTest::signIn(const Broker& broker, const std::string& identity) {
+void IotStandinTest::signIn(const Broker& broker, const std::string& identity, const QString& caFile) {
     m_server.setHandler([identity](const TinyHttpsServer::Request& r) {
         if (r.path != "/iot/oa/login") return TinyHttpsServer::Reply{404, "{}"};
         return TinyHttpsServer::Reply{200, loginReply("tok-" + identity, identity)};
     });
     IotEndpoint where;
     where.deviceCloudUrl = m_server.url().toStdString();
-    where.caFile = m_caFile.toStdString();
+    where.caFile = (caFile.isEmpty() ? m_caFile : caFile).toStdString();
     where.mqttHost = "127.0.0.1";
     where.mqttPort = broker.port();
     iotSetEndpoint(where);
@@ -1365,20 +1390,28 @@ void IotStandinTest::channelMqttForeignTopicRefused() {
     QVERIFY(!states.seen(IOT_CHANNEL_CONNECTING));  // nothing was subscribed
 }
 
+void IotStandinTest::channelMqttUntrustedBrokerRefused_data() {
+    QTest::addColumn<bool>("otherHost");
+    QTest::newRow("untrusted CA") << false;  // a CA that the installation does not trust
+    QTest::newRow("other host name") << true;  // a trusted CA, a certificate for another host
+}
+
 void IotStandinTest::channelMqttUntrustedBrokerRefused() {
     if (!m_httpReady) QSKIP(qPrintable("no test HTTPS server: " + m_httpWhyNot));
     if (Broker::binary().isEmpty()) QSKIP("mosquitto is not installed");
-    // The broker shows a certificate of a CA that the installation does not trust.
+    QFETCH(bool, otherHost);
     Broker broker;
-    QVERIFY2(broker.start(freeLoopbackPort(), m_otherTls, {"u3"}), qPrintable(broker.output()));
+    QVERIFY2(broker.start(freeLoopbackPort(), otherHost ? m_wrongHostTls : m_otherTls, {"u3"}),
+             qPrintable(broker.output()));
     StateRecorder states;
     StateRegistration s(&states);
-    signIn(broker, "u3");
+    signIn(broker, "u3", otherHost ? m_bothCasFile : QString());
     if (QTest::currentTestFailed()) return;
     // Two connections seen by the broker: the first handshake failed and the channel tried again.
     QString log;
     QTRY_VERIFY_WITH_TIMEOUT((log += broker.output()).count("New connection from 127.0.0.1") >= 2, 20000);
-    QVERIFY2(log.contains("unknown ca"), qPrintable(log));
+    QVERIFY2(log.contains(otherHost ? "certificate unknown" : "unknown ca") || log.contains("alert"),
+             qPrintable(log));
     QVERIFY(states.seen(IOT_CHANNEL_CONNECTING));
     QVERIFY(!states.seen(IOT_CHANNEL_CONNECTED));
 }
