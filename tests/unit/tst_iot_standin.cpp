@@ -608,6 +608,7 @@ private:
     Broker::Tls m_tls;       // the broker's identity under the test CA
     Broker::Tls m_otherTls;  // one under the other CA
     Broker::Tls m_wrongHostTls;  // one under the other CA for another host name
+    Broker::Tls m_expiredTls;    // an expired one under the other CA
     QString m_bothCasFile;       // the test CA and the other CA
     bool m_httpReady = false;
     QString m_httpWhyNot;
@@ -690,6 +691,16 @@ void IotStandinTest::initTestCase() {
          runOpenssl({"x509", "-req", "-in", m_certDir.filePath("wrong-server.csr"), "-CA", m_otherCaFile,
                      "-CAkey", m_certDir.filePath("other-ca.key"), "-CAcreateserial", "-days", "2", "-extfile",
                      wrongExt, "-out", m_wrongHostTls.certFile},
+                    &error);
+    // An expired certificate for this host under the other CA.
+    m_expiredTls = {m_otherCaFile, m_certDir.filePath("expired-server.pem"), m_certDir.filePath("expired-server.key")};
+    ok = ok &&
+         runOpenssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                     m_expiredTls.keyFile, "-out", m_certDir.filePath("expired-server.csr")},
+                    &error) &&
+         runOpenssl({"x509", "-req", "-in", m_certDir.filePath("expired-server.csr"), "-CA", m_otherCaFile,
+                     "-CAkey", m_certDir.filePath("other-ca.key"), "-CAcreateserial", "-days", "-1", "-extfile",
+                     otherExt, "-out", m_expiredTls.certFile},
                     &error);
     {
         QFile a(m_caFile), b(m_otherCaFile), both(m_bothCasFile);
@@ -1391,27 +1402,34 @@ void IotStandinTest::channelMqttForeignTopicRefused() {
 }
 
 void IotStandinTest::channelMqttUntrustedBrokerRefused_data() {
-    QTest::addColumn<bool>("otherHost");
-    QTest::newRow("untrusted CA") << false;  // a CA that the installation does not trust
-    QTest::newRow("other host name") << true;  // a trusted CA, a certificate for another host
+    QTest::addColumn<int>("which");
+    QTest::addColumn<bool>("bundle");  // the installation trusts both CAs
+    QTest::newRow("untrusted CA") << 0 << false;    // a CA that the installation does not trust
+    QTest::newRow("other host name") << 1 << true;  // a trusted CA, a certificate for another host
+    QTest::newRow("expired") << 2 << true;          // a trusted CA, an expired certificate
+    QTest::newRow("control: trusted") << 0 << true;
 }
 
 void IotStandinTest::channelMqttUntrustedBrokerRefused() {
     if (!m_httpReady) QSKIP(qPrintable("no test HTTPS server: " + m_httpWhyNot));
     if (Broker::binary().isEmpty()) QSKIP("mosquitto is not installed");
-    QFETCH(bool, otherHost);
+    QFETCH(int, which);
+    QFETCH(bool, bundle);
+    const Broker::Tls tls[] = {m_otherTls, m_wrongHostTls, m_expiredTls};
     Broker broker;
-    QVERIFY2(broker.start(freeLoopbackPort(), otherHost ? m_wrongHostTls : m_otherTls, {"u3"}),
-             qPrintable(broker.output()));
+    QVERIFY2(broker.start(freeLoopbackPort(), tls[which], {"u3"}), qPrintable(broker.output()));
     StateRecorder states;
     StateRegistration s(&states);
-    signIn(broker, "u3", otherHost ? m_bothCasFile : QString());
+    signIn(broker, "u3", bundle ? m_bothCasFile : QString());
     if (QTest::currentTestFailed()) return;
+    if (which == 0 && bundle) {  // the certificate is sound: the refusals above are for their fault
+        QTRY_VERIFY_WITH_TIMEOUT(states.seen(IOT_CHANNEL_CONNECTED), kWaitMs);
+        return;
+    }
     // Two connections seen by the broker: the first handshake failed and the channel tried again.
     QString log;
     QTRY_VERIFY_WITH_TIMEOUT((log += broker.output()).count("New connection from 127.0.0.1") >= 2, 20000);
-    QVERIFY2(log.contains(otherHost ? "certificate unknown" : "unknown ca") || log.contains("alert"),
-             qPrintable(log));
+    QVERIFY2(log.contains("alert"), qPrintable(log));
     QVERIFY(states.seen(IOT_CHANNEL_CONNECTING));
     QVERIFY(!states.seen(IOT_CHANNEL_CONNECTED));
 }
