@@ -167,7 +167,7 @@ private slots:
         // Stable, blind to letter case and surrounding space, and keyed.
         QCOMPARE(DevUtil::AppSpecificId(" " + source.toUpper() + "\n"), id);
         QVERIFY(DevUtil::AppSpecificId(source + "0") != id);
-        QByteArray mac = QMessageAuthenticationCode::hash(source.toLower().toUtf8(), DevUtil::kTerminalIdKey,
+        QByteArray mac = QMessageAuthenticationCode::hash(DevUtil::kTerminalIdApplication, source.toLower().toUtf8(),
                                                           QCryptographicHash::Sha256)
                              .left(16);
         mac[6] = char((mac[6] & 0x0f) | 0x40);

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <chrono>
+#include <cstdio>
+#include <utility>
 #include <thread>
 
 namespace cloudsim {

@@ -77,11 +77,11 @@ IdSources SystemIdSources() {
 }
 
 QString AppSpecificId(const QString& source) {
-    const QByteArray message = source.trimmed().toLower().toUtf8();
+    const QByteArray key = source.trimmed().toLower().toUtf8();
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int macSize = 0;
-    if (!HMAC(EVP_sha256(), kTerminalIdKey, static_cast<int>(sizeof kTerminalIdKey - 1),
-              reinterpret_cast<const unsigned char*>(message.constData()), static_cast<size_t>(message.size()),
+    if (!HMAC(EVP_sha256(), key.constData(), key.size(),
+              reinterpret_cast<const unsigned char*>(kTerminalIdApplication), sizeof kTerminalIdApplication - 1,
               mac, &macSize) ||
         macSize < 16)
         return QUuid::createUuid().toString(QUuid::WithoutBraces);

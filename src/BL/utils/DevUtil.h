@@ -23,11 +23,13 @@ IdSources SystemIdSources();
 // is but turned into this application's own id of the computer; a random UUID as the last resort.
 QString ResolveDevId(const IdSources& sources);
 
-// Key of the application-specific id (HMAC-SHA256 of the trimmed, lower-cased source).
-inline constexpr char kTerminalIdKey[] = "b7e3c1d2-5a4f-4e8b-9c6d-0f1e2a3b4c5d";
+// This application's public name in its ids of a computer, as systemd's application-specific machine ids
+// do: HMAC-SHA256 keyed with the identity source (trimmed, lower case) over this name.
+inline constexpr char kTerminalIdApplication[] = "b7e3c1d2-5a4f-4e8b-9c6d-0f1e2a3b4c5d";
 
 // This application's id of the computer with that identity source: the first 16 bytes of the keyed
-// hash as a version-4 UUID in lower case (a form IsValidDevId accepts); the same source, the same id.
+// hash as a version-4 UUID in lower case (a form IsValidDevId accepts); the same source, the same id,
+// and the source cannot be read back from it.
 QString AppSpecificId(const QString& source);
 
 // The terminal id, or "defaultid" should it be empty.
