@@ -12,6 +12,7 @@
 #include "Common/Constants.h"
 #include "Common/InstallSettings.h"
 #include "Common/Log.h"
+#include "Common/TrustedSsl.h"
 #include "Common/RequestManage.h"
 
 namespace {
@@ -58,19 +59,7 @@ long NetworkHandler::NextRequestId() { return g_nextRequestId.load(); }
 
 QSslConfiguration NetworkHandler::SslConfiguration() {
     if (m_sslReady) return m_ssl;
-    m_ssl = QSslConfiguration::defaultConfiguration();
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const QString caFile = InstallSettings::instance().CaFile();
-    if (!caFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-        if (extra.isEmpty()) {
-            LOG(ERROR) << "NetworkHandler CA file not loaded, path: " << caFile;
-        } else {
-            // The installation CA is trusted in addition to the system's, never instead of it.
-            m_ssl.setCaCertificates(m_ssl.caCertificates() + QSslConfiguration::systemCaCertificates() +
-                                    extra);
-        }
-    }
+    m_ssl = TrustedSslConfiguration();
     m_sslReady = true;
     return m_ssl;
 }

@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 
 #include "Common/Log.h"
+#include "Common/TrustedSsl.h"
+#include "Platform/FileAccess.h"
 
 NetworkImageCache& NetworkImageCache::instance() {
     static NetworkImageCache s_instance;
@@ -22,8 +24,10 @@ NetworkImageCache& NetworkImageCache::instance() {
 NetworkImageCache::NetworkImageCache() : QObject(nullptr) {
     m_diskCache = new QNetworkDiskCache(this);
     m_cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/network_images/";
-    QDir().mkpath(m_cacheFolder);
+    // Pictures of the user's cameras: readable by the user alone, and bounded on disk.
+    Platform::MakeOwnerOnlyFolder(m_cacheFolder);
     m_diskCache->setCacheDirectory(m_cacheFolder);
+    m_diskCache->setMaximumCacheSize(kMaxDiskCacheBytes);
     m_manager.setCache(m_diskCache);  // the manager owns the disk cache from here on
     // Follow redirects, but never from HTTPS down to plain HTTP.
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -73,6 +77,12 @@ void NetworkImageCache::load(const QString& url, Callback callback, const QSize&
         callback(QPixmap());
         return;
     }
+    // Pictures come over HTTPS only, with the same trust as every other request.
+    if (QUrl(url).scheme() != QLatin1String("https")) {
+        LOG(WARNING) << "Image load refused, not an HTTPS address";
+        callback(QPixmap());
+        return;
+    }
     const QString key = CacheKey(url, size);
     {
         QMutexLocker lock(&m_mutex);
@@ -91,7 +101,7 @@ void NetworkImageCache::load(const QString& url, Callback callback, const QSize&
     LOG(INFO) << "SSL library version:" << QSslSocket::sslLibraryVersionString();
 
     QNetworkRequest request{QUrl(url)};
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration ssl = TrustedSslConfiguration();
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
     request.setSslConfiguration(ssl);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);

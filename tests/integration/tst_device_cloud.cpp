@@ -13,6 +13,7 @@
 #include "BL/BL_IotManage.h"
 #include "BL/BL_Login.h"
 #include "CloudSim.h"
+#include "MqttProbe.h"
 #include "Common/AccountInfoModel.h"
 #include "Common/Constants.h"
 #include "Common/IIotOaManage.h"
@@ -357,6 +358,28 @@ private slots:
         QCOMPARE(list.at(2).children.at(0).status, 1);
         QCOMPARE(list.at(2).status, 1);
         QCOMPARE(model().GetDeviceInfo(kCam3).status, 3);  // untouched
+    }
+
+    // Pushes that a client publishes, from another account's session or from one of the signed-in
+    // account, never reach the records: only the local cloud publishes.
+    void forgedPushesNeverArrive() {
+        signInLin();
+        refreshList();
+        QCOMPARE(model().GetDeviceInfo(kCam1).status, 1);
+        QSignalSpy status(m_bl.get(), &BL_IotManage::sig_UpdateIotStatus);
+        const QByteArray forged =
+            R"({"method":"thing.status","params":{"iotId":"iot-cam-0001","status":{"value":3,"time":1}}})";
+        for (const QString& account : {kAlex, kLin}) {
+            const CloudSimProcess::BrokerLogin who = m_sim.brokerLogin(account, kPassword);
+            MqttProbe forger;
+            QCOMPARE(forger.connect(m_sim.mqttPort(), {m_sim.caFile(), who.username, who.password}), 0);
+            QVERIFY(forger.publish("kvs/10000001/thing/status", forged));
+        }
+        // A real push after the forged ones arrives, and it is the only one.
+        QVERIFY(m_sim.setDeviceOnline(kCam3, true));
+        QTRY_COMPARE_WITH_TIMEOUT(model().GetDeviceInfo(kCam3).status, 1, kWaitMs);
+        QCOMPARE(model().GetDeviceInfo(kCam1).status, 1);
+        QVERIFY(statusesOf(status, kCam1).isEmpty());
     }
 
     // A bind push starts a new refresh whose list holds the new device; an unbind push removes it again.

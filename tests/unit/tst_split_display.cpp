@@ -631,6 +631,9 @@ private slots:
         auto home = [](const QMap<int, QString>& ids) { return homeEntries(ids); };
         QTest::newRow("sound") << 4 << home({{0, Cam(1)}, {2, Cam(2)}}) << QStringList{Cam(1), "", Cam(2), ""} << 4;
         QTest::newRow("count 0") << 0 << home({{0, Cam(1)}}) << QStringList{"", "", "", ""} << 6;
+        QTest::newRow("count 7") << 7 << home({{0, Cam(1)}}) << QStringList{"", "", "", ""} << 6;
+        QTest::newRow("count 65") << 65 << home({{0, Cam(1)}}) << QStringList{"", "", "", ""} << 6;
+        QTest::newRow("count -4") << -4 << home({{0, Cam(1)}}) << QStringList{"", "", "", ""} << 6;
         QTest::newRow("63 entries") << 4 << home({{0, Cam(1)}}).mid(0, 63) << QStringList{"", "", "", ""} << 6;
         QVector<RememberPlayItem_t> twice = home({{0, Cam(1)}});
         twice[5].index = 0;

@@ -34,8 +34,8 @@ QJsonObject size(const QJsonObject& media, const char* key, int w, int h) {
 
 }  // namespace
 
-DeviceCloud::DeviceCloud(World& world, Publisher& publisher, Timers& timers)
-    : m_world(world), m_publisher(publisher), m_timers(timers) {
+DeviceCloud::DeviceCloud(World& world, Publisher& publisher, Timers& timers, BrokerAccess* access)
+    : m_world(world), m_publisher(publisher), m_timers(timers), m_brokerAccess(access) {
     m_world.onReset([this] { reset(); });
 }
 

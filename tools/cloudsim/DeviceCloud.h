@@ -14,6 +14,7 @@
 
 namespace cloudsim {
 
+class BrokerAccess;
 class Publisher;
 class Timers;
 
@@ -21,10 +22,12 @@ class Timers;
 // pushes to the event broker, and the commands received. Safe from any thread.
 class DeviceCloud {
 public:
-    DeviceCloud(World& world, Publisher& publisher, Timers& timers);
+    // access: the event broker's users and access list; null without a broker.
+    DeviceCloud(World& world, Publisher& publisher, Timers& timers, BrokerAccess* access = nullptr);
 
     World& world() { return m_world; }
     Publisher& publisher() { return m_publisher; }
+    BrokerAccess* brokerAccess() { return m_brokerAccess; }
 
     // Sessions ("iotToken", the client's clientValue).
     QString openSession(const QString& uid, int64_t now);
@@ -92,6 +95,7 @@ private:
     World& m_world;
     Publisher& m_publisher;
     Timers& m_timers;
+    BrokerAccess* const m_brokerAccess;
     std::atomic<int> m_generation{0};  // work scheduled before a reset is dropped
 
     struct Session {

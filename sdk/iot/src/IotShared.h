@@ -19,6 +19,8 @@ struct Session {
     bool loggedIn = false;
     std::string token;
     std::string mqttTopic;
+    std::string mqttUsername;  // the session's sign-in at the event broker
+    std::string mqttPassword;
     LVUserInfo user;
 };
 Session session();
