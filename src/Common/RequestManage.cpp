@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMutexLocker>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 
@@ -159,24 +160,51 @@ QVector<QString> RequestManage::SignInHeaders(qint64 seconds) {
 
 QVector<QString> RequestManage::AccountCheckHeaders(qint64 seconds) { return SignInHeaders(seconds).mid(0, 5); }
 
+bool RequestManage::ResultCode(const QJsonValue& value, int* code) {
+    if (!value.isDouble()) return false;
+    const double d = value.toDouble();
+    // A whole number in the int range; a fraction, text, null or huge value is no result code.
+    if (!(d >= double(INT_MIN) && d <= double(INT_MAX)) || double(int(d)) != d) return false;
+    *code = int(d);
+    return true;
+}
+
 int RequestManage::ParseEnvelope(const QString& reply, const char* logName, QJsonObject* data, bool logCode,
                                  int* codeOut) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(reply.toUtf8(), &error);
-    // An envelope without a result code is no answer to rely on.
-    if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().contains(QLatin1String("code"))) {
+    const QJsonObject obj = doc.object();
+    int code = -1;
+    // An envelope without a usable result code is no answer to rely on.
+    if (error.error != QJsonParseError::NoError || !doc.isObject() ||
+        !ResultCode(obj.value(QLatin1String("code")), &code)) {
         LOG(ERROR) << logName << " error! buffer: " << MaskSecrets(reply);
         if (codeOut) *codeOut = -1;
         return -1;
     }
-    const QJsonObject obj = doc.object();
-    const int code = obj.value(QLatin1String("code")).toVariant().toInt();
+    const QJsonValue dataValue = obj.value(QLatin1String("data"));
+    // A caller reading the data of a success needs it as an object.
+    if (code == 0 && data && !dataValue.isObject()) {
+        LOG(ERROR) << logName << " success without data! buffer: " << MaskSecrets(reply);
+        if (codeOut) *codeOut = -1;
+        return -1;
+    }
     if (codeOut) *codeOut = code;
-    if (data) *data = obj.value(QLatin1String("data")).toObject();
+    if (data) *data = dataValue.toObject();
     if (code != 0 && logCode) {
         LOG(ERROR) << logName << " resp_Code:" << code << " msg:" << obj.value(QLatin1String("msg")).toString();
     }
     return code;
+}
+
+bool RequestManage::HasTexts(const QJsonObject& data, std::initializer_list<const char*> keys, const char* logName) {
+    for (const char* key : keys) {
+        if (Text(data, key).isEmpty()) {
+            LOG(ERROR) << logName << " success without " << key;
+            return false;
+        }
+    }
+    return true;
 }
 
 template <typename Parser>
@@ -246,6 +274,8 @@ int RequestManage::RefreshTokenFrom(const QString& staleToken) {
 int RequestManage::ParseRefreshTokenConfig(const QString& reply) {
     QJsonObject data;
     const int code = ParseEnvelope(reply, "ParseRefreshTokenConfig", &data);
+    // A refresh without a new token would leave the session with none.
+    if (code == 0 && !HasTexts(data, {"access_token"}, "ParseRefreshTokenConfig")) return -1;
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
         m_accessToken = data.value("access_token").toString();
@@ -379,6 +409,7 @@ int RequestManage::PwdLogin(std::string phoneCode, std::string region, std::stri
 int RequestManage::PraseLoginJson(const QString& reply) {
     QJsonObject data;
     const int code = ParseEnvelope(reply, "PraseLoginJson", &data);
+    if (code == 0 && !HasTexts(data, {"access_token", "auth_code"}, "PraseLoginJson")) return -1;
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
         m_accessToken = Text(data, "access_token");
@@ -544,6 +575,8 @@ int RequestManage::GetOSSToken() {
 int RequestManage::PraseOSSJson(const QString& reply) {
     QJsonObject data;
     const int code = ParseEnvelope(reply, "PraseOSSJson", &data);
+    if (code == 0 && !HasTexts(data, {"access_key_id", "access_key_secret", "security_token"}, "PraseOSSJson"))
+        return -1;
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
         access_key_id = Text(data, "access_key_id");

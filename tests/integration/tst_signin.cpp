@@ -254,8 +254,9 @@ private slots:
         QCOMPARE(m_sim.requests(API_TOKEN_REFRESH).size(), 1);
         // A second 100410 after a good refresh is returned as it is, with no second refresh.
         QVERIFY(m_sim.scriptReply(API_STS_TOKEN, 100410, 0, 0, QString(), 2));
-        QVERIFY(m_sim.scriptReply(API_TOKEN_REFRESH, 0));
+        QVERIFY(m_sim.clearRequests());
         QCOMPARE(rm().GetOSSToken_External(), 100410);
+        QCOMPARE(m_sim.requests(API_TOKEN_REFRESH).size(), 1);
     }
 
     // Two calls that meet an expired token at once share one refresh and both succeed.
