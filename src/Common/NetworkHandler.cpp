@@ -155,6 +155,11 @@ void NetworkHandler::handleResponse(QNetworkReply* reply, long requestId,
         LOG(ERROR) << "handleResponse Error occurred for request" << requestId << ":" << data;
     } else {
         data = reply->readAll();
+        if (data.size() > kMaxReplyBytes) {
+            LOG(ERROR) << "handleResponse reply too large for request" << requestId;
+            data = QByteArrayLiteral("reply too large");
+            success = false;
+        }
     }
     // Forget the request before calling back, so that a callback that sends again finds clean state.
     m_pending.remove(requestId);
