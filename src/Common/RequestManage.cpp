@@ -24,11 +24,20 @@ QByteArray Compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonD
 // A text field of a reply; numbers are taken as their decimal text.
 QString Text(const QJsonObject& data, const char* key) {
     const QJsonValue v = data.value(QLatin1String(key));
-    if (v.isDouble()) return QString::number(qint64(v.toDouble()));
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        // Whole numbers within 64 bits only; any other number is no text.
+        if (!(d >= -9.2e18 && d <= 9.2e18)) return QString();
+        return QString::number(qint64(d));
+    }
     return v.toString();
 }
 
-int Int(const QJsonObject& data, const char* key) { return data.value(QLatin1String(key)).toVariant().toInt(); }
+// An int field of a reply: a whole number in range, else 0.
+int Int(const QJsonObject& data, const char* key) {
+    int value = 0;
+    return RequestManage::ResultCode(data.value(QLatin1String(key)), &value) ? value : 0;
+}
 
 bool IsEmail(const QString& account) { return account.contains(QLatin1Char('@')); }
 
@@ -279,7 +288,7 @@ int RequestManage::ParseRefreshTokenConfig(const QString& reply) {
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
         m_accessToken = data.value("access_token").toString();
-        m_expiry = QString::number(data.value("expire_time").toVariant().toLongLong());
+        m_expiry = Text(data, "expire_time");
     }
     return code;
 }
