@@ -857,6 +857,7 @@ void BL_IotManage::ParseHideState(const QJsonDocument& doc, const QString& iotId
         // "hide" other than 0 marks a channel the sharer keeps hidden: it is shown without permission.
         model.SetChannelHideState(iotId, number, hide != 0);
     }
+    model.SetChannelHideAnswered(iotId);
 }
 
 void BL_IotManage::ParseSharePermission(const QJsonDocument& doc, const QString& iotId) {

@@ -186,12 +186,10 @@ void IotModel::SetDeviceList() {
                              return a.channelNumber < b.channelNumber;
                          });
 
-        // Channels hidden by the last good answer stay hidden in the new list until another answer.
+        // The last good hidden-channel answer holds for the new list; before any, every channel is hidden.
         const auto hidden = m_HiddenChannels.constFind(recorder.iotId);
-        if (hidden != m_HiddenChannels.constEnd()) {
-            for (Iot_DeviceInfo& channel : channels)
-                if (hidden->contains(channel.channelNumber)) channel.noPermission = true;
-        }
+        for (Iot_DeviceInfo& channel : channels)
+            channel.noPermission = hidden == m_HiddenChannels.constEnd() || hidden->contains(channel.channelNumber);
 
         auto owner = std::find_if(m_DeviceList.begin(), m_DeviceList.end(),
                                   [&](const Iot_DeviceInfo& d) { return d.iotId == recorder.iotId; });
@@ -367,6 +365,18 @@ void IotModel::SetDeviceStatus(const QString& iotId, int status, qint64 timeMs) 
         Iot_DeviceInfo* device = RecordAt(at);
         device->status = status;
         device->statusTime = timeMs;
+    }
+}
+
+void IotModel::SetChannelHideAnswered(const QString& recorderIotId) {
+    QMutexLocker lock(&m_mutex);
+    const QSet<int>& hidden = m_HiddenChannels[recorderIotId];
+    const auto it = m_Index.constFind(recorderIotId);
+    if (it == m_Index.constEnd()) return;
+    for (const Location& at : *it) {
+        if (at.child >= 0) continue;
+        for (Iot_DeviceInfo& channel : m_DeviceList[at.top].children)
+            channel.noPermission = hidden.contains(channel.channelNumber);
     }
 }
 

@@ -156,6 +156,9 @@ public:
     void SetSharePermission(const QString& iotId, const SharePermission_t& permission);
     void SetDeviceStatus(const QString& iotId, int status, qint64 timeMs);
     void SetChannelHideState(const QString& recorderIotId, int channelNumber, bool noPermission);
+    // A good hidden-channel answer for the recorder is complete: its channels show exactly the hidden
+    // states set since. Until the first one, the channels of a grouped list are all hidden.
+    void SetChannelHideAnswered(const QString& recorderIotId);
 
     void SetOneClickMasking(const QString& iotId, int value);
     void SetPtzStatus(const QString& iotId, int value);
@@ -211,7 +214,8 @@ private:
     QMap<QString, Iot_Properties> m_IotProperties;
     QMap<QString, SharePermission_t> m_SharePermissions;
     QMap<QString, DeviceRuntimeState_t> m_RuntimeStates;
-    // Recorder iotId -> channel numbers its last hidden-channel answer hid; kept across list refreshes.
+    // Recorder iotId -> channel numbers its hidden-channel answers hid; kept across list refreshes. A
+    // recorder without an entry has had no good answer.
     QHash<QString, QSet<int>> m_HiddenChannels;
     // iotId -> every place it stands, in lookup order (top-level record, then its channels).
     QHash<QString, QVector<Location>> m_Index;

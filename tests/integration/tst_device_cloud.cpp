@@ -485,7 +485,8 @@ private slots:
         QCOMPARE(answeredFollowUps(0), 0);
         QCOMPARE(model().GetIotProperties(kCam1).cloudServiceStatus, 0);
         QCOMPARE(permissions.count(), 0);
-        QVERIFY(!model().GetDeviceInfo(channelId(3)).noPermission);
+        // Without a hidden-channel answer no channel is shown.
+        for (int n : {1, 2, 3, 4}) QVERIFY(model().GetDeviceInfo(channelId(n)).noPermission);
         // The device list itself came from the device cloud all the same.
         QCOMPARE(idsOf(model().GetDeviceList()), QStringList({kCam1, kCam2, kNvr, kCam3}));
     }

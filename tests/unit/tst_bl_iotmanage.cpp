@@ -415,8 +415,9 @@ private slots:
         QCOMPARE(model().GetSharePermission("ch2").voice, 1);
         QTRY_COMPARE(model().GetIotProperties("cam1").cloudServiceStatus, 2);
         QCOMPARE(model().GetIotProperties("cam1").cloudRemainTime, qint64(60));
-        QTRY_VERIFY(model().GetDeviceInfo("ch2").noPermission);
-        QVERIFY(!model().GetDeviceInfo("ch1").noPermission);
+        // Hidden until the answer shows channel 1.
+        QTRY_VERIFY(!model().GetDeviceInfo("ch1").noPermission);
+        QVERIFY(model().GetDeviceInfo("ch2").noPermission);
     }
 
     void pages_data() {
@@ -1174,6 +1175,8 @@ private slots:
         };
         buildList();
         QCOMPARE(model().GetDeviceInfo("c2").channelNumber, 2);
+        // Before any good answer no channel is shown.
+        QVERIFY(model().GetDeviceInfo("c1").noPermission && model().GetDeviceInfo("c2").noPermission);
         bl().ParseHideState(QJsonDocument::fromJson(J("{'code':0,'data':{'channels':[{'channel_number':2,'hide':1}]}}")),
                             "nvr");
         QVERIFY(model().GetDeviceInfo("c2").noPermission);
