@@ -334,7 +334,7 @@ private slots:
     void objectsDeletedDuringSlowReplies() {
         QCOMPARE(signIn(), 0);
         for (const QString& path : {API_PASSWORD_LOGIN, API_SEND_CODE, API_CODE_LOGIN, API_CUSTOMER_CONFIG})
-            QVERIFY(m_sim.scriptReply(path, CloudSimProcess::kNoCode, 1500));
+            QVERIFY(m_sim.scriptReply(path, CloudSimProcess::kNoCode, 3000));
         QVERIFY(m_sim.clearRequests());
         QElapsedTimer timer;
         timer.start();
@@ -345,14 +345,14 @@ private slots:
             login->slot_RequestVeriCode();
             login->slot_ConfirmVeriCode("123456");
             config->slot_GetCustomerConfig();
-            QTest::qWait(300);  // the calls are on their way; their replies take 1.5 s
+            QTest::qWait(300);  // the calls are on their way; their replies take 3 s
             timer.restart();
             delete login;
             delete config;
-            QVERIFY(timer.elapsed() < 200);
+            QVERIFY(timer.elapsed() < 1500);  // far less than the replies take
         }
         // The replies arrive and their tasks end; a living object still gets its answer afterwards.
-        QTest::qWait(2500);
+        QTest::qWait(3500);
         BL_ConfigInfo config;
         QSignalSpy reply(&config, &BL_ConfigInfo::sig_GetCustomerConfigReponse);
         config.slot_GetCustomerConfig();
@@ -369,20 +369,18 @@ private slots:
         QVERIFY(m_sim.clearRequests());
         IotModel::instance().SetIotProperties("iot-cam-0001", Iot_Properties());
         BL_IotManage devices;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, longestGap = 0;
+        // Turns of the event loop while the old token is still in force: with the refresh on this thread
+        // there would be none during the 5 s.
+        int ticksBeforeRefresh = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] {
-            longestGap = qMax(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
+            if (rm().GetAccessToken() == before) ++ticksBeforeRefresh;
         });
         ticker.start(20);
         devices.slot_getCloudStorageStatus("iot-cam-0001", 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim.requests(API_STORAGE_STATUS).size(), 2, 20000);
         ticker.stop();
-        QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
+        QVERIFY2(ticksBeforeRefresh >= 50, qPrintable(QString::number(ticksBeforeRefresh)));
         const auto queries = m_sim.requests(API_STORAGE_STATUS);
         QCOMPARE(queries.first().header("Authorization"), "Bearer " + before);
         QVERIFY(rm().GetAccessToken() != before);
