@@ -191,8 +191,10 @@ private slots:
         for (const Iot_DeviceInfo& d : list) QVERIFY2(d.propertiesReceived, qPrintable(d.iotId));
 
         // Hidden channel: channel 3 is shown without permission, the others are not.
-        QTRY_VERIFY_WITH_TIMEOUT(model().GetDeviceInfo(channelId(3)).noPermission, kWaitMs);
-        for (int n : {1, 2, 4}) QVERIFY(!model().GetDeviceInfo(channelId(n)).noPermission);
+        // Hidden until the answer shows the others.
+        for (int n : {1, 2, 4})
+            QTRY_VERIFY_WITH_TIMEOUT(!model().GetDeviceInfo(channelId(n)).noPermission, kWaitMs);
+        QVERIFY(model().GetDeviceInfo(channelId(3)).noPermission);
 
         // Status: the offline camera with the time of its last change, the others online.
         const Iot_DeviceInfo offline = model().GetDeviceInfo(kCam3);
@@ -440,7 +442,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model().GetIotProperties(kCam1).cloudServiceStatus, 1, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(model().GetIotProperties(kCam3).cloudServiceStatus, 3, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(model().GetSharePermission(kCam2).playback, 1, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(model().GetDeviceInfo(channelId(3)).noPermission, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model().GetDeviceInfo(channelId(1)).noPermission, kWaitMs);
+        QVERIFY(model().GetDeviceInfo(channelId(3)).noPermission);
         QCOMPARE(logout.count(), 0);
     }
 
