@@ -166,6 +166,13 @@ public:
         return writeInstallSettings();
     }
 
+    // Before start: serve this certificate and key, and name ca as the trusted CA of the settings.
+    void useCertificates(const QString& ca, const QString& cert, const QString& key) {
+        m_customCa = ca;
+        m_customCert = cert;
+        m_customKey = key;
+    }
+
     // Ends the process with SIGTERM (SIGKILL after 5 s), then the broker.
     void stop() {
         stopCloud();
@@ -616,6 +623,12 @@ private:
     }
 
     bool prepareCertificates() {
+        if (!m_customCert.isEmpty()) {
+            m_caFile = m_customCa;
+            m_serverCert = m_customCert;
+            m_serverKey = m_customKey;
+            return true;
+        }
         TestCa ca;
         QString why;
         if (!TestCa::Prepare(&ca, &why)) return fail(why);
@@ -693,6 +706,9 @@ private:
     QString m_caFile;
     QString m_serverCert;
     QString m_serverKey;
+    QString m_customCa;
+    QString m_customCert;
+    QString m_customKey;
     QString m_appKey;
     QString m_appKeyFile;
 };

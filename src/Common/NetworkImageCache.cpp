@@ -12,6 +12,7 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 
+#include "BL/utils/httpsrequest.h"
 #include "Common/Log.h"
 #include "Common/TrustedSsl.h"
 #include "Platform/FileAccess.h"
@@ -108,6 +109,10 @@ void NetworkImageCache::load(const QString& url, Callback callback, const QSize&
     request.setTransferTimeout(kTransferTimeoutMs);
 
     QNetworkReply* reply = m_manager.get(request);
+    // A picture over the reply size limit is no picture; the transfer ends there.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxReplyBytes || total > kMaxReplyBytes) reply->abort();
+    });
     connect(
         reply, &QNetworkReply::finished, reply,
         [this, reply, callback = std::move(callback), size, key] { finish(reply, callback, size, key); },
@@ -123,7 +128,8 @@ void NetworkImageCache::finish(QNetworkReply* reply, const Callback& callback, c
         return;
     }
     QPixmap pixmap;
-    pixmap.loadFromData(reply->readAll());
+    const QByteArray data = reply->readAll();
+    if (data.size() <= kMaxReplyBytes) pixmap.loadFromData(data);
     if (size.isValid() && !pixmap.isNull()) {
         pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }

@@ -192,8 +192,10 @@ private slots:
         for (const Iot_DeviceInfo& d : list) QVERIFY2(d.propertiesReceived, qPrintable(d.iotId));
 
         // Hidden channel: channel 3 is shown without permission, the others are not.
-        QTRY_VERIFY_WITH_TIMEOUT(model().GetDeviceInfo(channelId(3)).noPermission, kWaitMs);
-        for (int n : {1, 2, 4}) QVERIFY(!model().GetDeviceInfo(channelId(n)).noPermission);
+        // Hidden until the answer shows the others.
+        for (int n : {1, 2, 4})
+            QTRY_VERIFY_WITH_TIMEOUT(!model().GetDeviceInfo(channelId(n)).noPermission, kWaitMs);
+        QVERIFY(model().GetDeviceInfo(channelId(3)).noPermission);
 
         // Status: the offline camera with the time of its last change, the others online.
         const Iot_DeviceInfo offline = model().GetDeviceInfo(kCam3);
@@ -463,7 +465,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model().GetIotProperties(kCam1).cloudServiceStatus, 1, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(model().GetIotProperties(kCam3).cloudServiceStatus, 3, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(model().GetSharePermission(kCam2).playback, 1, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(model().GetDeviceInfo(channelId(3)).noPermission, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model().GetDeviceInfo(channelId(1)).noPermission, kWaitMs);
+        QVERIFY(model().GetDeviceInfo(channelId(3)).noPermission);
         QCOMPARE(logout.count(), 0);
     }
 
@@ -508,7 +511,8 @@ private slots:
         QCOMPARE(answeredFollowUps(0), 0);
         QCOMPARE(model().GetIotProperties(kCam1).cloudServiceStatus, 0);
         QCOMPARE(permissions.count(), 0);
-        QVERIFY(!model().GetDeviceInfo(channelId(3)).noPermission);
+        // Without a hidden-channel answer no channel is shown.
+        for (int n : {1, 2, 3, 4}) QVERIFY(model().GetDeviceInfo(channelId(n)).noPermission);
         // The device list itself came from the device cloud all the same.
         QCOMPARE(idsOf(model().GetDeviceList()), QStringList({kCam1, kCam2, kNvr, kCam3}));
     }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 
+#include "BL/utils/httpsrequest.h"
 #include "Common/IconPaths.h"
 #include "Common/NetworkImageCache.h"
 #include "Common/InstallSettings.h"
@@ -59,6 +60,10 @@ private:
             reply(s, "200 OK", "image/png", PngBytes(QSize(400, 400), Qt::blue), "no-store");
         } else if (path.startsWith("/cached/")) {
             reply(s, "200 OK", "image/png", PngBytes(QSize(400, 400), Qt::green), "max-age=3600");
+        } else if (path.startsWith("/huge/")) {
+            // A whole picture, then padding beyond the reply size limit.
+            reply(s, "200 OK", "image/png",
+                  PngBytes(QSize(40, 40), Qt::blue) + QByteArray(int(kMaxReplyBytes), '\0'), "no-store");
         } else if (path == "/page.html") {
             reply(s, "200 OK", "text/html", "<html><body>not a picture</body></html>", "no-store");
         } else if (path == "/redirect") {
@@ -241,6 +246,18 @@ private slots:
         QVERIFY(r.pixmap.isNull());
         QCOMPARE(cache().memoryCount(), 0);
         QVERIFY(warnings.lines().filter("Image load failed:").isEmpty());
+    }
+
+    void replyOverTheSizeLimitGivesNull() {
+        HttpStub stub;
+        Result r;
+        loadAndWait(stub.url("/huge/1"), &r);
+        QCOMPARE(r.calls, 1);
+        QVERIFY(r.pixmap.isNull());
+        QCOMPARE(cache().memoryCount(), 0);
+        Result small;
+        loadAndWait(stub.url("/img/small"), &small);
+        QVERIFY(!small.pixmap.isNull());
     }
 
     void notFoundIsLoggedAndGivesNull() {

@@ -52,6 +52,7 @@ public:
     struct Reply {
         int status = 200;
         std::string body;
+        size_t missing = 0;  // bytes the Content-Length promises beyond the body sent
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -154,7 +155,8 @@ private:
                 const Reply reply = handler ? handler(request) : Reply{404, "{}"};
                 const std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
                                         " Status\r\nContent-Type: application/json\r\nContent-Length: " +
-                                        std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                        std::to_string(reply.body.size() + reply.missing) +
+                                        "\r\nConnection: close\r\n\r\n" +
                                         reply.body;
                 SSL_write(ssl, out.data(), static_cast<int>(out.size()));
                 SSL_shutdown(ssl);
@@ -572,6 +574,7 @@ private slots:
     void httpBridge_data();
     void httpBridge();
     void httpBridgeUnreachable();
+    void httpBridgeCutShort();
     void httpBridgeRefusesUntrustedServer();
 
     void oaLocalAnswersWithTheReturnedId_data();
@@ -614,6 +617,8 @@ private:
     QString m_httpWhyNot;
     TinyHttpsServer m_server;
     IIotApiClient* m_client = nullptr;  // one client for the run, as the program keeps it
+    // One status query through the HTTP bridge to url, trusting caFile; its single answer.
+    ApiAnswer askStatus(const std::string& url, const std::string& caFile);
 };
 
 void IotStandinTest::initTestCase() {
@@ -895,6 +900,35 @@ void IotStandinTest::httpBridge_data() {
                                        << "";
     QTest::newRow("http error without json") << 502 << "bad gateway" << false << -1 << ""
                                              << "";
+    QTest::newRow("fraction code") << 200 << R"({"code":200.5,"data":{}})" << false << -1 << "" << "";
+    QTest::newRow("huge code") << 200 << R"({"code":1e30,"data":{}})" << false << -1 << "" << "";
+    QTest::newRow("text code") << 200 << R"({"code":"200","data":{}})" << false << -1 << "" << "";
+    QTest::newRow("null code") << 200 << R"({"code":null,"data":{}})" << false << -1 << "" << "";
+    QTest::newRow("body over the cap")
+        << 200 << QString(R"({"code":200,"data":{"pad":")") + QString(5 << 20, 'a') + R"("}})" << false << -1
+        << "" << "";
+}
+
+// A body shorter than its Content-Length is no reply, even when what arrived is a whole envelope.
+void IotStandinTest::httpBridgeCutShort() {
+    if (!m_httpReady) QSKIP(qPrintable("no test HTTPS server: " + m_httpWhyNot));
+    m_server.setHandler([](const TinyHttpsServer::Request&) {
+        return TinyHttpsServer::Reply{200, R"({"code":200,"message":"success","data":{}})", 50};
+    });
+    const ApiAnswer a = askStatus(m_server.url().toStdString(), m_caFile.toStdString());
+    QVERIFY(!a.response);
+    QCOMPARE(a.exception.code, -1);
+}
+
+ApiAnswer IotStandinTest::askStatus(const std::string& url, const std::string& caFile) {
+    IotEndpoint where;
+    where.deviceCloudUrl = url;
+    where.caFile = caFile;
+    iotSetEndpoint(where);
+    ApiRecorder recorder;
+    recorder.send(m_client, makeRequest("/thing/status/get", R"({"iotId":"dev-1"})", "1.0.4"));
+    for (int i = 0; i < kWaitMs / 10 && recorder.count() < 1; ++i) QTest::qWait(10);
+    return recorder.count() > 0 ? recorder.answers().front() : ApiAnswer{};
 }
 
 void IotStandinTest::httpBridge() {
@@ -960,14 +994,8 @@ void IotStandinTest::httpBridgeRefusesUntrustedServer() {
     m_server.setHandler([](const TinyHttpsServer::Request&) {
         return TinyHttpsServer::Reply{200, R"({"code":200,"message":"success","data":{}})"};
     });
-    IotEndpoint where;
-    where.deviceCloudUrl = m_server.url().toStdString();
-    where.caFile = m_otherCaFile.toStdString();  // trusts a CA that did not sign the server
-    iotSetEndpoint(where);
-    ApiRecorder recorder;
-    recorder.send(m_client, makeRequest("/thing/status/get", R"({"iotId":"dev-1"})", "1.0.4"));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(), 1, kWaitMs);
-    const ApiAnswer a = recorder.answers().front();
+    // Trusts a CA that did not sign the server.
+    const ApiAnswer a = askStatus(m_server.url().toStdString(), m_otherCaFile.toStdString());
     QVERIFY(!a.response);
     QCOMPARE(a.exception.code, -1);
     QVERIFY(m_server.requests().empty());

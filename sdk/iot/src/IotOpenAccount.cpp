@@ -69,10 +69,10 @@ LoginOutcome cloudLogin(const IotEndpoint& where, const std::string& authCode,
         postJson(joinUrl(where.deviceCloudUrl, "/iot/oa/login"), body, where.caFile, &cancel);
     if (!reply.completed) return failed(kCodeTransport, reply.error);
     QJsonObject envelope;
-    if (!parseObject(reply.body, &envelope) || !envelope.value("code").isDouble()) {
+    int code = 0;
+    if (!parseObject(reply.body, &envelope) || !wholeInt(envelope.value("code"), &code)) {
         return failed(kCodeTransport, "invalid reply (HTTP " + std::to_string(reply.status) + ")");
     }
-    const int code = envelope.value("code").toInt();
     if (code != 200) return failed(code, text(envelope, "message"));
     const QJsonObject data = envelope.value("data").toObject();
     LoginOutcome outcome;
