@@ -197,14 +197,20 @@ public:
 private:
     void stopCloud() {
         if (m_process) {
+            bool killed = false;
             if (m_process->state() != QProcess::NotRunning) {
                 m_process->terminate();
                 if (!m_process->waitForFinished(5000)) {
+                    killed = true;
                     m_process->kill();
                     m_process->waitForFinished(2000);
                 }
             }
             m_exitedCleanly = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+            m_stopReport = QStringLiteral("%1, exit code %2; last output: %3")
+                               .arg(killed ? "killed after 5 s" : "ended")
+                               .arg(m_process->exitCode())
+                               .arg(QString::fromLocal8Bit(m_process->readAllStandardError().right(1500)));
             m_process.reset();
         }
         m_port = 0;
@@ -213,6 +219,8 @@ private:
 public:
     // Whether the last stop() found the process ending by itself with exit code 0.
     bool exitedCleanly() const { return m_exitedCleanly; }
+    // How the last stop() ended, with the end of the process's error output.
+    QString stopReport() const { return m_stopReport; }
 
     bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
     QString error() const { return m_error; }
@@ -703,6 +711,7 @@ private:
     QString m_error;
     int m_port = 0;
     bool m_exitedCleanly = false;
+    QString m_stopReport;
     QString m_caFile;
     QString m_serverCert;
     QString m_serverKey;

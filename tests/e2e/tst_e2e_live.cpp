@@ -355,9 +355,13 @@ private slots:
 
         // A hold of 2.5 s: the start again at 1 s and 2 s (the panel's repeat), one stop at the release.
         QVERIFY(m_sim.clearDeviceCommands());
+        // The repeats come a second apart, so each has reached the device before the next is sent.
         QTest::mousePress(up, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(count("StartPTZAction"), 1, 20000);
         panel->onTimePtzMove();
+        QTRY_COMPARE_WITH_TIMEOUT(count("StartPTZAction"), 2, 20000);
         panel->onTimePtzMove();
+        QTRY_COMPARE_WITH_TIMEOUT(count("StartPTZAction"), 3, 20000);
         QTest::mouseRelease(up, Qt::LeftButton);
         quietAfter(3);
         if (QTest::currentTestFailed()) return;

@@ -1190,7 +1190,7 @@ private slots:
 
     void cleanupTestCase() {
         m_sim.stop();
-        QVERIFY(m_sim.exitedCleanly());
+        QVERIFY2(m_sim.exitedCleanly(), qPrintable(m_sim.stopReport()));
     }
 };
 

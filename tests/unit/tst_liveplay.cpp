@@ -669,14 +669,14 @@ private slots:
     }
 
     void firstFrameOnlyWithAView() {
-        QSignalSpy first(ctl.get(), &BL_LivePlayControl::sig_LiveFirstFrameArrived);
+        TestSupport::QueuedIntLog first(ctl.get(), &BL_LivePlayControl::sig_LiveFirstFrameArrived);
         QVERIFY(play(10, "camA"));
         settle();
-        QCOMPARE(first.count(), 0);
+        QCOMPARE(first.values.size(), 0);
         RenderViewMgr::instance().CreateLiveView(11);
         QVERIFY(play(11, "camB"));
-        QVERIFY(QTest::qWaitFor([&] { return first.count() == 1; }, kWait));
-        QCOMPARE(first.at(0).at(0).toInt(), 11);
+        QVERIFY(QTest::qWaitFor([&] { return first.values.size() == 1; }, kWait));
+        QCOMPARE(first.values.at(0), 11);
     }
 
     // The view of a pane pulls from the pane's player once it is started.

@@ -442,9 +442,10 @@ private slots:
         main->playbackStack()->clearCalls();
         emit vod->sig_VodPlayStatus("cam-v", 2);
         emit vod->sig_VodRecordStatus("cam-v", -4, QString(), 3);
-        QVERIFY(main->playbackStack()->calls().isEmpty());  // queued
-        QTRY_COMPARE(main->playbackStack()->calls().size(), 2);
-        QCOMPARE(main->playbackStack()->calls().first(), QString("SetVodPlayStatus(cam-v,2)"));
+        QVERIFY(main->playbackStack()->calls().filter("cam-v").isEmpty());  // queued
+        // Late month answers may come in between; the two results arrive in their order.
+        QTRY_COMPARE(main->playbackStack()->calls().filter("cam-v").size(), 2);
+        QCOMPARE(main->playbackStack()->calls().filter("cam-v").first(), QString("SetVodPlayStatus(cam-v,2)"));
     }
 
     void stopRecordingsWithNothingRecording() {
