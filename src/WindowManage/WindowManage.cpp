@@ -10,6 +10,7 @@
 
 #include "BL/BL_ConfigInfo.h"
 #include "BL/BL_DeviceManage.h"
+#include "BL/BL_EventMsg.h"
 #include "BL/BL_IotManage.h"
 #include "BL/BL_LivePlayControl.h"
 #include "BL/BL_Login.h"
@@ -72,6 +73,7 @@ void WindowManage::InitObjects(bool english) {
     m_channel = new IotConnectChannelMgr();
     m_networkMonitor = new BL_NetworkMonitor(nullptr, m_options.probeTimeoutMs, m_options.probePauseMs);
     m_liveControl = new BL_LivePlayControl();
+    m_eventMsg = new BL_EventMsg();
     m_deviceManage = new BL_DeviceManage();
     m_configInfo = new BL_ConfigInfo();
     m_IIotOaManage = new IIotOaManage();
@@ -211,6 +213,13 @@ void WindowManage::ConnectMainSignals() {
     connect(channel, &IotConnectChannelMgr::sig_OneClickMasking, live,
             &BL_LivePlayControl::slot_OneClickMaskingStatus);
     connect(channel, &IotConnectChannelMgr::sig_RemainConnNum, live, &BL_LivePlayControl::slot_RemainConnNum);
+
+    // Direct: the page reads the store right after a mark or delete returns.
+    connect(mainDlg, &UI_MainDlg::sig_QueryEventMsg, m_eventMsg, &BL_EventMsg::slot_QueryEventMsg);
+    connect(mainDlg, &UI_MainDlg::sig_ReadMsg, m_eventMsg, &BL_EventMsg::slot_ReadEventMsg);
+    connect(mainDlg, &UI_MainDlg::sig_DeleteMsg, m_eventMsg, &BL_EventMsg::slot_DeleteEventMsg);
+    connect(m_eventMsg, &BL_EventMsg::sig_RefreshEventMsgPage, mainDlg, &UI_MainDlg::slot_RefreshEventMsgPage,
+            queued);
 
     connect(mainDlg, &UI_MainDlg::sig_RebootDevice, m_deviceManage, &BL_DeviceManage::slot_RebootDevice);
     connect(mainDlg, &UI_MainDlg::sig_ReqIotPro, devices, &BL_IotManage::slot_ReqIotPro);

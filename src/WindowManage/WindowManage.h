@@ -10,6 +10,7 @@
 
 class BL_ConfigInfo;
 class BL_DeviceManage;
+class BL_EventMsg;
 class BL_IotManage;
 class BL_LivePlayControl;
 class BL_Login;
@@ -60,6 +61,7 @@ public:
     BL_NetworkMonitor* networkMonitor() const { return m_networkMonitor; }
     BL_LivePlayControl* liveControl() const { return m_liveControl; }
     BL_DeviceManage* deviceManage() const { return m_deviceManage; }
+    BL_EventMsg* eventMsg() const { return m_eventMsg; }
     IIotOaManage* iotOaManage() const { return m_IIotOaManage; }
     QTimer* logCleanupTimer() const { return m_logTimer; }
 
@@ -97,6 +99,7 @@ private:
     BL_NetworkMonitor* m_networkMonitor = nullptr;
     BL_LivePlayControl* m_liveControl = nullptr;
     BL_DeviceManage* m_deviceManage = nullptr;
+    BL_EventMsg* m_eventMsg = nullptr;
     BL_ConfigInfo* m_configInfo = nullptr;
     UI_MainLogin* m_loginWindow = nullptr;
     UI_MainDlg* m_mainDlg = nullptr;
