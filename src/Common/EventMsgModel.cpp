@@ -1,5 +1,6 @@
 #include "Common/EventMsgModel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -40,7 +41,10 @@ QString ErrorText(const QSqlQuery& query) {
 
 EventMsgModel::EventMsgModel()
     : EventMsgModel(DataFolder() + QStringLiteral("/KVS.db"),
-                    QString::fromLatin1(QSqlDatabase::defaultConnection)) {}
+                    QString::fromLatin1(QSqlDatabase::defaultConnection)) {
+    // The SQL driver goes with the application object; the connection is closed before that.
+    qAddPostRoutine([] { instance().Stop(); });
+}
 
 EventMsgModel::EventMsgModel(const QString& databasePath)
     : EventMsgModel(databasePath,
@@ -49,13 +53,19 @@ EventMsgModel::EventMsgModel(const QString& databasePath)
 EventMsgModel::EventMsgModel(const QString& databasePath, const QString& connectionName)
     : m_path(databasePath), m_connectionName(connectionName) {
     LOG(INFO) << "EventMsgModel()";
+    // Qt's list of connections must outlive this store.
+    QSqlDatabase::contains(m_connectionName);
     m_worker = std::thread([this] { RunQueue(); });
     Post([this] { OpenDatabase(); });
 }
 
 EventMsgModel::~EventMsgModel() {
     LOG(INFO) << "~EventMsgModel()";
-    Post([this] { CloseDatabase(); });
+    Stop();
+}
+
+void EventMsgModel::Stop() {
+    if (!Post([this] { CloseDatabase(); })) return;  // stopped before
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_stopping = true;
@@ -66,12 +76,14 @@ EventMsgModel::~EventMsgModel() {
 
 // ---- worker queue ----
 
-void EventMsgModel::Post(Task task) {
+bool EventMsgModel::Post(Task task) {
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_stopping) return false;
         m_queue.push_back(std::move(task));
     }
     m_queueCond.notify_one();
+    return true;
 }
 
 void EventMsgModel::PostAndWait(Task task) {
@@ -81,11 +93,11 @@ void EventMsgModel::PostAndWait(Task task) {
     }
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    Post([task = std::move(task), done] {
+    const bool queued = Post([task = std::move(task), done] {
         task();
         done->set_value();
     });
-    finished.wait();
+    if (queued) finished.wait();
 }
 
 void EventMsgModel::RunQueue() {

@@ -77,6 +77,9 @@ public:
 
     // Waits until every statement asked for so far has run.
     void Flush();
+    // Runs what was asked for, closes the database and ends the worker; later operations change memory
+    // only. Called by the destructor, and for the process-wide store when the application object goes.
+    void Stop();
     bool IsOpen() const;
     QString DatabasePath() const { return m_path; }
 
@@ -88,7 +91,8 @@ private:
     EventMsgModel(const QString& databasePath, const QString& connectionName);
 
     using Task = std::function<void()>;
-    void Post(Task task);
+    // False once the store has stopped: the task is not run.
+    bool Post(Task task);
     void PostAndWait(Task task);
     void RunQueue();
 
