@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -126,6 +128,7 @@ void EventMsgModel::OpenDatabase() {
     QString drivers;
     for (const QString& name : QSqlDatabase::drivers()) drivers += name + QStringLiteral(", ");
     LOG(INFO) << "SQLDrivers: " << drivers;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());  // a fresh install has no data folder yet
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(m_path);
     if (!db.open()) {

@@ -228,7 +228,9 @@ private slots:
 
     void unopenableFileKeepsWorkingInMemory() {
         ErrorCapture errors;
-        EventMsgModel store(m_dir->filePath("missing-folder/KVS.db"));
+        // A folder where the file should be: it cannot be opened as a database.
+        QVERIFY(QDir().mkpath(m_dir->filePath("KVS.db")));
+        EventMsgModel store(m_dir->filePath("KVS.db"));
         store.Flush();
         QVERIFY(!store.IsOpen());
         Refresh(store);
