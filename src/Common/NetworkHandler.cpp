@@ -35,10 +35,9 @@ NetworkHandler::~NetworkHandler() {
 
 long NetworkHandler::NextRequestId() { return g_nextRequestId.load(); }
 
-QSslConfiguration NetworkHandler::SslConfiguration() {
-    if (m_sslReady) return m_ssl;
-    m_ssl = QSslConfiguration::defaultConfiguration();
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+QSslConfiguration NetworkHandler::TrustedSsl() {
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     const QString caFile = InstallSettings::instance().CaFile();
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
@@ -46,10 +45,15 @@ QSslConfiguration NetworkHandler::SslConfiguration() {
             LOG(ERROR) << "NetworkHandler CA file not loaded, path: " << caFile;
         } else {
             // The installation CA is trusted in addition to the system's, never instead of it.
-            m_ssl.setCaCertificates(m_ssl.caCertificates() + QSslConfiguration::systemCaCertificates() +
-                                    extra);
+            ssl.setCaCertificates(ssl.caCertificates() + QSslConfiguration::systemCaCertificates() + extra);
         }
     }
+    return ssl;
+}
+
+QSslConfiguration NetworkHandler::SslConfiguration() {
+    if (m_sslReady) return m_ssl;
+    m_ssl = TrustedSsl();
     m_sslReady = true;
     return m_ssl;
 }

@@ -35,6 +35,8 @@ public:
 
     // The id the next request of any handler of the process will take.
     static long NextRequestId();
+    // Peer verification on, the system's CAs and the installation's CA file (when it names one).
+    static QSslConfiguration TrustedSsl();
 
 public slots:
     void handleResponse(QNetworkReply* reply, long requestId, std::function<void(QByteArray, bool)> callback);

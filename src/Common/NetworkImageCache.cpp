@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include "Common/Log.h"
+#include "Common/NetworkHandler.h"
 
 NetworkImageCache& NetworkImageCache::instance() {
     static NetworkImageCache s_instance;
@@ -91,9 +92,15 @@ void NetworkImageCache::load(const QString& url, Callback callback, const QSize&
     LOG(INFO) << "SSL library version:" << QSslSocket::sslLibraryVersionString();
 
     QNetworkRequest request{QUrl(url)};
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setProtocol(QSsl::TlsV1_2OrLater);
-    request.setSslConfiguration(ssl);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_sslReady) {
+            m_ssl = NetworkHandler::TrustedSsl();
+            m_ssl.setProtocol(QSsl::TlsV1_2OrLater);
+            m_sslReady = true;
+        }
+        request.setSslConfiguration(m_ssl);
+    }
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setTransferTimeout(kTransferTimeoutMs);
 

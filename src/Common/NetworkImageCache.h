@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
+#include <QSslConfiguration>
 #include <QString>
 #include <functional>
 
@@ -65,4 +66,6 @@ private:
     QMap<QString, Entry> m_memory;
     QString m_cacheFolder;
     std::function<qint64()> m_clock;
+    bool m_sslReady = false;
+    QSslConfiguration m_ssl;
 };
