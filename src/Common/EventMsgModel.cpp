@@ -20,7 +20,7 @@ namespace {
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS tEventMsg (user_id TEXT, iot_id TEXT, event_id TEXT, gmt_create INTEGER, "
     "is_read INTEGER, is_delete INTEGER)";
-const char* const kCreateIndex = "CREATE INDEX IF NOT EXISTS tEventMsg_key ON tEventMsg (user_id, iot_id)";
+const char* const kCreateIndex = "CREATE INDEX IF NOT EXISTS tEventMsg_key ON tEventMsg (user_id, iot_id, event_id)";
 const char* const kSelect =
     "SELECT user_id, iot_id, event_id, gmt_create, is_read, is_delete FROM tEventMsg "
     "WHERE user_id = ? AND iot_id = ? AND gmt_create >= ? AND gmt_create <= ?";
@@ -104,15 +104,22 @@ void EventMsgModel::PostAndWait(Task task) {
 
 void EventMsgModel::RunQueue() {
     for (;;) {
-        Task task;
+        std::deque<Task> batch;
         {
             std::unique_lock<std::mutex> lock(m_queueMutex);
             m_queueCond.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_queue.empty()) return;  // stopping, and everything asked for has run
-            task = std::move(m_queue.front());
-            m_queue.pop_front();
+            batch.swap(m_queue);
         }
-        task();
+        // Statements asked for together go to the disk in one transaction. No handle of the connection
+        // is held while the tasks run: one of them may close it.
+        const bool together =
+            batch.size() > 1 && m_open && QSqlDatabase::database(m_connectionName, false).transaction();
+        for (Task& task : batch) task();
+        if (together && m_open) {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            if (!db.commit()) LOG(ERROR) << "EventMsgModel commit error: " << db.lastError().text();
+        }
     }
 }
 
@@ -214,10 +221,8 @@ void EventMsgModel::RunMark(const char* column, const char* errorPrefix, const Q
 const EventMsgRecord_t* EventMsgModel::FindDbRecord(const QString& sKey, const QString& sEventId) const {
     const auto rows = m_rows.constFind(sKey);
     if (rows == m_rows.constEnd()) return nullptr;
-    for (const EventMsgRecord_t& row : *rows) {
-        if (row.event_id == sEventId) return &row;
-    }
-    return nullptr;
+    const auto row = rows->constFind(sEventId);
+    return row == rows->constEnd() ? nullptr : &row.value();
 }
 
 // ---- operations ----
@@ -239,17 +244,20 @@ void EventMsgModel::RefreshDbCache(const QString& sUserId, const QString& sKey, 
     }
     Post([this, sUserId, sKey, nBegin, nEnd, sameUser] {
         bool ok = false;
-        QVector<EventMsgRecord_t> rows = SelectRows(sUserId, sKey, nBegin, nEnd, &ok);
+        const QVector<EventMsgRecord_t> selected = SelectRows(sUserId, sKey, nBegin, nEnd, &ok);
+        QHash<QString, EventMsgRecord_t> rows;
+        for (const EventMsgRecord_t& row : selected) {
+            if (!rows.contains(row.event_id))
+                rows.insert(row.event_id, row);  // the first row of an id counts
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         // Marks given in this run after the reload was asked for are not in the file yet; marks only
         // ever go from 0 to 1, so the two are joined.
         if (sameUser) {
             for (const EventMsgRecord_t& old : m_rows.value(sKey)) {
-                auto same = std::find_if(rows.begin(), rows.end(), [&](const EventMsgRecord_t& r) {
-                    return r.event_id == old.event_id;
-                });
+                auto same = rows.find(old.event_id);
                 if (same == rows.end()) {
-                    rows.append(old);
+                    rows.insert(old.event_id, old);
                 } else {
                     same->is_read |= old.is_read;
                     same->is_delete |= old.is_delete;
@@ -275,26 +283,23 @@ void EventMsgModel::AddEventMsgs(const QString& sKey, const QVector<EventMsg_t>&
         QVector<EventMsgRecord_t> fresh;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            QVector<EventMsg_t>& list = m_events[sKey];
+            QHash<QString, EventMsg_t>& list = m_events[sKey];
             for (const EventMsg_t& msg : msgs) {
-                const bool listed = std::any_of(list.cbegin(), list.cend(), [&](const EventMsg_t& held) {
-                    return held.eventId == msg.eventId;
-                });
-                if (listed) continue;
+                if (list.contains(msg.eventId)) continue;
                 if (const EventMsgRecord_t* known = FindDbRecord(sKey, msg.eventId)) {
                     if (known->is_delete != 0) continue;
                     EventMsg_t copy = msg;
                     copy.isRead = known->is_read != 0 ? 1 : 0;
-                    list.append(copy);
+                    list.insert(copy.eventId, copy);
                     continue;
                 }
-                list.append(msg);
+                list.insert(msg.eventId, msg);
                 EventMsgRecord_t row;
                 row.user_id = m_userId;
                 row.iot_id = sKey;
                 row.event_id = msg.eventId;
                 row.gmt_create = UtcSeconds(msg.eventTimeUTC);
-                m_rows[sKey].append(row);
+                m_rows[sKey].insert(row.event_id, row);
                 fresh.append(row);
             }
         }
@@ -312,15 +317,13 @@ void EventMsgModel::ReadEventMsg(const QString& sKey, const QString& sEventId) {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto list = m_events.find(sKey);
         if (list != m_events.end()) {
-            for (EventMsg_t& msg : *list) {
-                if (msg.eventId == sEventId) msg.isRead = 1;
-            }
+            auto msg = list->find(sEventId);
+            if (msg != list->end()) msg->isRead = 1;
         }
         auto rows = m_rows.find(sKey);
         if (rows != m_rows.end()) {
-            for (EventMsgRecord_t& row : *rows) {
-                if (row.event_id == sEventId) row.is_read = 1;
-            }
+            auto row = rows->find(sEventId);
+            if (row != rows->end()) row->is_read = 1;
         }
         userId = m_userId;
     }
@@ -334,16 +337,11 @@ void EventMsgModel::DeleteEventMsg(const QString& sKey, const QString& sEventId)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto list = m_events.find(sKey);
-        if (list != m_events.end()) {
-            list->erase(std::remove_if(list->begin(), list->end(),
-                                       [&](const EventMsg_t& msg) { return msg.eventId == sEventId; }),
-                        list->end());
-        }
+        if (list != m_events.end()) list->remove(sEventId);
         auto rows = m_rows.find(sKey);
         if (rows != m_rows.end()) {
-            for (EventMsgRecord_t& row : *rows) {
-                if (row.event_id == sEventId) row.is_delete = 1;
-            }
+            auto row = rows->find(sEventId);
+            if (row != rows->end()) row->is_delete = 1;
         }
         userId = m_userId;
     }
@@ -356,8 +354,12 @@ QVector<EventMsg_t> EventMsgModel::Sorted(const QString& sKey, int readFilter, c
     QVector<EventMsg_t> result;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const EventMsg_t& msg : m_events.value(sKey)) {
-            if (readFilter < 0 || msg.isRead == readFilter) result.append(msg);
+        const auto list = m_events.constFind(sKey);
+        if (list != m_events.constEnd()) {
+            result.reserve(list->size());
+            for (const EventMsg_t& msg : *list) {
+                if (readFilter < 0 || msg.isRead == readFilter) result.append(msg);
+            }
         }
     }
     std::sort(result.begin(), result.end(),

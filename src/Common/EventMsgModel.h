@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QMetaType>
 #include <QString>
@@ -112,8 +113,9 @@ private:
 
     // Guards the two caches and the user id.
     mutable std::mutex m_mutex;
-    QMap<QString, QVector<EventMsg_t>> m_events;
-    QMap<QString, QVector<EventMsgRecord_t>> m_rows;
+    // key -> event id -> record; the getters sort their copies.
+    QMap<QString, QHash<QString, EventMsg_t>> m_events;
+    QMap<QString, QHash<QString, EventMsgRecord_t>> m_rows;
     QString m_userId;
 
     // The worker's queue.
