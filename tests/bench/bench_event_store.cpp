@@ -23,6 +23,7 @@
 #include "Common/AccountInfoModel.h"
 #include "Common/EventMsgModel.h"
 #include "Common/IotModel.h"
+#include "EventCloud.h"
 #include "TestSupport.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
 #include "iot_sim.h"
@@ -125,28 +126,7 @@ void PageBench(int count, int delayMs) {
     IotModel::instance().ClearDeviceList();
     IotModel::instance().AppendDevice(cam);
     IotModel::instance().SetDeviceList();
-    iotsim::setResponder(
-        [count](const IotRequest& request, IotResponse* response, IotException*) {
-            const QJsonObject p = QJsonDocument::fromJson(QByteArray::fromStdString(request.params)).object();
-            const int page = p.value("pageStart").toInt();
-            const qint64 begin = qint64(p.value("beginTime").toDouble()) / 1000;
-            QJsonArray list;
-            for (int i = page * 100; i < std::min(count, page * 100 + 100); ++i) {
-                list.append(QJsonObject{
-                    {"eventId", QStringLiteral("m%1").arg(i)},
-                    {"eventType", 1},
-                    {"eventTimeUTC",
-                     QDateTime::fromSecsSinceEpoch(begin + i * 60, Qt::UTC).toString(Qt::ISODate)},
-                    {"eventPicThumbUrl", ""}});
-            }
-            response->code = 200;
-            response->data =
-                QJsonDocument(QJsonObject{{"nextValid", count > page * 100 + 100}, {"eventList", list}})
-                    .toJson(QJsonDocument::Compact)
-                    .toStdString();
-            return true;
-        },
-        delayMs);
+    ServeDayEvents(count, {1}, delayMs);
 
     BL_EventMsg bl;
     UI_MsgStackWidget page;

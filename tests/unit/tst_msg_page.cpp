@@ -16,6 +16,7 @@
 #include "Common/Constants.h"
 #include "Common/EventMsgModel.h"
 #include "Common/IotModel.h"
+#include "EventCloud.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PageWidget.h"
 #include "UI/Common/UI_PushButton.h"
@@ -29,32 +30,6 @@
 namespace {
 
 const QString kCam = QStringLiteral("page-cam");
-
-// count events of the device on the day shown, one a minute from 08:00 UTC; ids e0, e1, ...; the
-// types come from types (cycled) when given.
-void ServeEvents(int count, const QVector<int>& types = {1}) {
-    iotsim::setResponder([count, types](const IotRequest& request, IotResponse* response, IotException*) {
-        const QJsonObject p = QJsonDocument::fromJson(QByteArray::fromStdString(request.params)).object();
-        const int page = p.value("pageStart").toInt();
-        const qint64 dayBegin = qint64(p.value("beginTime").toDouble()) / 1000;
-        QJsonArray list;
-        for (int i = page * 100; i < std::min(count, page * 100 + 100); ++i) {
-            const QDateTime at = QDateTime::fromSecsSinceEpoch(dayBegin + 3600 + i * 60, Qt::UTC);
-            list.append(QJsonObject{{"eventId", QStringLiteral("e%1").arg(i)},
-                                    {"eventType", types.at(i % types.size())},
-                                    {"eventDesc", "Motion detected"},
-                                    {"eventTimeUTC", at.toString(Qt::ISODate)},
-                                    {"eventPicThumbUrl", ""},
-                                    {"eventPicUrl", ""}});
-        }
-        response->code = 200;
-        response->data =
-            QJsonDocument(QJsonObject{{"nextValid", count > page * 100 + 100}, {"eventList", list}})
-                .toJson(QJsonDocument::Compact)
-                .toStdString();
-        return true;
-    });
-}
 
 template <typename T>
 T* Child(QWidget* w, const char* name) {
@@ -162,7 +137,7 @@ private slots:
         QFETCH(int, asked);
         QFETCH(int, shown);
         QFETCH(int, tiles);
-        ServeEvents(count);
+        ServeDayEvents(count);
         Rig r;
         QVERIFY(r.open());
         QCOMPARE(r.page.tiles().size(), std::min(count, 15));
@@ -178,7 +153,7 @@ private slots:
     }
 
     void pagerArrowsMove() {
-        ServeEvents(40);
+        ServeDayEvents(40);
         Rig r;
         QVERIFY(r.open());
         QTest::mouseClick(Child<QPushButton>(r.page.pager(), "pushButton_Right"), Qt::LeftButton);
@@ -197,7 +172,7 @@ private slots:
     }
 
     void unreadFilterKeepsLastPage() {
-        ServeEvents(30);
+        ServeDayEvents(30);
         Rig r;
         QVERIFY(r.open());
         r.click("pushButton_ChooseAll");
@@ -216,7 +191,7 @@ private slots:
     }
 
     void readFilterWithNothingRead() {
-        ServeEvents(5);
+        ServeDayEvents(5);
         Rig r;
         QVERIFY(r.open());
         r.setFilter(1);
@@ -227,7 +202,7 @@ private slots:
     }
 
     void chooseAllFollowsTicks() {
-        ServeEvents(3);
+        ServeDayEvents(3);
         Rig r;
         QVERIFY(r.open());
         QCOMPARE(r.chooseAll()->GetState(), int(UI_MsgStackWidget::kChooseAll));
@@ -246,7 +221,7 @@ private slots:
     }
 
     void readWithoutTicksOnlyRefills() {
-        ServeEvents(3);
+        ServeDayEvents(3);
         Rig r;
         QVERIFY(r.open());
         const QPointer<UI_MsgView> before(r.page.tiles().first());
@@ -257,7 +232,7 @@ private slots:
     }
 
     void deleteAsksFirst() {
-        ServeEvents(4);
+        ServeDayEvents(4);
         Rig r;
         QVERIFY(r.open());
         r.click("pushButton_Delete");
@@ -280,7 +255,7 @@ private slots:
     }
 
     void cancelKeepsEverything() {
-        ServeEvents(2);
+        ServeDayEvents(2);
         Rig r;
         QVERIFY(r.open());
         r.tick(0);
@@ -299,7 +274,7 @@ private slots:
 
     // The day changes between Delete and the confirmation: the messages of the day asked about go.
     void deleteKeepsTheDayOfTheAsk() {
-        ServeEvents(3);
+        ServeDayEvents(3);
         Rig r;
         QVERIFY(r.open());
         const QString dayKey = r.page.DayKey();
@@ -319,7 +294,7 @@ private slots:
     }
 
     void tileClickMarksRead() {
-        ServeEvents(2);
+        ServeDayEvents(2);
         Rig r;
         QVERIFY(r.open());
         r.setFilter(2);
@@ -346,14 +321,14 @@ private slots:
     void titles() {
         QFETCH(int, type);
         QFETCH(QString, title);
-        ServeEvents(1, {type});
+        ServeDayEvents(1, {type});
         Rig r;
         QVERIFY(r.open());
         QCOMPARE(r.page.tiles().first()->Title(), title);
     }
 
     void refreshIgnoresQuickSecondClick() {
-        ServeEvents(1);
+        ServeDayEvents(1);
         Rig r;
         QVERIFY(r.open());
         r.queries.clear();
@@ -368,7 +343,7 @@ private slots:
     }
 
     void resetForgetsDevice() {
-        ServeEvents(3);
+        ServeDayEvents(3);
         Rig r;
         QVERIFY(r.open());
         r.page.ResetMsgPage();
@@ -382,7 +357,7 @@ private slots:
     }
 
     void calendarChoosesDay() {
-        ServeEvents(1);
+        ServeDayEvents(1);
         Rig r;
         QVERIFY(r.open());
         r.click("pushButton_DateEdit");
