@@ -1,9 +1,11 @@
 // The alarm event road against the local cloud: after the sign-in and the device list, a day's events
 // come page by page into the event store with the device's local times, their thumbnails load, and a
 // failed first page leaves the day empty and tells the page.
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTimeZone>
 #include <memory>
+#include <mutex>
 
 #include "BL/BL_EventMsg.h"
 #include "BL/BL_IotManage.h"
@@ -144,6 +146,70 @@ private slots:
         QVERIFY(QueryDay(bl, kCam1, yesterday, 1).isEmpty());
         QTest::qWait(300);
         QCOMPARE(m_sim.requests(kQuery).size(), 1);
+    }
+
+    // An event with a clip: the cloud lists the clip as a recording that covers the alarm's window, and
+    // the event's picture is served full size. (Changes the world: the last test.)
+    void clipBehindEvent() {
+        QVERIFY(m_sim.setDeviceKey(
+            kCam3, "events",
+            QJsonArray{
+                QJsonObject{{"days", QJsonArray{-1}}, {"time", "12:00:00"}, {"type", 1}, {"clip_s", 30}}}));
+        BL_EventMsg bl;
+        const QVector<EventMsg_t> msgs = QueryDay(bl, kCam3, DeviceToday(kCam3).addDays(-1), 1);
+        QCOMPARE(msgs.size(), 1);
+        const qint64 at = EventMsgModel::UtcSeconds(msgs.first().eventTimeUTC);
+
+        struct Answer {
+            std::mutex mutex;
+            bool done = false;
+            int code = 0;
+            QJsonObject data;
+        };
+        auto answer = std::make_shared<Answer>();
+        IIotApiClient* client = IotApiClientHolder::instance().Client;
+        const QJsonObject params{{"iotId", kCam3},
+                                 {"beginTime", double(at - 5)},
+                                 {"endTime", double(at + 25)},
+                                 {"recordType", 99},
+                                 {"pageSize", 1},
+                                 {"pageStart", 0}};
+        client->send(
+            IotApiClientHolder::MakeRequest(client, "/vision/customer/record/query", "2.1.3", params),
+            [answer](const IotRequest*, const IotException*) {
+                std::lock_guard<std::mutex> lock(answer->mutex);
+                answer->done = true;
+            },
+            [answer](const IotRequest*, const IotResponse* r) {
+                std::lock_guard<std::mutex> lock(answer->mutex);
+                answer->code = r->code;
+                answer->data = QJsonDocument::fromJson(QByteArray::fromStdString(r->data)).object();
+                answer->done = true;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                std::lock_guard<std::mutex> l(answer->mutex);
+                return answer->done;
+            }(),
+            kWaitMs);
+        std::lock_guard<std::mutex> lock(answer->mutex);
+        QCOMPARE(answer->code, 200);
+        const QJsonArray files = answer->data.value("recordFileList").toArray();
+        QCOMPARE(files.size(), 1);
+        const QJsonObject file = files.first().toObject();
+        QVERIFY(file.value("fileName").toString().endsWith("_alarm.mp4"));
+        QCOMPARE(qint64(file.value("beginTime").toDouble()), at);
+        QCOMPARE(qint64(file.value("endTime").toDouble()), at + 30);
+        QCOMPARE(file.value("recordType").toInt(), 2);
+
+        QPixmap picture;
+        bool done = false;
+        NetworkImageCache::instance().LoadImage(msgs.first().eventPicUrl, [&](const QPixmap& p) {
+            picture = p;
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, kWaitMs);
+        QCOMPARE(picture.size(), QSize(1280, 720));
     }
 };
 
