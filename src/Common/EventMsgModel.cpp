@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -153,7 +154,11 @@ void EventMsgModel::OpenDatabase() {
 void EventMsgModel::CloseDatabase() {
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isOpen()) db.close();
+        if (db.isOpen()) {
+            // The statements of the batch this runs in are kept (no transaction open: nothing happens).
+            if (db.driver()->hasFeature(QSqlDriver::Transactions)) db.commit();
+            db.close();
+        }
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_open = false;

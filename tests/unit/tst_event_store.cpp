@@ -111,6 +111,19 @@ private slots:
         QCOMPARE(RowsInFile(path(), "WHERE is_delete = 1").size(), 1);
     }
 
+    // Marks still queued when the store closes go to the file with the close.
+    void queuedMarksKeptAtClose() {
+        {
+            auto store = open();
+            Refresh(*store);
+            QVector<EventMsg_t> page;
+            for (int i = 0; i < 300; ++i) page.append(Event(QString::number(i), i));
+            store->AddEventMsgs(kKey, page);
+            for (int i = 0; i < 300; ++i) store->ReadEventMsg(kKey, QString::number(i));
+        }
+        QCOMPARE(RowsInFile(path(), "WHERE is_read = 1").size(), 300);
+    }
+
     void idsAreBoundValues_data() {
         QTest::addColumn<QString>("eventId");
         QTest::addColumn<QString>("key");
