@@ -10,45 +10,18 @@
 #include <climits>
 #include <cmath>
 
+#include "BL/utils/ReplyValues.h"
 #include "Common/CRenderYuv420p.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/RenderViewMgr.h"
 
+using namespace ReplyValues;
+
 namespace {
 
 constexpr int kStateIdle = 0;
-constexpr int kMaxReplyBytes = 1024 * 1024;
-constexpr int kMaxTextLength = 1024;
-
-QJsonObject DataObject(const std::string& data) {
-    if (data.size() > static_cast<size_t>(kMaxReplyBytes)) return QJsonObject();
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(data));
-    return doc.isObject() ? doc.object() : QJsonObject();
-}
-
-int IntOf(const QJsonValue& v) {
-    if (!v.isDouble()) return 0;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d < INT_MIN || d > INT_MAX) return 0;
-    return static_cast<int>(std::trunc(d));
-}
-
-QString TextOf(const QJsonValue& v) {
-    const QString s = v.isString() ? v.toString() : QString();
-    return s.size() <= kMaxTextLength ? s : QString();
-}
-
-// Seconds within [0, 2^31), truncated; false otherwise.
-bool SecondsOf(const QJsonValue& v, qint64* out) {
-    if (!v.isDouble()) return false;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d < 0 || d >= 2147483648.0) return false;
-    *out = static_cast<qint64>(std::trunc(d));
-    return true;
-}
-
 }  // namespace
 
 BL_MsgPlayControl::BL_MsgPlayControl(QObject* parent) : QObject(parent) {
@@ -165,118 +138,107 @@ void BL_MsgPlayControl::slot_PlaySDVod(QString sIotId, QDate curDate, QString sD
     }
 }
 
-void BL_MsgPlayControl::queryCloudRecordByTime(const QString& sIotId, qint64 beginSec, qint64 endSec,
-                                               bool isAutoPlay, int nPlayId) {
+void BL_MsgPlayControl::SendClipQuery(const char* path, const char* version, const QJsonObject& params,
+                                      int nPlayId, const char* name, bool warn, ReplyHandler handle) {
     IIotApiClient* client = IotApiClientHolder::instance().Client;
-    const quint64 request = m_request.load();
-    const QPointer<BL_MsgPlayControl> self(this);
     if (!client) {
         emit sig_MsgVodPlayError(nPlayId, -1, -1, QStringLiteral("no IoT API client"));
         return;
     }
+    const quint64 request = m_request.load();
+    const QPointer<BL_MsgPlayControl> self(this);
+    const QString what = QLatin1String(name);
+    client->send(
+        IotApiClientHolder::MakeRequest(client, path, version, params),
+        [self, request, nPlayId, what, warn](const IotRequest*, const IotException* e) {
+            const int code = e ? e->code : -1;
+            const QString message = e ? QString::fromStdString(e->message) : QString();
+            const QString line =
+                QStringLiteral("%1 Failed code=%2 message=%3").arg(what).arg(code).arg(message);
+            if (warn) {
+                LOG(WARNING) << line;
+            } else {
+                LOG(INFO) << line;
+            }
+            OnGui(self, request,
+                  [=](BL_MsgPlayControl* c) { emit c->sig_MsgVodPlayError(nPlayId, code, code, message); });
+        },
+        [self, request, nPlayId, what, handle](const IotRequest*, const IotResponse* r) {
+            if (!r || r->code != 200) {
+                const int code = r ? r->code : -1;
+                OnGui(self, request, [=](BL_MsgPlayControl* c) {
+                    emit c->sig_MsgVodPlayError(nPlayId, code, code, what + QStringLiteral(" refused"));
+                });
+                return;
+            }
+            OnGui(self, request, handle(DataObject(r->data)));
+        });
+}
+
+void BL_MsgPlayControl::queryCloudRecordByTime(const QString& sIotId, qint64 beginSec, qint64 endSec,
+                                               bool isAutoPlay, int nPlayId) {
     const QJsonObject params{{"iotId", sIotId},
                              {"beginTime", QJsonValue(beginSec)},
                              {"endTime", QJsonValue(endSec)},
                              {"recordType", kRecordType},
                              {"pageSize", 1},
                              {"pageStart", 0}};
-    client->send(
-        IotApiClientHolder::MakeRequest(client, "/vision/customer/record/query", "2.1.3", params),
-        [self, request, nPlayId](const IotRequest*, const IotException* e) {
-            const int code = e ? e->code : -1;
-            const QString message = e ? QString::fromStdString(e->message) : QString();
-            LOG(WARNING) << QString::asprintf("queryCloudRecord Failed code=%d message=%s", code,
-                                              message.toUtf8().constData());
-            OnGui(self, request,
-                  [=](BL_MsgPlayControl* c) { emit c->sig_MsgVodPlayError(nPlayId, code, code, message); });
-        },
-        [self, request, sIotId, isAutoPlay, nPlayId](const IotRequest*, const IotResponse* r) {
-            if (!r || r->code != 200) {
-                const int code = r ? r->code : -1;
-                OnGui(self, request, [=](BL_MsgPlayControl* c) {
-                    emit c->sig_MsgVodPlayError(nPlayId, code, code,
-                                                QStringLiteral("cloud record query refused"));
-                });
-                return;
-            }
-            const QJsonObject data = DataObject(r->data);
+    SendClipQuery(
+        "/vision/customer/record/query", "2.1.3", params, nPlayId, "queryCloudRecord", true,
+        [sIotId, isAutoPlay, nPlayId](const QJsonObject& data) -> std::function<void(BL_MsgPlayControl*)> {
             LOG(INFO) << "queryCloudRecord nextValid " << data.value("nextValid").toBool();
             QVector<CloudRecord_t> found;
             for (const QJsonValue& v : data.value("recordFileList").toArray()) {
                 if (!v.isObject() || found.size() >= 1) continue;  // one entry was asked for
                 const QJsonObject o = v.toObject();
                 CloudRecord_t record;
-                record.recordType = IntOf(o.value("recordType"));
-                record.streamType = IntOf(o.value("streamType"));
-                record.beginTimeUTC = TextOf(o.value("beginTimeUTC"));
-                record.endTimeUTC = TextOf(o.value("endTimeUTC"));
-                record.fileName = TextOf(o.value("fileName"));
+                record.recordType = IntValue(o.value("recordType"));
+                record.streamType = IntValue(o.value("streamType"));
+                record.beginTimeUTC = TextValue(o.value("beginTimeUTC"));
+                record.endTimeUTC = TextValue(o.value("endTimeUTC"));
+                record.fileName = TextValue(o.value("fileName"));
                 found.append(record);
             }
-            OnGui(self, request, [=](BL_MsgPlayControl* c) {
+            return [=](BL_MsgPlayControl* c) {
                 if (found.isEmpty()) {
                     emit c->sig_MsgVodEmpty(nPlayId, sIotId);
                     return;
                 }
                 c->m_cloudRecords[sIotId] += found;
                 if (isAutoPlay) emit c->sig_playCloudRecord(nPlayId, sIotId);
-            });
+            };
         });
 }
 
 void BL_MsgPlayControl::querySDRecords(const QString& sIotId, qint64 beginSec, qint64 endSec, bool isAutoPlay,
                                        int nPlayId) {
-    IIotApiClient* client = IotApiClientHolder::instance().Client;
-    const quint64 request = m_request.load();
-    const QPointer<BL_MsgPlayControl> self(this);
-    if (!client) {
-        emit sig_MsgVodPlayError(nPlayId, -1, -1, QStringLiteral("no IoT API client"));
-        return;
-    }
     const QJsonObject args{{"BeginTime", QJsonValue(beginSec)},
                            {"EndTime", QJsonValue(endSec)},
                            {"QuerySize", 1},
                            {"Type", kRecordType}};
     const QJsonObject params{{"iotId", sIotId}, {"identifier", "QueryRecordTimeList"}, {"args", args}};
-    client->send(
-        IotApiClientHolder::MakeRequest(client, "/thing/service/invoke", "1.0.5", params),
-        [self, request, nPlayId](const IotRequest*, const IotException* e) {
-            const int code = e ? e->code : -1;
-            const QString message = e ? QString::fromStdString(e->message) : QString();
-            LOG(INFO) << QString::asprintf("querySDRecords Failed code=%d message=%s", code,
-                                           message.toUtf8().constData());
-            OnGui(self, request,
-                  [=](BL_MsgPlayControl* c) { emit c->sig_MsgVodPlayError(nPlayId, code, code, message); });
-        },
-        [self, request, sIotId, isAutoPlay, nPlayId](const IotRequest*, const IotResponse* r) {
-            if (!r || r->code != 200) {
-                const int code = r ? r->code : -1;
-                OnGui(self, request, [=](BL_MsgPlayControl* c) {
-                    emit c->sig_MsgVodPlayError(nPlayId, code, code,
-                                                QStringLiteral("card record query refused"));
-                });
-                return;
-            }
+    SendClipQuery(
+        "/thing/service/invoke", "1.0.5", params, nPlayId, "querySDRecords", false,
+        [sIotId, isAutoPlay, nPlayId](const QJsonObject& data) -> std::function<void(BL_MsgPlayControl*)> {
             QVector<SDRecord_t> found;
-            for (const QJsonValue& v :
-                 DataObject(r->data).value("data").toObject().value("TimeList").toArray()) {
+            for (const QJsonValue& v : data.value("data").toObject().value("TimeList").toArray()) {
                 if (!v.isObject() || found.size() >= 1) continue;
                 const QJsonObject o = v.toObject();
                 SDRecord_t record;
-                if (!SecondsOf(o.value("BeginTime"), &record.BeginTime) ||
-                    !SecondsOf(o.value("EndTime"), &record.EndTime) || record.EndTime < record.BeginTime)
+                if (!SecondsValue(o.value("BeginTime"), &record.BeginTime) ||
+                    !SecondsValue(o.value("EndTime"), &record.EndTime) || record.EndTime < record.BeginTime)
                     continue;
-                record.Type = IntOf(o.value("Type"));
+                record.Type = IntValue(o.value("Type"));
                 found.append(record);
             }
-            OnGui(self, request, [=](BL_MsgPlayControl* c) {
+            return [=](BL_MsgPlayControl* c) {
                 if (found.isEmpty()) {
                     emit c->sig_MsgVodEmpty(nPlayId, sIotId);
                     return;
                 }
                 c->m_sdRecords[sIotId] += found;
                 if (isAutoPlay) emit c->sig_playSDRecord(nPlayId, sIotId);
-            });
+            };
         });
 }
 

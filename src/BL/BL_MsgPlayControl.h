@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -87,6 +88,11 @@ private:
     void queryCloudRecordByTime(const QString& sIotId, qint64 beginSec, qint64 endSec, bool isAutoPlay,
                                 int nPlayId);
     void querySDRecords(const QString& sIotId, qint64 beginSec, qint64 endSec, bool isAutoPlay, int nPlayId);
+    // Turns a reply's data (on the client's thread) into what to do with it on the GUI thread.
+    using ReplyHandler = std::function<std::function<void(BL_MsgPlayControl*)>(const QJsonObject& data)>;
+    // One record query of the clip; failures and refusals are reported as play errors.
+    void SendClipQuery(const char* path, const char* version, const QJsonObject& params, int nPlayId,
+                       const char* name, bool warn, ReplyHandler handle);
     // Runs fn on the GUI thread if the controller still exists and no newer clip was asked for since
     // request.
     static void OnGui(const QPointer<BL_MsgPlayControl>& self, quint64 request,
