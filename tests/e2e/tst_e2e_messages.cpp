@@ -2,11 +2,13 @@
 // a camera in the tree and a day in the calendar, page through the tiles, filter, mark read and delete
 // with the confirmation; the marks hold when the day is fetched again.
 #include <QComboBox>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "BL/BL_MsgPlayControl.h"
 #include "CloudSim.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
@@ -147,6 +149,48 @@ private slots:
         page->ResetMsgPage();
         QVERIFY(page->tiles().isEmpty());
         QCOMPARE(page->emptyTips()->UserStyle(), 0);
+    }
+
+    // A message whose camera uploaded the alarm's clip: the clip request of the message (as its detail
+    // dialog sends it) finds the clip in the cloud and the message player plays it.
+    void clipPlays() {
+        QVERIFY(m_sim.setDeviceKey(
+            kCamera, "events",
+            QJsonArray{
+                QJsonObject{{"days", QJsonArray{-1}}, {"time", "12:00:00"}, {"type", 1}, {"clip_s", 30}}}));
+        WindowManage root(true);
+        UI_MainDlg* main = root.mainDialog();
+        UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::TreeRow(main, kCamera), kWaitMs);
+        click(main->menuBar(), "pushButton_Message");
+        UI_MsgStackWidget* page = main->msgStack();
+        QTest::mouseDClick(UiProbe::TreeRow(main, kCamera), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page->CurrentIot(), kCamera, kWaitMs);
+        const QDate day = QDateTime::currentDateTimeUtc()
+                              .toTimeZone(IotModel::instance().GetDeviceTimeZone(kCamera))
+                              .date()
+                              .addDays(-1);
+        const int fills = page->calls().count("SetMsgIot(" + kCamera + ")");
+        click(page, "pushButton_DateEdit");
+        page->calendar()->setSelectedDate(day);
+        if (page->calendar()->isVisible()) {  // the day was on the button already
+            page->calendar()->hide();
+            click(page, "pushButton_Fresh");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(page->calls().count("SetMsgIot(" + kCamera + ")") > fills, kWaitMs);
+        const QVector<EventMsg_t> msgs = EventMsgModel::instance().GetEventMsgs(page->DayKey());
+        QCOMPARE(msgs.size(), 1);
+
+        page->clearCalls();
+        page->slot_MsgPlayVod(kCamera, day, true, msgs.first().eventTimeUTC);
+        QTRY_VERIFY_WITH_TIMEOUT(page->calls().contains("MsgVodPlayStatus(" + kCamera + ",2)"), kWaitMs);
+        QVERIFY(!page->calls().contains("MsgVodEmpty(0," + kCamera + ")"));
+        QVERIFY(!page->calls().contains("MsgVodPlayError"));
+        QVERIFY(root.msgPlayControl()->CloudRecords(kCamera).first().fileName.endsWith("_alarm.mp4"));
+        emit page->sig_MsgVodStop(0);
+        QTRY_VERIFY_WITH_TIMEOUT(root.msgPlayControl()->Player()->GetPlayerState() == 0, kWaitMs);
+        QVERIFY(m_sim.reset());
     }
 };
 
