@@ -21,7 +21,8 @@ namespace {
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS tEventMsg (user_id TEXT, iot_id TEXT, event_id TEXT, gmt_create INTEGER, "
     "is_read INTEGER, is_delete INTEGER)";
-const char* const kCreateIndex = "CREATE INDEX IF NOT EXISTS tEventMsg_key ON tEventMsg (user_id, iot_id, event_id)";
+const char* const kCreateIndex =
+    "CREATE INDEX IF NOT EXISTS tEventMsg_key ON tEventMsg (user_id, iot_id, event_id)";
 const char* const kSelect =
     "SELECT user_id, iot_id, event_id, gmt_create, is_read, is_delete FROM tEventMsg "
     "WHERE user_id = ? AND iot_id = ? AND gmt_create >= ? AND gmt_create <= ?";
@@ -33,6 +34,9 @@ QString MarkStatement(const char* column) {
     return QStringLiteral("UPDATE tEventMsg SET %1 = 1 WHERE user_id = ? AND iot_id = ? AND event_id = ?")
         .arg(QLatin1String(column));
 }
+
+// A text as a bound value: an empty text, never SQL NULL (which no "=" ever matches).
+QString Text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
 // The driver's text of the statement's failure, or of the connection's when it never ran.
 QString ErrorText(const QSqlQuery& query) {
@@ -125,6 +129,9 @@ void EventMsgModel::RunQueue() {
 }
 
 void EventMsgModel::Flush() {
+    // The first wait ends when everything asked for so far has run, possibly inside a batch that is
+    // still to be committed; a task asked for after that runs in a later batch, after that commit.
+    PostAndWait([] {});
     PostAndWait([] {});
 }
 
@@ -170,8 +177,8 @@ QVector<EventMsgRecord_t> EventMsgModel::SelectRows(const QString& sUserId, cons
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     *ok = m_open && query.prepare(QString::fromLatin1(kSelect));
     if (*ok) {
-        query.addBindValue(sUserId);
-        query.addBindValue(sKey);
+        query.addBindValue(Text(sUserId));
+        query.addBindValue(Text(sKey));
         query.addBindValue(nBegin);
         query.addBindValue(nEnd);
         *ok = query.exec();
@@ -197,9 +204,9 @@ void EventMsgModel::insertToDb(const EventMsgRecord_t& row) {
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     bool ok = m_open && query.prepare(QString::fromLatin1(kInsert));
     if (ok) {
-        query.addBindValue(row.user_id);
-        query.addBindValue(row.iot_id);
-        query.addBindValue(row.event_id);
+        query.addBindValue(Text(row.user_id));
+        query.addBindValue(Text(row.iot_id));
+        query.addBindValue(Text(row.event_id));
         query.addBindValue(row.gmt_create);
         query.addBindValue(row.is_read);
         query.addBindValue(row.is_delete);
@@ -215,9 +222,9 @@ void EventMsgModel::RunMark(const char* column, const char* errorPrefix, const Q
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     bool ok = m_open && query.prepare(statement);
     if (ok) {
-        query.addBindValue(sUserId);
-        query.addBindValue(sKey);
-        query.addBindValue(sEventId);
+        query.addBindValue(Text(sUserId));
+        query.addBindValue(Text(sKey));
+        query.addBindValue(Text(sEventId));
         ok = query.exec();
     }
     if (!ok) LOG(ERROR) << errorPrefix << ErrorText(query);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedWidget>
 
 #include "BL/BL_MsgPlayControl.h"
@@ -145,8 +147,28 @@ private slots:
         QVERIFY(!page->tiles().at(0)->ShowsUnread());
         QVERIFY(page->tiles().at(2)->ShowsUnread());
 
-        // Closing resets the page.
-        page->ResetMsgPage();
+        // A mark given just before the window closes is in the file when the process would end.
+        tick(page, 3);
+        click(page, "pushButton_Read");
+        const QString marked = page->tiles().at(3)->GetEventId();
+        int readRows = -1;
+        const auto savedEnd = UI_MainDlg::EndProcess();
+        UI_MainDlg::EndProcess() = [&](int) {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-reader");
+            db.setDatabaseName(DataFolder() + "/KVS.db");
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare("SELECT COUNT(*) FROM tEventMsg WHERE event_id = ? AND is_read = 1");
+                q.addBindValue(marked);
+                if (q.exec() && q.next()) readRows = q.value(0).toInt();
+            }
+        };
+        main->slot_CloseWindow();
+        UI_MainDlg::EndProcess() = savedEnd;
+        QSqlDatabase::removeDatabase("e2e-reader");
+        QCOMPARE(readRows, 1);
+
+        // Closing reset the page.
         QVERIFY(page->tiles().isEmpty());
         QCOMPARE(page->emptyTips()->UserStyle(), 0);
     }

@@ -111,6 +111,21 @@ private slots:
         QCOMPARE(RowsInFile(path(), "WHERE is_delete = 1").size(), 1);
     }
 
+    // No account id known yet: the marks are still kept, under the empty id.
+    void marksOfUnknownUserKept() {
+        {
+            auto store = open();
+            Refresh(*store, QString());
+            store->AddEventMsg(kKey, Event("e1", 100));
+            store->ReadEventMsg(kKey, "e1");
+        }
+        QCOMPARE(RowsInFile(path(), "WHERE is_read = 1 AND user_id = ''").size(), 1);
+        auto store = open();
+        Refresh(*store, QString());
+        store->AddEventMsg(kKey, Event("e1", 100));
+        QCOMPARE(IdsOf(store->GetReadEventMsgs(kKey)), QStringList{"e1"});
+    }
+
     // Marks still queued when the store closes go to the file with the close.
     void queuedMarksKeptAtClose() {
         {
