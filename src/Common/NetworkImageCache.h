@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
+#include <QSslConfiguration>
 #include <QString>
 #include <functional>
 

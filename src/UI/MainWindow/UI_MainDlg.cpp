@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "Common/ConfigMgr.h"
+#include "Common/EventMsgModel.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/Translate.h"
@@ -336,6 +337,7 @@ void UI_MainDlg::ResetPages() {
 
 void UI_MainDlg::EndNow() {
     emit sig_StopLocalRecordings();
+    EventMsgModel::instance().Flush();  // the message marks are on disk before the process ends
     EndProcess()(0);
 }
 
@@ -356,6 +358,7 @@ void UI_MainDlg::slot_CloseWindow() {
     ResetPages();
     m_bClosing = true;
     close();
+    EventMsgModel::instance().Flush();  // the message marks are on disk before the process ends
     EndProcess()(0);
 }
 
