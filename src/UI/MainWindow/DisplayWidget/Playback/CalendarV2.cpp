@@ -9,6 +9,7 @@
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/Log.h"
+#include "Common/Translate.h"
 
 CalendarV2::CalendarV2(QWidget* parent) : QCalendarWidget(parent) { InitUi(); }
 
@@ -16,6 +17,7 @@ CalendarV2::~CalendarV2() = default;
 
 void CalendarV2::InitUi() {
     setWindowFlags(windowFlags() | Qt::Popup);
+    setWindowTitle(ProgramTitle());
     QTextCharFormat plain;
     setWeekdayTextFormat(Qt::Saturday, plain);
     setWeekdayTextFormat(Qt::Sunday, plain);
