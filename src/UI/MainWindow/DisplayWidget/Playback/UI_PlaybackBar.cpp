@@ -167,6 +167,9 @@ void UI_PlaybackBar::InitUi() {
     m_pIncrease->setToolTip(Tr("Tooltips Increase"));
 
     m_pixBackground = QPixmap(ICON_LIVEBAR_BACKGROUND);
+    m_pRefreshTimer = new QTimer(this);
+    m_pRefreshTimer->setObjectName(QStringLiteral("refreshUnblockTimer"));
+    m_pRefreshTimer->setSingleShot(true);
     UpdateIotBtns(QString());
 }
 
@@ -188,6 +191,7 @@ void UI_PlaybackBar::InitConnect() {
     connect(m_pDateEdit, &QPushButton::clicked, this, &UI_PlaybackBar::OnDateClicked);
     connect(m_CalendarV2, &CalendarV2::sig_ChooseDate, this, &UI_PlaybackBar::OnDateChosen);
     connect(m_CalendarV2, &CalendarV2::sig_QueryMonthRecord, this, &UI_PlaybackBar::sig_QueryMonthRecord);
+    connect(m_pRefreshTimer, &QTimer::timeout, m_pRefresh, [button = m_pRefresh] { button->blockSignals(false); });
 }
 
 void UI_PlaybackBar::SetPlayBtnsEnabled(bool bEnabled) {
@@ -478,7 +482,7 @@ void UI_PlaybackBar::OnRefreshClicked() {
     m_pRefresh->blockSignals(true);
     LOG(INFO) << "Refresh Playback.";
     emit sig_Refresh();
-    QTimer::singleShot(kRefreshBlockMs, m_pRefresh, [button = m_pRefresh] { button->blockSignals(false); });
+    m_pRefreshTimer->start(kRefreshBlockMs);
 }
 
 void UI_PlaybackBar::OnDateClicked() {

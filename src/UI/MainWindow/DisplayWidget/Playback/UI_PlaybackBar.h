@@ -11,6 +11,7 @@
 class CalendarV2;
 class QLabel;
 class QPushButton;
+class QTimer;
 class UI_PlaybackSpeed;
 class UI_PushButton;
 
@@ -112,4 +113,5 @@ private:
     UI_PushButton* m_pDecrease = nullptr;
     UI_TimeLine* m_pTimeLine = nullptr;
     UI_PushButton* m_pIncrease = nullptr;
+    QTimer* m_pRefreshTimer = nullptr;
 };
