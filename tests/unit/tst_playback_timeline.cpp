@@ -154,6 +154,7 @@ private slots:
         QCOMPARE(rects.value(2), QVector<QRect>({QRect(15 + 10 * 26, 63, 4 * 26, 5)}));
         QCOMPARE(rects.value(1), QVector<QRect>({QRect(15 + 12 * 26, 63, 26, 5)}));
         const QImage image = Render(line.tl);
+        QCOMPARE(line.tl.LastPaintSegmentVisits(), 2);  // one look at each segment per paint
         QCOMPARE(image.pixelColor(15 + 11 * 26, 65), QColor("#295EE5"));
         QCOMPARE(image.pixelColor(15 + 12 * 26 + 13, 65), QColor("#FF801F"));
         QCOMPARE(image.pixelColor(15 + 13 * 26 + 13, 65), QColor("#295EE5"));

@@ -208,15 +208,19 @@ void UI_TimeLine::CalcPaintData() {
 }
 
 void UI_TimeLine::paintEvent(QPaintEvent*) {
+    m_lastPaintVisits = 0;
     CalcPaintData();
     if (m_TickWidth <= 0) return;
     const int h = height();
     const int w = width();
     QPainter painter(this);
 
-    painter.setPen(kBandColour);
-    painter.setBrush(kBandColour);
-    painter.drawRect(QRect(0, h - 6, w, h));
+    // A solid rectangle with a one-pixel pen of its own colour covers one pixel more each way than its
+    // size; filling that area draws the same pixels in one pass.
+    const auto solid = [&painter](const QRect& r, const QColor& c) {
+        painter.fillRect(QRect(r.left(), r.top(), r.width() + 1, r.height() + 1), c);
+    };
+    solid(QRect(0, h - 6, w, h), kBandColour);
 
     // One walk over the segments: visible rectangles only, and touching ones of a colour merged, since
     // the merged bar covers exactly the same pixels.
@@ -224,6 +228,7 @@ void UI_TimeLine::paintEvent(QPaintEvent*) {
     const qint64 startWall = CorrectedDayStart().toSecsSinceEpoch() + m_CurDateTime.offsetFromUtc();
     const double scale = double(m_TickWidth) / m_IntervalType;
     for (const WallSpan& s : m_wallSpans) {
+        ++m_lastPaintVisits;
         const int left = kMargin + TruncPixels((s.begin - startWall) * scale + m_MoveX);
         const int right = kMargin + TruncPixels((s.end - startWall) * scale + m_MoveX);
         if (right < -1 || left > w) continue;
@@ -237,12 +242,8 @@ void UI_TimeLine::paintEvent(QPaintEvent*) {
             list.push_back(QRect(l, h - 6, r - l, 5));
         }
     }
-    painter.setPen(kSegmentColour);
-    painter.setBrush(kSegmentColour);
-    for (const QRect& r : blue) painter.drawRect(r);
-    painter.setPen(kAccentSegmentColour);
-    painter.setBrush(kAccentSegmentColour);
-    for (const QRect& r : accent) painter.drawRect(r);
+    for (const QRect& r : blue) solid(r, kSegmentColour);
+    for (const QRect& r : accent) solid(r, kAccentSegmentColour);
 
     const int hours = DayHours();
     const int rem = m_MoveX % m_TickWidth;

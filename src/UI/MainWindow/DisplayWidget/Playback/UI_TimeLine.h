@@ -72,6 +72,8 @@ public:
     QDateTime EndRange() const { return m_EndRange; }
     int SegmentCount() const { return m_DataTimeInfoVec.size(); }
     UI_TimeLineCursor* Cursor() const { return m_pCursor; }
+    // Segments looked at by the last paint; never more than the list holds.
+    int LastPaintSegmentVisits() const { return m_lastPaintVisits; }
     // -1 on the day daylight saving starts, +1 on the day it ends, else 0.
     int GetDSTDayType();
     // Hours of the shown day: 23, 24 or 25.
@@ -133,4 +135,5 @@ private:
     QDateTime m_DSTBegin;
     QDateTime m_DSTEnd;
     QDateTime m_EndRange;
+    int m_lastPaintVisits = 0;
 };
