@@ -1,14 +1,12 @@
 #include "BL/BL_LivePlayControl.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QPointer>
 #include <chrono>
 
+#include "BL/LocalCapture.h"
 #include "Common/CRenderYuv420p.h"
 #include "Common/ConfigMgr.h"
 #include "Common/IIotOaManage.h"
@@ -16,16 +14,14 @@
 #include "Common/Log.h"
 #include "Common/RenderViewMgr.h"
 
+using namespace LocalCapture;
+
 namespace {
 
 constexpr int kStateIdle = 0;
 constexpr int kStateBuffering = 1;
 constexpr int kStatePlaying = 2;
 constexpr int kStateInterrupted = 3;
-
-// The library's own codes for a file that cannot be opened by the snapshot and the recorder.
-constexpr int kSnapshotCannotOpen = -2;
-constexpr int kRecordCannotOpen = -3;
 
 constexpr const char* kServiceInvoke = "/thing/service/invoke";
 constexpr const char* kPropertiesSet = "/thing/properties/set";
@@ -66,31 +62,6 @@ QString DecoderTypeText(int type) {
         default:
             return QString();
     }
-}
-
-// The companion picture of a recording: the path with its last three characters replaced by "jpg".
-QString CompanionPicture(const QString& recordPath) {
-    return recordPath.left(recordPath.size() - 3) + QStringLiteral("jpg");
-}
-
-// Whether path names a file directly inside folder (no other folder, no "..", no link out of it).
-bool IsInsideFolder(const QString& path, const QString& folder) {
-    if (path.isEmpty() || folder.isEmpty()) return false;
-    const QFileInfo file(path);
-    const QString name = file.fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-    const QDir parent = file.absoluteDir();
-    const QDir expected(folder);
-    if (QDir::cleanPath(parent.absolutePath()) != QDir::cleanPath(expected.absolutePath())) return false;
-    const QString realParent = parent.canonicalPath();
-    const QString realFolder = expected.canonicalPath();
-    if (!realParent.isEmpty() && !realFolder.isEmpty() && realParent != realFolder) return false;
-    // An existing link in the folder could point anywhere.
-    return !file.isSymLink();
-}
-
-void RemoveIfOwned(const QString& path, bool owned) {
-    if (owned && QFile::exists(path)) QFile::remove(path);
 }
 
 }  // namespace
@@ -449,30 +420,13 @@ void BL_LivePlayControl::onAudioHeader(int bitsPerSample, int samplesPerSec, int
     LOG(INFO) << "Live [" << userIndex << "].onAudioHeader audioBitPerSample:" << bitsPerSample
               << ", audioSamplesPerSec: " << samplesPerSec << ", audioChannel: " << channels;
     if (!IsPane(userIndex)) return;
-    AudioPlay* audio = m_pAudioPlay[userIndex].load();
-    if (!audio) return;
-    audio->Stop();
-    AudioFormat_t format;
-    format.channels = channels;
-    format.bitsPerSample = bitsPerSample;
-    format.sampleRate = samplesPerSec;
-    {
-        QMutexLocker lock(&m_audioFormatMutex);
-        m_audioFormat[userIndex] = format;
-    }
-    audio->Start(format);
+    m_audioFormat[userIndex].Restart(m_pAudioPlay[userIndex].load(), bitsPerSample, samplesPerSec, channels);
 }
 
 bool BL_LivePlayControl::onAudioData(const uint8_t* data, int length, int64_t, long userIndex) {
     if (!IsPane(userIndex)) return true;
-    AudioPlay* audio = m_pAudioPlay[userIndex].load();
-    if (!audio || m_bMute[userIndex].load(std::memory_order_relaxed)) return true;
-    AudioFormat_t format;
-    {
-        QMutexLocker lock(&m_audioFormatMutex);
-        format = m_audioFormat[userIndex];
-    }
-    audio->SendAudioFrame(data, length, format);
+    if (m_bMute[userIndex].load(std::memory_order_relaxed)) return true;
+    m_audioFormat[userIndex].Send(m_pAudioPlay[userIndex].load(), data, length);
     return true;
 }
 
@@ -482,14 +436,8 @@ bool BL_LivePlayControl::onAudioData(const uint8_t* data, int length, int64_t, l
 void BL_LivePlayControl::slot_LiveSnapShot(QString sIotId) {
     const int pane = PlayingPane(sIotId);
     if (pane < 0 || !m_pLivePlayer[pane]) return;
-    const ConfigMgr& config = ConfigMgr::instance();
-    const QString path = config.MakeSnapshotFileName(sIotId);
-    if (!IsInsideFolder(path, config.GetPhotoPath())) {
-        LOG(ERROR) << "Live snapshot path refused: " << path;
-        emit sig_LiveSnapShotStatus(sIotId, kSnapshotCannotOpen, QString());
-        return;
-    }
-    const int result = m_pLivePlayer[pane]->SnapShot(path.toUtf8().constData(), 0);
+    QString path;
+    const int result = TakeSnapshot(m_pLivePlayer[pane], sIotId, &path);
     emit sig_LiveSnapShotStatus(sIotId, result, path);
 }
 
@@ -505,63 +453,28 @@ void BL_LivePlayControl::slot_LiveRecorder(QString sIotId) {
     if (status != 0) return;
 
     ILVLivePlayer* player = m_pLivePlayer[pane];
-    const ConfigMgr& config = ConfigMgr::instance();
-    const QString path = config.MakeRecordFileName(sIotId);
-    if (!IsInsideFolder(path, config.GetVideoPath()) || !path.endsWith(QLatin1String(".mp4"))) {
-        LOG(ERROR) << "Live record path refused: " << path;
-        emit sig_LiveRecordStatus(sIotId, kRecordCannotOpen, QString(), 0);
-        return;
-    }
-    const QString picture = CompanionPicture(path);
-    const bool videoExisted = QFileInfo::exists(path);
-    const bool pictureExisted = QFileInfo::exists(picture);
-
-    const int started = player->StartRecord(path.toUtf8().constData());
-    if (started != 0) {
-        // The library did not begin the recording: nothing runs, nothing is shown as recording.
-        emit sig_LiveRecordStatus(sIotId, started, QString(), 0);
-        LOG(INFO) << "Live Record Start, code = " << started << ", " << path;
-        return;
-    }
-    const int result = player->SnapShot(picture.toUtf8().constData(), 0);
+    QString path;
+    RecordFiles files;
+    const int result = StartDeviceRecording(player, sIotId, m_now(), &path, &files);
     if (result == 0) {
         m_mapRecordStatus[pane] = 1;
         m_mapRecordFile[pane] = path;
         m_mapRecordStartTime[pane] = QDateTime::currentDateTime();
-        RecordFiles files;
-        files.startMs = m_now();
-        files.ownsVideo = !videoExisted;
-        files.ownsPicture = !pictureExisted;
         m_mapRecordFiles[pane] = files;
     } else {
-        // Without its picture the recording does not count: end the one the library began and drop its file.
-        player->StopRecord();
-        RemoveIfOwned(path, !videoExisted);
-        RemoveIfOwned(picture, !pictureExisted);
+        // Nothing runs, nothing is shown as recording.
         emit sig_LiveRecordStatus(sIotId, result, QString(), 0);
     }
     LOG(INFO) << "Live Record Start, code = " << result << ", " << path;
 }
 
 void BL_LivePlayControl::StopRecording(int pane, const QString& iotId) {
-    ILVLivePlayer* player = m_pLivePlayer[pane];
-    const long length = player->GetRecordTime();
-    const int result = player->StopRecord();
-    m_mapRecordStatus[pane] = 0;
     const QString path = m_mapRecordFile.value(pane);
-    LOG(INFO) << "Live Record Stop, code = " << result << ", " << path;
-    const RecordFiles files = m_mapRecordFiles.value(pane);
-    const qint64 seconds = (m_now() - files.startMs) / 1000;
-    if (seconds >= kMinRecordSeconds) {
-        emit sig_LiveRecordStatus(iotId, result, path, length);
-        return;
-    }
-    if (files.ownsVideo && QFile::exists(path)) {
-        LOG(INFO) << "Live Record too short, Removed.";
-        QFile::remove(path);
-    }
-    RemoveIfOwned(CompanionPicture(path), files.ownsPicture);
-    emit sig_LiveRecordStatus(iotId, -4, QString(), length);
+    const RecordStop stop =
+        LocalCapture::StopRecording(m_pLivePlayer[pane], path, m_mapRecordFiles.value(pane), m_now());
+    m_mapRecordStatus[pane] = 0;
+    LOG(INFO) << "Live Record Stop, code = " << stop.status << ", " << path;
+    emit sig_LiveRecordStatus(iotId, stop.status, stop.file, stop.time);
 }
 
 void BL_LivePlayControl::onTimerRecordTimeout() {

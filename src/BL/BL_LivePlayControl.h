@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "BL/LVCallbackAdapters.h"
+#include "BL/LocalCapture.h"
 #include "Common/AudioPlay.h"
 #include "lvmedia.h"
 
@@ -35,8 +36,8 @@ public:
     static constexpr int kReconnIntervalMs = 3000;
     static constexpr int kRecordCheckIntervalMs = 1000;
     static constexpr int kMaxReconnTimes = 3;
-    static constexpr qint64 kMinRecordSeconds = 5;
-    static constexpr qint64 kMaxRecordSeconds = 3600;
+    static constexpr qint64 kMinRecordSeconds = LocalCapture::kMinRecordSeconds;
+    static constexpr qint64 kMaxRecordSeconds = LocalCapture::kMaxRecordSeconds;
 
     // Monotonic milliseconds; the recording limits are measured with it.
     using MonotonicClock = std::function<qint64()>;
@@ -167,7 +168,7 @@ private:
     std::atomic<int> m_nPlayState[kPaneCount];
     QTimer m_timerRender;
     std::atomic<bool> m_bFrameUpdated[kPaneCount];
-    AudioFormat_t m_audioFormat[kPaneCount];
+    LocalCapture::SoundFormat m_audioFormat[kPaneCount];
     std::atomic<AudioPlay*> m_pAudioPlay[kPaneCount];
     std::atomic<bool> m_bMute[kPaneCount];
     ILVLiveIntercom* m_pInterCom[kPaneCount] = {};
@@ -185,15 +186,8 @@ private:
     QMap<int, int> m_mapStreamType;
 
     // Monotonic start of each pane's recording, and which of its two files this recording created.
-    struct RecordFiles {
-        qint64 startMs = 0;
-        bool ownsVideo = false;
-        bool ownsPicture = false;
-    };
-    QMap<int, RecordFiles> m_mapRecordFiles;
+    QMap<int, LocalCapture::RecordFiles> m_mapRecordFiles;
 
-    // Guards m_audioFormat between the header and the data callbacks, which may run on two threads.
-    mutable QMutex m_audioFormatMutex;
     // Changes with every release of the pool; queued callback work of an older pool is dropped.
     std::atomic<quint64> m_poolGeneration{0};
     bool m_poolCreated = false;

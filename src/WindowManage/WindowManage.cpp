@@ -14,6 +14,7 @@
 #include "BL/BL_LivePlayControl.h"
 #include "BL/BL_Login.h"
 #include "BL/BL_NetworkMonitor.h"
+#include "BL/BL_VodPlayControl.h"
 #include "Common/AccountRecords.h"
 #include "Common/Constants.h"
 #include "Common/CountryCodeConfig.h"
@@ -72,6 +73,7 @@ void WindowManage::InitObjects(bool english) {
     m_channel = new IotConnectChannelMgr();
     m_networkMonitor = new BL_NetworkMonitor(nullptr, m_options.probeTimeoutMs, m_options.probePauseMs);
     m_liveControl = new BL_LivePlayControl();
+    m_vodControl = new BL_VodPlayControl();
     m_deviceManage = new BL_DeviceManage();
     m_configInfo = new BL_ConfigInfo();
     m_IIotOaManage = new IIotOaManage();
@@ -223,6 +225,51 @@ void WindowManage::ConnectMainSignals() {
 
     // Direct: the recordings are finished before the main window goes on (or the process ends).
     connect(mainDlg, &UI_MainDlg::sig_StopLocalRecordings, live, &BL_LivePlayControl::StopAllRecords);
+    ConnectPlaybackSignals();
+}
+
+void WindowManage::ConnectPlaybackSignals() {
+    UI_MainDlg* mainDlg = m_mainDlg;
+    BL_VodPlayControl* vod = m_vodControl;
+    const auto queued = Qt::QueuedConnection;
+
+    connect(mainDlg, &UI_MainDlg::sig_QueryCloudMonthRecord, vod,
+            &BL_VodPlayControl::slot_QueryCloudMonthRecord);
+    connect(mainDlg, &UI_MainDlg::sig_QuerySDMonthRecord, vod, &BL_VodPlayControl::slot_QuerySDMonthRecord);
+    connect(mainDlg, &UI_MainDlg::sig_QueryCloudRecord, vod, &BL_VodPlayControl::slot_QueryCloudRecord);
+    connect(mainDlg, &UI_MainDlg::sig_QuerySDRecord, vod, &BL_VodPlayControl::slot_QuerySDRecord);
+    connect(mainDlg, &UI_MainDlg::sig_PlayCloudVod, vod, &BL_VodPlayControl::slot_PlayCloudVod);
+    connect(mainDlg, &UI_MainDlg::sig_PlaySDVod, vod, &BL_VodPlayControl::slot_PlaySDVod);
+    connect(mainDlg, &UI_MainDlg::sig_StopVod, vod, &BL_VodPlayControl::slot_StopVod);
+    connect(mainDlg, &UI_MainDlg::sig_VodSeekTo, vod, &BL_VodPlayControl::slot_VodSeekTo);
+    connect(mainDlg, &UI_MainDlg::sig_VodSetSpeed, vod, &BL_VodPlayControl::slot_VodSetSpeed);
+    connect(mainDlg, &UI_MainDlg::sig_VodMute, vod, &BL_VodPlayControl::slot_VodMute);
+    connect(mainDlg, &UI_MainDlg::sig_VodPause, vod, &BL_VodPlayControl::slot_VodPause);
+    connect(mainDlg, &UI_MainDlg::sig_VodSnapShot, vod, &BL_VodPlayControl::slot_VodSnapShot);
+    connect(mainDlg, &UI_MainDlg::sig_VodRecorder, vod, &BL_VodPlayControl::slot_VodRecorder);
+    connect(mainDlg, &UI_MainDlg::sig_DestroyVodPlayers, vod, &BL_VodPlayControl::slot_DestroyVodPlayers);
+
+    connect(vod, &BL_VodPlayControl::sig_CloudMonthRecord, mainDlg, &UI_MainDlg::slot_CloudMonthRecord,
+            queued);
+    connect(vod, &BL_VodPlayControl::sig_SDMonthRecord, mainDlg, &UI_MainDlg::slot_SDMonthRecord, queued);
+    connect(vod, &BL_VodPlayControl::sig_RefreshCloudRecord, mainDlg, &UI_MainDlg::slot_RefreshCloudRecord,
+            queued);
+    connect(vod, &BL_VodPlayControl::sig_RefreshSDRecords, mainDlg, &UI_MainDlg::slot_RefreshSDRecords,
+            queued);
+    connect(vod, &BL_VodPlayControl::sig_AutoSeekToNextCloudRecord, mainDlg,
+            &UI_MainDlg::slot_AutoSeekToNextCloudRecord, queued);
+    connect(vod, &BL_VodPlayControl::sig_CurVodPosition, mainDlg, &UI_MainDlg::slot_CurVodPosition, queued);
+    connect(vod, &BL_VodPlayControl::sig_VodSnapShotStatus, mainDlg, &UI_MainDlg::slot_VodSnapShotStatus,
+            queued);
+    connect(vod, &BL_VodPlayControl::sig_VodRecordStatus, mainDlg, &UI_MainDlg::slot_VodRecordStatus, queued);
+    connect(vod, &BL_VodPlayControl::sig_VodMuteStatus, mainDlg, &UI_MainDlg::slot_VodMuteStatus, queued);
+    connect(vod, &BL_VodPlayControl::sig_VodPlayStatus, mainDlg, &UI_MainDlg::slot_VodPlayStatus, queued);
+    connect(vod, &BL_VodPlayControl::sig_VodPlayCompletion, mainDlg, &UI_MainDlg::slot_VodPlayCompletion,
+            queued);
+    connect(vod, &BL_VodPlayControl::sig_VodPlayError, mainDlg, &UI_MainDlg::slot_VodPlayError, queued);
+    connect(vod, &BL_VodPlayControl::sig_VodFirstFrameArrived, mainDlg,
+            &UI_MainDlg::slot_VodFirstFrameArrived, queued);
+    connect(vod, &BL_VodPlayControl::sig_VodEmpty, mainDlg, &UI_MainDlg::slot_VodEmpty, queued);
 }
 
 QString WindowManage::LogFolder() const {
@@ -275,6 +322,7 @@ void WindowManage::slot_IotLoginCB(bool result) {
     m_mainDlg->show();
     m_iotManage->UpdateDeviceList();
     m_liveControl->CreateLivePlayers();
+    m_vodControl->CreateVodPlayers();
 }
 
 void WindowManage::BindLiveLayoutToAccount() {

@@ -12,6 +12,7 @@ class BL_ConfigInfo;
 class BL_DeviceManage;
 class BL_IotManage;
 class BL_LivePlayControl;
+class BL_VodPlayControl;
 class BL_Login;
 class IIotOaManage;
 class IotConnectChannelMgr;
@@ -59,6 +60,7 @@ public:
     IotConnectChannelMgr* eventChannel() const { return m_channel; }
     BL_NetworkMonitor* networkMonitor() const { return m_networkMonitor; }
     BL_LivePlayControl* liveControl() const { return m_liveControl; }
+    BL_VodPlayControl* vodControl() const { return m_vodControl; }
     BL_DeviceManage* deviceManage() const { return m_deviceManage; }
     IIotOaManage* iotOaManage() const { return m_IIotOaManage; }
     QTimer* logCleanupTimer() const { return m_logTimer; }
@@ -83,6 +85,7 @@ private:
     void InitObjects(bool english);
     void ConnectLoginSignals();
     void ConnectMainSignals();
+    void ConnectPlaybackSignals();
     // Hands the signed-in account to the remembered live layout.
     void BindLiveLayoutToAccount();
     // Finishes every live recording in progress before returning.
@@ -96,6 +99,7 @@ private:
     BL_IotManage* m_iotManage = nullptr;
     BL_NetworkMonitor* m_networkMonitor = nullptr;
     BL_LivePlayControl* m_liveControl = nullptr;
+    BL_VodPlayControl* m_vodControl = nullptr;
     BL_DeviceManage* m_deviceManage = nullptr;
     BL_ConfigInfo* m_configInfo = nullptr;
     UI_MainLogin* m_loginWindow = nullptr;

@@ -1187,6 +1187,70 @@ private slots:
         QCOMPARE(vod.p->GetPlayerState(), 0);
     }
 
+    // Cloud files play at 1/8x to 16x, card ranges at 1x to 8x.
+    void vodSpeedRanges_data() {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<float>("speed");
+        QTest::addColumn<int>("result");
+        QTest::newRow("cloud 1/8") << true << 0.125f << 0;
+        QTest::newRow("cloud 16") << true << 16.0f << 0;
+        QTest::newRow("cloud 32") << true << 32.0f << -1;
+        QTest::newRow("card 1") << false << 1.0f << 0;
+        QTest::newRow("card 8") << false << 8.0f << 0;
+        QTest::newRow("card 1/2") << false << 0.5f << -1;
+        QTest::newRow("card 16") << false << 16.0f << -1;
+    }
+    void vodSpeedRanges() {
+        QFETCH(bool, cloud);
+        QFETCH(float, speed);
+        QFETCH(int, result);
+        const int64_t begin = 1719828000;
+        lvsim::DeviceFacts f = fastFacts();
+        f.cloudFiles = {{"f1.mp4", begin, begin + 600, 0, 1}};
+        f.cardSegments = {{begin, begin + 600, 1}};
+        lvsim::setDeviceFacts("cam", f);
+        VodPlayer vod;
+        if (cloud) {
+            vod.p->SetCloudRecordDataSource("cam", "f1.mp4", 0);
+        } else {
+            vod.p->SetSDRecordDataSource("cam", begin, begin + 600, 0, 99);
+        }
+        QCOMPARE(vod.p->StartPlay(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(vod.probe.has("state:2"), 5000);
+        QCOMPARE(vod.p->SetPlaySpeed(speed), result);
+        lvsim::PlayerInfo info;
+        QVERIFY(lvsim::inspectPlayer(vod.p, &info));
+        QCOMPARE(info.speed, result == 0 ? speed : 1.0f);
+    }
+
+    // A new source started without a stop: the running or ended session reports 0 before the next one's
+    // states.
+    void vodSessionEndsBeforeTheNext_data() {
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("after the end") << true;
+        QTest::newRow("while playing") << false;
+    }
+    void vodSessionEndsBeforeTheNext() {
+        QFETCH(bool, ended);
+        const int64_t begin = 1719828000;
+        lvsim::DeviceFacts f = fastFacts();
+        f.cloudFiles = {{"a.mp4", begin, begin + 1, 0, 1}, {"b.mp4", begin + 1, begin + 600, 0, 1}};
+        lvsim::setDeviceFacts("cam", f);
+        VodPlayer vod;
+        vod.p->SetCloudRecordDataSource("cam", ended ? "a.mp4" : "b.mp4", 0);
+        QCOMPARE(vod.p->StartPlay(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(vod.probe.has(ended ? "state:3" : "state:2"), 5000);
+        const int mark = vod.probe.names().size();
+        vod.p->SetCloudRecordDataSource("cam", "b.mp4", 0);
+        QCOMPARE(vod.p->StartPlay(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(vod.probe.since(mark).contains("state:2"), 5000);
+        QStringList states;
+        for (const QString& n : vod.probe.since(mark)) {
+            if (n.startsWith("state:")) states << n;
+        }
+        QCOMPARE(states, (QStringList{"state:0", "state:1", "state:2"}));
+    }
+
     // ---- intercom ----
 
     void intercomSession() {

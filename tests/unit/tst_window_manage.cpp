@@ -17,6 +17,7 @@
 #include "BL/BL_LivePlayControl.h"
 #include "BL/BL_Login.h"
 #include "BL/BL_NetworkMonitor.h"
+#include "BL/BL_VodPlayControl.h"
 #include "Common/DataPaths.h"
 #include "Common/IIotOaManage.h"
 #include "Common/InstallSettings.h"
@@ -30,6 +31,7 @@
 #include "UI/Login/UI_LoginTips.h"
 #include "UI/Login/UI_MainLogin.h"
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackStackWidget.h"
 #include "UI/MainWindow/DeviceTree/UI_Equipment.h"
 #include "Common/RememberPlayConfig.h"
 #include "UI/Common/UI_PushButton.h"
@@ -174,6 +176,7 @@ private slots:
         QVERIFY(root.networkMonitor() && root.liveControl() && root.deviceManage() && root.iotOaManage());
         // No player pool before a sign-in.
         QVERIFY(!root.liveControl()->Player(0));
+        QVERIFY(root.vodControl() && !root.vodControl()->Player(0));
         QVERIFY(root.logCleanupTimer()->isActive());
         QVERIFY(!root.logCleanupTimer()->isSingleShot());
         QCOMPARE(root.logCleanupTimer()->interval(), 86400000);
@@ -285,6 +288,8 @@ private slots:
         QCOMPARE(userInfo.count(), 1);
         QVERIFY(root.liveControl()->Player(0));
         QVERIFY(root.liveControl()->IsRenderTimerActive());
+        QVERIFY(root.vodControl()->Player(0) && root.vodControl()->Player(1));
+        QVERIFY(root.vodControl()->IsRenderTimerActive());
         QVERIFY(warnings.lines().filter("good-code-1").isEmpty());
         // Another account than the remembered one: its remembered layout goes.
         QThreadPool::globalInstance()->waitForDone();
@@ -415,6 +420,29 @@ private slots:
         QCOMPARE(live->reminder()->Status(), 2);
         QCOMPARE(live->reminder()->FilePath(), QString("/v.mp4"));
         QTRY_VERIFY(live->ptzTips()->isVisible());
+    }
+
+    // The playback page's requests reach the playback control through the main window, its results come
+    // back to the page.
+    void playbackIsRouted() {
+        WindowManage root(true, FastOptions());
+        UI_MainDlg* main = root.mainDialog();
+        BL_VodPlayControl* vod = root.vodControl();
+        emit main->sig_QueryCloudMonthRecord("cam-m", "202407");
+        emit main->sig_QuerySDMonthRecord("cam-n", "202407");
+        QTRY_VERIFY(m_cloud->paths().contains("/vision/customer/monthrecord/query cam-m"));
+        QTRY_VERIFY(m_cloud->paths().contains("/thing/service/invoke cam-nQueryMonthRecord"));
+        vod->CreateVodPlayers();
+        QVERIFY(vod->Player(0));
+        emit main->sig_DestroyVodPlayers();
+        QVERIFY(!vod->Player(0));
+
+        main->playbackStack()->clearCalls();
+        emit vod->sig_VodPlayStatus("cam-v", 2);
+        emit vod->sig_VodRecordStatus("cam-v", -4, QString(), 3);
+        QVERIFY(main->playbackStack()->calls().isEmpty());  // queued
+        QTRY_COMPARE(main->playbackStack()->calls().size(), 2);
+        QCOMPARE(main->playbackStack()->calls().first(), QString("SetVodPlayStatus(cam-v,2)"));
     }
 
     void stopRecordingsWithNothingRecording() {

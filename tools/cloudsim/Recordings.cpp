@@ -181,7 +181,9 @@ Timeline expandTimeline(const QJsonObject& raw, const QString& iotId, const QStr
     for (const QJsonValue& v : raw.value("card_segments").toArray()) {
         const QJsonObject e = v.toObject();
         for (const Occurrence& o : occurrences(e, "begin", zone, today)) {
-            if (o.begin > nowSecs || o.length <= 0) continue;
+            // A zero-length segment is kept only when the entry asks for it, as some cards report them.
+            if (o.begin > nowSecs || o.length < 0 || (o.length == 0 && !e.value("keep_empty").toBool()))
+                continue;
             t.card.push_back({o.begin, std::min(o.begin + o.length, std::max(nowSecs, o.begin + 1)),
                               e.value("type").toInt(0)});
         }

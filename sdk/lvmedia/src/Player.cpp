@@ -166,7 +166,15 @@ int PlayerCore::StartPlay() {
             result = startFault.result;
             if (result != 0 && !startFault.callbacksFollow) return result;
         }
+        // The running session ends with its state 0 before the new one reports.
+        const bool ending = state_ != 0;
         const uint64_t s = resetSessionLocked(1, &finishing);
+        if (ending) {
+            loop_.post([this] {
+                waitAudioIdle();
+                callState(0);
+            });
+        }
         active_ = pending_;
         startWall_ = Clock::now();
         factsKnown_ = false;
@@ -705,6 +713,8 @@ int PlayerCore::SetPlaySpeed(float speed) {
     Lock lk(m_);
     calls_.push_back("SetPlaySpeed(" + speedText(speed) + ")");
     if (!vod() || !(speed >= 0.125f && speed <= 16.0f)) return -1;
+    // A card source plays at 1x to 8x.
+    if (active_.set && !active_.cloud && !(speed >= 1.0f && speed <= 8.0f)) return -1;
     rebaseLocked(Clock::now());
     speed_ = speed;
     ++mapEpoch_;

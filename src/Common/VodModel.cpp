@@ -1,0 +1,90 @@
+#include "Common/VodModel.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+QDateTime IsoTime(const QString& text) { return QDateTime::fromString(text, Qt::ISODate); }
+
+}  // namespace
+
+void VodModel::AppendCloudRecord(const QString& iotId, const CloudRecord_t& record) {
+    QMutexLocker lock(&m_mutex);
+    m_cloudRecords[iotId].append(record);
+}
+
+void VodModel::AppendSDRecord(const QString& iotId, const SDRecord_t& record) {
+    QMutexLocker lock(&m_mutex);
+    m_sdRecords[iotId].append(record);
+}
+
+void VodModel::ClearCloudRecords(const QString& iotId) {
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_cloudRecords.find(iotId);
+    if (it != m_cloudRecords.end()) it->clear();
+}
+
+void VodModel::ClearSDRecords(const QString& iotId) {
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_sdRecords.find(iotId);
+    if (it != m_sdRecords.end()) it->clear();
+}
+
+QVector<CloudRecord_t> VodModel::GetCloudRecords(const QString& iotId) const {
+    QMutexLocker lock(&m_mutex);
+    return m_cloudRecords.value(iotId);
+}
+
+QVector<SDRecord_t> VodModel::GetSDRecords(const QString& iotId) const {
+    QMutexLocker lock(&m_mutex);
+    return m_sdRecords.value(iotId);
+}
+
+CloudRecord_t VodModel::GetCloudRecordByFileName(const QString& iotId, const QString& fileName) const {
+    const QVector<CloudRecord_t> list = GetCloudRecords(iotId);
+    for (const CloudRecord_t& record : list) {
+        if (record.fileName == fileName) return record;
+    }
+    return CloudRecord_t();
+}
+
+bool VodModel::GetNextCloudFile(const QString& iotId, const QString& current, QString& next) const {
+    const QVector<CloudRecord_t> list = GetCloudRecords(iotId);
+    int i = list.size() - 1;
+    while (i >= 0 && list.at(i).fileName != current) --i;
+    if (i < 0) return false;
+    const QDateTime currentEnd = IsoTime(list.at(i).endTimeUTC);
+    for (int j = i - 1; j >= 0; --j) {
+        if (!(IsoTime(list.at(j).beginTimeUTC) < currentEnd)) {
+            next = list.at(j).fileName;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VodModel::FindCloudSegment(const QString& iotId, qint64 t, QString& fileName, qint64& offset) const {
+    const QVector<CloudRecord_t> list = GetCloudRecords(iotId);
+    for (int i = list.size() - 1; i >= 0; --i) {
+        const CloudRecord_t& record = list.at(i);
+        const qint64 begin = IsoTime(record.beginTimeUTC).toSecsSinceEpoch();
+        const qint64 end = IsoTime(record.endTimeUTC).toSecsSinceEpoch();
+        if (t < begin) {
+            fileName = record.fileName;
+            offset = 0;
+            return true;
+        }
+        if (t < end) {
+            fileName = record.fileName;
+            offset = t - begin;
+            return true;
+        }
+    }
+    return false;
+}
+
+QDateTime VodModel::ShiftSecs(const QDateTime& dt, qint64 offset) {
+    qint64 s = dt.toSecsSinceEpoch() - offset;
+    if (s < 0) s = 0;
+    return QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
+}
