@@ -9,6 +9,7 @@
 #include "Common/ConfigMgr.h"
 #include "Common/DayLightUtils.h"
 #include "Common/IotModel.h"
+#include "Common/VodModel.h"
 #include "LogCapture.h"
 #include "TestLanguage.h"
 #include "TestSupport.h"
@@ -341,6 +342,55 @@ private slots:
         QTest::mouseClick(bar.findChild<QPushButton*>("pushButton_DateEdit"), Qt::LeftButton);
         QTest::mouseClick(bar.findChild<QPushButton*>("pushButton_DateEdit"), Qt::LeftButton);
         QVERIFY(bar.Calendar()->isHidden());
+    }
+
+    void cloudRecordsAreReadAsUtcAndShownInTheDeviceZone() {
+        const QString id = "cloud-cam";
+        AddDevice(id, "pk-cam", 1);  // zone +08:00
+        VodModel& vod = VodModel::instance();
+        vod.ClearCloudRecords(id);
+        CloudRecord_t late;
+        late.beginTimeUTC = "2024-05-05T20:00:00Z";  // 04:00 of the 6th on the device
+        late.endTimeUTC = "2024-05-05T21:00:00Z";
+        late.recordType = 1;
+        CloudRecord_t early;
+        early.beginTimeUTC = "2024-05-05T17:00:00+05:00";  // the designator is not applied
+        early.endTimeUTC = "2024-05-05T17:30:00+05:00";
+        CloudRecord_t broken;
+        broken.beginTimeUTC = "yesterday";
+        broken.endTimeUTC = "2024-05-05T17:30:00Z";
+        vod.AppendCloudRecord(id, late);
+        vod.AppendCloudRecord(id, broken);
+        vod.AppendCloudRecord(id, early);
+        UI_PlaybackBar bar;
+        bar.RefreshCloudRecords(id);  // card mode: dropped
+        QCOMPARE(bar.TimeLine()->SegmentCount(), 0);
+        bar.show();
+        QTest::mouseClick(Button(bar, "pushButton_Cloud"), Qt::LeftButton);
+        bar.RefreshCloudRecords(id);
+        QCOMPARE(bar.TimeLine()->SegmentCount(), 2);
+        const QTimeZone zone = IotModel::instance().GetDeviceTimeZone(id);
+        QCOMPARE(bar.TimeLine()->EndRange(), QDateTime(QDate(2024, 5, 6), QTime(5, 0), zone));
+        bar.RefreshSDRecords(id);  // cloud mode: dropped
+        QCOMPARE(bar.TimeLine()->SegmentCount(), 2);
+    }
+
+    void cardRecordsBecomeSegments() {
+        const QString id = "card-cam";
+        AddDevice(id, "pk-cam", 1, "M3.5.0/2", "M10.5.0/3");
+        VodModel& vod = VodModel::instance();
+        vod.ClearSDRecords(id);
+        const QTimeZone zone = IotModel::instance().GetDeviceTimeZone(id);
+        const QDateTime b(QDate(2024, 5, 6), QTime(23, 50), zone);
+        SDRecord_t last{b.toSecsSinceEpoch(), b.addSecs(1200).toSecsSinceEpoch(), 0};
+        SDRecord_t first{b.addSecs(-3600).toSecsSinceEpoch(), b.addSecs(-1800).toSecsSinceEpoch(), 1};
+        vod.AppendSDRecord(id, last);
+        vod.AppendSDRecord(id, first);
+        UI_PlaybackBar bar;
+        bar.RefreshSDRecords(id);
+        QCOMPARE(bar.TimeLine()->SegmentCount(), 2);
+        // The last range runs past midnight: it is cut there.
+        QCOMPARE(bar.TimeLine()->EndRange(), QDateTime(QDate(2024, 5, 7), QTime(0, 0), zone));
     }
 
     void daylightSavingDayOfTheDevice_data() {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTimeZone>
 #include <QTimer>
 #include <algorithm>
 
@@ -16,6 +17,7 @@
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/ThemeStyles.h"
+#include "Common/VodModel.h"
 #include "Common/Translate.h"
 #include "UI/Common/Spacers.h"
 #include "UI/Common/UI_PushButton.h"
@@ -287,6 +289,54 @@ void UI_PlaybackBar::ShowSegments(QVector<RecordSegment_t> segments, bool logCut
     }
     m_pTimeLine->setTimeRange(segments.first().begin, last.end);
     m_pTimeLine->SetDataTimeInfoVec(segments);
+}
+
+void UI_PlaybackBar::RefreshCloudRecords(QString sIotId) {
+    if (!m_bCloud) {
+        LOG(INFO) << "CurBar is SD, can't refresh.";
+        return;
+    }
+    const QTimeZone zone = IotModel::instance().GetDeviceTimeZone(sIotId);
+    QVector<RecordSegment_t> segments;
+    for (const CloudRecord_t& r : VodModel::instance().GetCloudRecords(sIotId)) {
+        // The service's times are UTC whatever designator the text carries.
+        const QDateTime b = QDateTime::fromString(r.beginTimeUTC, Qt::ISODate);
+        const QDateTime e = QDateTime::fromString(r.endTimeUTC, Qt::ISODate);
+        if (!b.isValid() || !e.isValid()) {
+            LOG(WARNING) << "Cloud record with unreadable times skipped:" << r.fileName;
+            continue;
+        }
+        RecordSegment_t s;
+        s.begin = QDateTime(b.date(), b.time(), Qt::UTC).toTimeZone(zone);
+        s.end = QDateTime(e.date(), e.time(), Qt::UTC).toTimeZone(zone);
+        s.type = r.recordType;
+        segments << s;
+    }
+    ShowSegments(segments, false);
+}
+
+void UI_PlaybackBar::RefreshSDRecords(QString sIotId) {
+    if (m_bCloud) {
+        LOG(INFO) << "CurBar is Cloud, can't refresh.";
+        return;
+    }
+    const Iot_Properties props = IotModel::instance().GetIotPropertiesOrParent(sIotId, true);
+    const QTimeZone zone = IotModel::instance().GetDeviceTimeZone(sIotId);
+    QVector<RecordSegment_t> segments;
+    for (const SDRecord_t& r : VodModel::instance().GetSDRecords(sIotId)) {
+        RecordSegment_t s;
+        s.begin = QDateTime::fromSecsSinceEpoch(r.BeginTime, zone);
+        s.end = QDateTime::fromSecsSinceEpoch(r.EndTime, zone);
+        s.type = r.Type;
+        s.DSTBegin = props.DSTBeginTime;
+        s.DSTEnd = props.DSTEndTime;
+        s.DSTOffset = props.DSTOffset;
+        segments << s;
+    }
+    const QDateTime begin = DayLightUtils::GetDSTPeriod(props.DSTBeginTime);
+    const QDateTime end = DayLightUtils::GetDSTPeriod(props.DSTEndTime);
+    m_pTimeLine->SetDSTRange(QDateTime(begin.date(), begin.time(), zone), QDateTime(end.date(), end.time(), zone));
+    ShowSegments(segments, true);
 }
 
 void UI_PlaybackBar::SetCurVodPosition(QDateTime dt, qint64 posMs) {

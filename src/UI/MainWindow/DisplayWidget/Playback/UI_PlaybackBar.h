@@ -34,6 +34,9 @@ public:
     bool IsCloud() const { return m_bCloud; }
     void SetCalendarCloud(bool bCloud);
     void SetMonthRecord(QString sIotId, QString sMonth, QString sRecordFlags, bool bCloud);
+    // The device's stored cloud files or card ranges of the day on the time line, in that source's mode.
+    void RefreshCloudRecords(QString sIotId);
+    void RefreshSDRecords(QString sIotId);
     // Hands the time line the segments of a day, sorted, with the last one cut at its midnight.
     void ShowSegments(QVector<RecordSegment_t> segments, bool logCut);
 

@@ -234,10 +234,12 @@ void UI_PlaybackStackWidget::slot_SwitchCloud(bool) { setIot(m_sIotId); }
 
 void UI_PlaybackStackWidget::RefreshCloudRecords(QString sIotId) {
     Note(QStringLiteral("RefreshCloudRecords") + Args({sIotId}));
+    m_pBar->RefreshCloudRecords(sIotId);
 }
 
 void UI_PlaybackStackWidget::RefreshSDRecords(QString sIotId) {
     Note(QStringLiteral("RefreshSDRecords") + Args({sIotId}));
+    m_pBar->RefreshSDRecords(sIotId);
 }
 
 void UI_PlaybackStackWidget::SetRemainConnNum(QString sIotId, int nRemainConnNum, qlonglong nTime) {
