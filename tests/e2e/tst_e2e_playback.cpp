@@ -259,6 +259,13 @@ private slots:
         QVERIFY(WaitShows(0, eight, 10));
         QVERIFY(WaitShows(1, eight, 10));
         screenshot(main, "e2e_playback_two_panes");
+
+        // Leaving the page stops both panes and their players.
+        QTest::mouseClick(main->menuBar()->findChild<QPushButton*>("pushButton_Live"), Qt::LeftButton);
+        QVERIFY(pane(main, 0)->LastIotId().isEmpty());
+        QVERIFY(pane(main, 1)->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(root.vodControl()->PlayState(0) != 2 && root.vodControl()->PlayState(1) != 2,
+                                 kWaitMs);
     }
 
     void refusalPages_data() {
