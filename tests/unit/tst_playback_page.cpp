@@ -400,6 +400,47 @@ private slots:
         QCOMPARE(page.Split()->Pane(0)->LastIotId(), id);
     }
 
+    void fullScreenAndBack() {
+        UI_PlaybackStackWidget page;
+        page.show();
+        QSignalSpy full(&page, &UI_PlaybackStackWidget::sig_FullScreen);
+        QTest::mouseClick(page.Bar()->findChild<UI_PushButton*>("pushButton_FullScreen"), Qt::LeftButton);
+        QCOMPARE(full.count(), 1);
+        QCOMPARE(full.at(0).at(0).toBool(), true);
+        QVERIFY(page.isWindow());
+        QVERIFY(page.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(page.Bar()->findChild<UI_PushButton*>("pushButton_FullScreen")->GetState(), 6);
+        QTest::keyClick(&page, Qt::Key_Escape);
+        QCOMPARE(full.count(), 2);
+        QCOMPARE(full.at(1).at(0).toBool(), false);
+        QVERIFY(!(page.windowFlags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(page.Bar()->findChild<UI_PushButton*>("pushButton_FullScreen")->GetState(), 4);
+    }
+
+    void droppedDevices() {
+        World w;
+        w.kind = "nvr";
+        Install(w);
+        UI_PlaybackStackWidget page;
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCursor::setPos(page.mapToGlobal(QPoint(400, 300)));
+        if (!page.rect().contains(page.mapFromGlobal(QCursor::pos()))) QSKIP("no pointer position on this platform");
+        ErrorCapture errors;
+        page.DragListToPlayback({"rec"});
+        QCOMPARE(errors.lines(), QStringList({"NVR parent dragging in playback is not supported."}));
+        QVERIFY(page.CurrentIot().isEmpty());
+        page.DragListToPlayback({"dev", "dev-2"});
+        QCOMPARE(page.CurrentIot(), QStringLiteral("dev"));
+        QCOMPARE(page.Split()->Pane(0)->LastIotId(), QStringLiteral("dev"));
+        // On the page's edge the drop does not count.
+        page.ResetPlayback();
+        QCursor::setPos(page.mapToGlobal(QPoint(0, 300)));
+        page.DragListToPlayback({"dev"});
+        QVERIFY(page.CurrentIot().isEmpty());
+    }
+
     void aDroppedRecorderIsRefused() {
         World w;
         w.kind = "nvr";
