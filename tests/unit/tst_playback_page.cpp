@@ -255,6 +255,27 @@ private slots:
         QCOMPARE(pane.Overlay()->CurrentPage(), 0);
     }
 
+    void overRangeTipAndTheLongViewingTip() {
+        Install(World());
+        UI_Playback pane;
+        pane.SelIot("dev");
+        pane.SetOverRange(true);
+        QCOMPARE(pane.FlowTips()->GetUserStyle(), int(UI_FlowTips::_FlowSeekOverRange));
+        QVERIFY(!pane.FlowTips()->isHidden());
+        for (int i = 0; i < 5; ++i) TestSupport::FireTimer(pane.ViewTimer());
+        pane.SetOverRange(false);  // the next position report
+        QVERIFY(pane.FlowTips()->isHidden());
+        QCOMPARE(pane.ViewCount(), 0);
+        QVERIFY(pane.ViewTimer()->isActive());
+        // Resuming from the bar hides the long-viewing tip and keeps the count.
+        pane.SetAutoPause(true);
+        for (int i = 0; i < 1201; ++i) TestSupport::FireTimer(pane.ViewTimer());
+        QCOMPARE(pane.FlowTips()->GetUserStyle(), int(UI_FlowTips::_FlowVodPause));
+        pane.setPauseTime(false);
+        QVERIFY(pane.FlowTips()->isHidden());
+        QVERIFY(pane.ViewTimer()->isActive());
+    }
+
     void pageSignalsGoToEachPlayer_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QList<int>>("ids");

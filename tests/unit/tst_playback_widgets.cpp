@@ -1,6 +1,7 @@
 // The playback page's small widgets: speed chooser, pane notices, why-no-video dialog, pane state overlay
 // and the recording calendar.
 #include <QImage>
+#include <QSet>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -8,6 +9,7 @@
 #include <QTableView>
 
 #include "Common/ConfigMgr.h"
+#include "Common/IconPathsPlayback.h"
 #include "Common/Translate.h"
 #include "TestLanguage.h"
 #include "TestSupport.h"
@@ -49,6 +51,21 @@ private slots:
     void initTestCase() {
         ConfigMgr::instance().Init();
         QVERIFY(m_language.use(true));
+    }
+
+    void iconsAreDrawn_data() {
+        QTest::addColumn<QString>("path");
+        for (const QString& p : PlaybackIconPaths()) QTest::newRow(qPrintable(p.mid(29))) << p;
+    }
+    void iconsAreDrawn() {
+        QFETCH(QString, path);
+        const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!image.isNull(), qPrintable(path));
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0) colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() >= 2, qPrintable(path));
     }
 
     void speedButtonsEmitTheirSpeed() {

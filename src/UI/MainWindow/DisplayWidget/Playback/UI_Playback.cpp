@@ -172,7 +172,7 @@ void UI_Playback::SetAutoPause(bool bAutoPause) {
 void UI_Playback::setPauseTime(bool bPause) {
     if (!bPause) {
         if (!m_sLastIotId.isEmpty()) m_pTimer->start(kTickMs);
-        if (m_FlowTips && m_FlowTips->GetUserStyle() == UI_FlowTips::_FlowVodPause && m_FlowTips->isVisible()) {
+        if (m_FlowTips && m_FlowTips->GetUserStyle() == UI_FlowTips::_FlowVodPause && !m_FlowTips->isHidden()) {
             LOG(INFO) << " [" << m_index << "]" << "setPauseTime m_FlowTips->setHidden(true).";
             m_FlowTips->hide();
         }
