@@ -22,14 +22,7 @@ const QString kYaHei = QStringLiteral("微软雅黑");
 }  // namespace
 
 UI_FlowTips::UI_FlowTips(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("UI_FlowTips"));
-    resize(367, 169);
-    setWindowTitle(Tr("Form"));
-    auto* outer = new QGridLayout(this);
-    outer->setObjectName(QStringLiteral("gridLayout_2"));
-    m_pStack = new QStackedWidget(this);
-    m_pStack->setObjectName(QStringLiteral("stackedWidget"));
-    outer->addWidget(m_pStack, 0, 0);
+    m_pStack = StackedForm(this, "UI_FlowTips", QSize(367, 169), Tr("Form"));
 
     auto* pageLoading = new QWidget(m_pStack);
     pageLoading->setObjectName(QStringLiteral("page_Loading"));

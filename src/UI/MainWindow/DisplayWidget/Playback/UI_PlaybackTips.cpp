@@ -55,14 +55,7 @@ bool TextsOf(int style, StyleTexts* t) {
 }  // namespace
 
 UI_PlaybackTips::UI_PlaybackTips(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("UI_PlaybackTips"));
-    resize(379, 195);
-    setWindowTitle(Tr("Form"));
-    auto* outer = new QGridLayout(this);
-    outer->setObjectName(QStringLiteral("gridLayout_2"));
-    m_pStack = new QStackedWidget(this);
-    m_pStack->setObjectName(QStringLiteral("stackedWidget"));
-    outer->addWidget(m_pStack, 0, 0);
+    m_pStack = StackedForm(this, "UI_PlaybackTips", QSize(379, 195), Tr("Form"));
     const QFont yahei(QStringLiteral("微软雅黑"));
 
     auto* pageText = new QWidget(m_pStack);
