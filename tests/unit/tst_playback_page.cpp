@@ -235,6 +235,29 @@ private slots:
         }
     }
 
+    void the4GModelsPauseAfterTenMinutes_data() {
+        QTest::addColumn<bool>("autoPause");
+        QTest::newRow("auto pause off") << false;
+        QTest::newRow("auto pause on") << true;
+    }
+    void the4GModelsPauseAfterTenMinutes() {
+        QFETCH(bool, autoPause);
+        Install(World());
+        IotModel::instance().UpdateIotProperties("dev", [](Iot_Properties& p) { p.device_type = "QX8GV1.0"; });
+        UI_Playback pane;
+        pane.SetAutoPause(autoPause);
+        pane.SelIot("dev");
+        QSignalSpy pause(&pane, &UI_Playback::sig_VodPause);
+        for (int i = 0; i < 600; ++i) TestSupport::FireTimer(pane.ViewTimer());
+        QCOMPARE(pause.count(), 0);
+        TestSupport::FireTimer(pane.ViewTimer());
+        QCOMPARE(pause.count(), 1);
+        QCOMPARE(pane.FlowTips()->GetUserStyle(), int(UI_FlowTips::_FlowVod4GPause));
+        // Resuming from the bar keeps the 4G tip.
+        pane.setPauseTime(false);
+        QVERIFY(!pane.FlowTips()->isHidden());
+    }
+
     void paneStopsAndCompletes() {
         Install(World());
         UI_Playback pane;
