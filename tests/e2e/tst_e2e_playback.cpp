@@ -268,6 +268,34 @@ private slots:
                                  kWaitMs);
     }
 
+    // The camera goes offline while it plays, then comes back: the offline page, then playback again.
+    void offlineAndBack() {
+        m_sim.reset();
+        WindowManage root(true, WindowManage::Options());
+        UI_MainDlg* main = root.mainDialog();
+        UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, {kCam}), kWaitMs);
+        main->resize(1400, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTest::mouseClick(main->menuBar()->findChild<QPushButton*>("pushButton_Playback"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!page(main)->calls().filter("RefreshVod").isEmpty(), kWaitMs);
+        QTest::qWait(1000);
+        chooseDay(main, kDay);
+        doubleClickDevice(main, kCam);
+        waitPlaying(root, main, 0);
+        QVERIFY(m_sim.setDeviceOnline(kCam, false));
+        QTRY_COMPARE_WITH_TIMEOUT(pane(main, 0)->Overlay()->CurrentPage(), int(UI_PlaybackTips::PageOffline), kWaitMs);
+        QVERIFY(!pane(main, 0)->Overlay()->isHidden());
+        screenshot(main, "e2e_playback_offline");
+        QVERIFY(m_sim.setDeviceOnline(kCam, true));
+        QTRY_VERIFY_WITH_TIMEOUT(pane(main, 0)->Overlay()->isHidden(), kWaitMs);
+        QCOMPARE(pane(main, 0)->LastIotId(), kCam);
+        QTRY_COMPARE_WITH_TIMEOUT(root.vodControl()->PlayState(0), 2, kWaitMs);
+        QTest::mouseClick(main->menuBar()->findChild<QPushButton*>("pushButton_Live"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(root.vodControl()->PlayState(0) != 2, kWaitMs);
+    }
+
     void refusalPages_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("cloud");
