@@ -5,33 +5,39 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <atomic>
 
 #include "Common/DeviceTreeRecord.h"
+#include "UI/Common/PageFullScreen.h"
 
-// The playback page of the main window (page 1). For now an empty page: it offers the signals and
-// operations through which the main window routes playback requests and results; panes, bar and time
-// line come later. Every operation the main window calls is recorded in calls(), in order.
+class QTimer;
+class UI_FullScreenTips;
+class UI_LiveReminder;
+class UI_PlaybackBar;
+class UI_SplitPlayback;
+class UI_VodEmpty;
+
+// The playback page of the main window (page 1): one or two panes above the playback bar. It turns the
+// user's actions into its signals, which the main window passes to the playback control, and shows the
+// control's answers through the operations below. Every operation the main window calls is also
+// recorded in calls(), in order.
 class UI_PlaybackStackWidget : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kPauseLockMs = 1000;
+
     explicit UI_PlaybackStackWidget(QWidget* parent = nullptr);
     ~UI_PlaybackStackWidget() override;
 
-    // Stops a running playback recording through the bar.
     void InterruptRecord();
-    // On leaving the page: resets the bar buttons, clears both panes' caches, hides the second pane.
     void ClearPlayback();
-    // Clears both panes and the bar and forgets the current device.
     void ResetPlayback();
     void setFullScreen(bool bFull);
     void SetAutoPause(bool bAutoPause);
-    // Selects the device (speed back to 1x).
     void SelectIot(QString sIotId);
     void DragListToPlayback(QStringList fullList);
-    // Re-checks the current playback device after a new device list.
     void RefreshVod(QVector<DeviceTree_t> list);
 
-    // Results of the playback control, passed on to the bar or the panes.
     void SetMonthRecord(QString sIotId, QString sMonth, QString sRecordFlags, bool bCloud);
     void SetCurVodPosition(qlonglong timestampInMs);
     void RefreshCloudRecords(QString sIotId);
@@ -47,12 +53,22 @@ public:
     void SetVodRecordStatus(QString sIotId, int nStatus, QString sRecordFile, long RecordTime);
     void SetVodSnapShotStatus(QString sIotId, int nStatus, QString sSnapShotFile);
 
-    QString CurrentIot() const { return m_sCurIotId; }
+    QString CurrentIot() const { return m_sIotId; }
     bool IsAutoPause() const { return m_bAutoPause; }
+    bool IsPauseLocked() const { return m_bPauseLock.load(); }
+    UI_PlaybackBar* Bar() const { return m_pBar; }
+    UI_SplitPlayback* Split() const { return m_pSplit; }
+    UI_LiveReminder* Reminder() const { return m_pReminder; }
+    UI_VodEmpty* VodEmptyDialog() const { return m_pVodEmpty; }
+    UI_FullScreenTips* FullScreenTips() const { return m_pFullScreenTips; }
 
-    // The operations called so far, as "Name" or "Name(arg,...)".
     const QStringList& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
+
+public slots:
+    void slot_SeekTo(qlonglong qtime);
+    void slot_OverRange(bool bOver);
+    void slot_SwitchCloud(bool bCloud);
 
 signals:
     void sig_QueryMonthRecord(QString sIotId, QString sMonth, bool bCloud);
@@ -66,10 +82,30 @@ signals:
     void sig_VodRecorder(int nPlayId, bool record);
     void sig_FullScreen(bool bFull);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void InitConnect();
+    void setIot(QString sIotId);
+    void StartDevice(const QString& sIotId, bool bSetCalendar);
+    QList<int> PlayerIds() const;
+    void OnSplitPause(bool bPause);
+    void OnVodEmptyTips();
+    void LeaveFullScreenByKey();
+    void CentreAbove(QWidget* window);
     void Note(const QString& call) { m_calls << call; }
 
-    QString m_sCurIotId;
+    UI_SplitPlayback* m_pSplit = nullptr;
+    UI_PlaybackBar* m_pBar = nullptr;
+    UI_FullScreenTips* m_pFullScreenTips = nullptr;
+    UI_LiveReminder* m_pReminder = nullptr;
+    UI_VodEmpty* m_pVodEmpty = nullptr;
+    QTimer* m_pPauseLockTimer = nullptr;
+    PageFullScreen m_fullScreen;
+    QString m_sIotId;
+    qint64 m_lastPosition = 0;
+    std::atomic<bool> m_bPauseLock{false};
     bool m_bAutoPause = false;
     QStringList m_calls;
 };

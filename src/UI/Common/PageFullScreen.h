@@ -1,0 +1,20 @@
+#pragma once
+
+#include <Qt>
+
+class QWidget;
+class UI_FullScreenTips;
+
+// Takes a page of the main window to full screen on the screen under the mouse cursor and back, keeping
+// the page's own window flags in between.
+class PageFullScreen {
+public:
+    // Saves the flags, makes the page a frameless top-level window on that screen and shows the hint
+    // centred on it. Without any screen the page only gets the new flags.
+    void Enter(QWidget* page, UI_FullScreenTips* tips);
+    // Restores the saved flags and shows the page normally.
+    void Leave(QWidget* page);
+
+private:
+    Qt::WindowFlags m_saved;
+};
