@@ -443,6 +443,7 @@ private slots:
 
     void calendarMonths() {
         CalendarV2 cal;
+        cal.SetCloud(true);  // answers of the other source are dropped
         QSignalSpy months(&cal, &CalendarV2::sig_QueryMonthRecord);
         QSignalSpy chosen(&cal, &CalendarV2::sig_ChooseDate);
         cal.setSelectedDate(QDate(2024, 4, 10));

@@ -93,7 +93,7 @@ void UI_MsgStackWidget::BuildForm() {
     pushButton_DateEdit->setObjectName(QStringLiteral("pushButton_DateEdit"));
     pushButton_DateEdit->setFixedSize(124, 32);
     pushButton_DateEdit->setCursor(Qt::PointingHandCursor);
-    pushButton_DateEdit->setIcon(QIcon(ICON_MSG_DATE));
+    pushButton_DateEdit->setIcon(QIcon(ICON_PLAYBACK_CALENDAR_ICON));
     pushButton_DateEdit->setIconSize(QSize(24, 24));
     top->addWidget(pushButton_DateEdit);
     pushButton_Fresh = new QPushButton(this);

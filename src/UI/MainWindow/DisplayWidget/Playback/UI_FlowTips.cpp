@@ -131,7 +131,7 @@ void UI_FlowTips::OnContinueClicked() {
 UI_VodEmpty::UI_VodEmpty(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("UI_VodEmpty"));
     setFixedSize(480, 240);
-    setWindowTitle(Tr("Form"));
+    setWindowTitle(ProgramTitle());
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
     int top = 0;

@@ -36,7 +36,7 @@ UI_PlaybackSpeed::UI_PlaybackSpeed(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("UI_PlaybackSpeed"));
     resize(94, 256);
     setMinimumSize(45, 32);
-    setWindowTitle(Tr("Form"));
+    setWindowTitle(ProgramTitle());
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setSpacing(0);
