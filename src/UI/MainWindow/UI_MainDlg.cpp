@@ -382,6 +382,10 @@ void UI_MainDlg::slot_Logout() {
     emit sig_Logout();
 }
 
+void UI_MainDlg::slot_RebootResult(QString sIotId, bool bSuccess) {
+    swidget_DeviceManage->RebootResult(sIotId, bSuccess);
+}
+
 void UI_MainDlg::slot_ForceLogout() {
     m_pForceLogout->ShowOnce();
     widget_MenuBar->HideEditUserInfo();
