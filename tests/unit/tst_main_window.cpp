@@ -682,7 +682,8 @@ private slots:
         QSignalSpy logout(&w, &UI_MainDlg::sig_Logout);
         QTest::mouseClick(w.forceLogoutDialog()->findChild<QPushButton*>("ConfirmButton"), Qt::LeftButton);
         QVERIFY(!w.forceLogoutDialog()->isVisible());
-        QCOMPARE(logout.count(), 1);
+        // The cloud is told off the GUI thread; the logout follows its answer.
+        QTRY_COMPARE_WITH_TIMEOUT(logout.count(), 1, 20000);
         // Disarmed until the next sign-in arms it.
         w.slot_ForceLogout();
         QCOMPARE(counter.shows, 1);
