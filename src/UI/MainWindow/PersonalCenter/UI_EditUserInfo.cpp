@@ -27,10 +27,10 @@ const char* const kConfirmIdle =
     "QPushButton{   color:#A6FFFFFF;   font-size: 14px;   background-color:#FF1F1F1F;   border:1px solid "
     "#33FFFFFF;   border-radius:2px; }";
 const char* const kNameStyleEmpty =
-    "QLineEdit{background: #1C1C1E;border: 1px solid rgba(255,255,255.0.2);border-radius: 2px;font-weight: "
-    "400;font-size: 14px;color: rgba(255,255,255.0.85);}";
+    "QLineEdit{background: #1C1C1E;border: 1px solid rgba(255,255,255,0.2);border-radius: 2px;font-weight: "
+    "400;font-size: 14px;color: rgba(255,255,255,0.85);}";
 const char* const kNameStyleFilled =
-    "QLineEdit{background: #1C1C1E;border: 1px solid rgba(255,255,255.0.2);border-radius: 2px;font-weight: "
+    "QLineEdit{background: #1C1C1E;border: 1px solid rgba(255,255,255,0.2);border-radius: 2px;font-weight: "
     "400;font-size: 14px;color: #FFFFFF;}";
 
 UI_EditUserInfo::FileChooser& Chooser() {
@@ -186,9 +186,9 @@ void UI_EditUserInfo::InitUi() {
         button->setStyleSheet(QStringLiteral("QPushButton{border:none;background-color:#1F1F1F;}"));
     ConfirmButton->setStyleSheet(QString::fromLatin1(kConfirmActive));
     EditPhotoButton->setStyleSheet(
-        QStringLiteral("background: #1C1C1E;border: 0.5px solid rgba(255,255,255.0.2);border-radius: "
+        QStringLiteral("QPushButton{background: #1C1C1E;border: 0.5px solid rgba(255,255,255,0.2);border-radius: "
                        "16px;font-weight: 400;font-size: 12px;color: #FFFFFF;}"));
-    label_Title->setStyleSheet(QStringLiteral("font-weight: 500;font-size: 16px;color: rgba(255,255,255.0.85);"));
+    label_Title->setStyleSheet(QStringLiteral("font-weight: 500;font-size: 16px;color: rgba(255,255,255,0.85);"));
     LineLabel->setStyleSheet(QStringLiteral("border: 1px solid #333333;"));
     lineEdit_Name->setValidator(new QRegExpValidator(QRegExp(NICKNAME_PATTERN), lineEdit_Name));
     lineEdit_Name->setClearButtonEnabled(true);

@@ -30,17 +30,6 @@ UI_SystemSetting::FolderChooser& Chooser() {
     return chooser;
 }
 
-const char* const kTooltipBlock =
-    "QToolTip {   background: #1A1A1A;   color: #CCCCCC;   border: 1px solid #232323;   border-radius: 2px;   "
-    "font: 14px;}";
-
-QString PathButtonStyle(const char* icon) {
-    return QStringLiteral("QPushButton{background: #1C1C1E;border: 1px solid #333333;border-radius: 2px;"
-                          "image: url(:/img/icon/mainWindow/%1);}")
-               .arg(QLatin1String(icon)) +
-           QLatin1String(kTooltipBlock);
-}
-
 QLabel* Caption(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -195,10 +184,10 @@ void UI_SystemSetting::InitUi() {
                        "#333333;border-radius: 2px;"));
     pushButton_Close->setStyleSheet(QStringLiteral("QPushButton{border:none;background-color:#1F1F1F;}"));
     label_VideoAutoPauseTips->setStyleSheet(SYSTEM_SETTING_WARNING_STYLE);
-    pushButton_EditPhotoPath->setStyleSheet(PathButtonStyle("edit_path.png"));
-    pushButton_EditVideoPath->setStyleSheet(PathButtonStyle("edit_path.png"));
-    pushButton_OpenPhotoPath->setStyleSheet(PathButtonStyle("open_path.png"));
-    pushButton_OpenVideoPath->setStyleSheet(PathButtonStyle("open_path.png"));
+    pushButton_EditPhotoPath->setStyleSheet(BUTTON_EDIT_PATH_STYLE);
+    pushButton_EditVideoPath->setStyleSheet(BUTTON_EDIT_PATH_STYLE);
+    pushButton_OpenPhotoPath->setStyleSheet(BUTTON_OPEN_PATH_STYLE);
+    pushButton_OpenVideoPath->setStyleSheet(BUTTON_OPEN_PATH_STYLE);
 
     const ConfigMgr& config = ConfigMgr::instance();
     if (config.GetCurLanguage() == LANGUAGE_EN_US) {
