@@ -24,10 +24,14 @@
 #include "UI/MainWindow/PersonalCenter/UI_ForceLogout.h"
 #include "UI/MainWindow/PersonalCenter/UI_Logout.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
+#include "UI/MainWindow/PersonalCenter/UI_SystemSetting.h"
+#include "UI/MainWindow/PersonalCenter/UI_ChangeLanguageTips.h"
 #include "UI/MainWindow/PersonalCenter/UI_UpgradeNotFound.h"
 #include "UI/MainWindow/UI_MainDlg.h"
 #include "UI/MainWindow/UI_MenuBar.h"
 #include "WindowManage/WindowManage.h"
+#include "main/Startup.h"
+#include <QComboBox>
 
 namespace {
 
@@ -218,10 +222,24 @@ private slots:
         field->clear();
         QTest::keyClicks(field, "Night Owl");  // the blank is refused
         QCOMPARE(field->text(), QString("NightOwl"));
+        // A new photo from the chooser goes with the same confirmation.
+        QImage photo(96, 96, QImage::Format_RGB32);
+        photo.fill(QColor(20, 200, 60));
+        const QString chosen = WorldFolder().path() + "/chosen.png";
+        QVERIFY(photo.save(chosen));
+        UI_EditUserInfo::SetFileChooser([chosen] { return chosen; });
+        Click(dialog, "EditPhotoButton");
+        UI_EditUserInfo::SetFileChooser({});
         Click(dialog, "ConfirmButton");
         QVERIFY(!dialog->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->account(kAccount).value("name").toString(), QString("NightOwl"), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(nameButton->text(), QString("NightOwl"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->UserPhoto(), DataFolder() + "/avatar.jpg", kWaitMs);
+        QVERIFY(m_sim->objectKeys().filter(QRegularExpression("^avatar/.*\\.jpg$")).size() == 1);
+        const QImage shown = main->menuBar()->findChild<QLabel*>("IconLabel")->pixmap(Qt::ReturnByValue).toImage();
+        const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(centre.green() > 150 && centre.red() < 80, qPrintable(centre.name()));
+        screenshot(main, "e2e_profile_changed");
         // Opening the profile again reads it back from the cloud.
         Click(main->menuBar(), "pushButton_UserInfo");
         QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("NightOwl"), kWaitMs);
@@ -262,6 +280,37 @@ private slots:
         QVERIFY(main->deviceManageStack()->Devices().isEmpty());
         QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
         QCOMPARE(shows, 1);
+    }
+
+    void languageChangeRestartsInEnglish() {
+        ConfigMgr::instance().SetLanguage(LANGUAGE_ZH_CN, false);
+        auto root = std::make_unique<WindowManage>(Startup::IsEnglish(ConfigMgr::instance().GetCurLanguage()),
+                                                   Options());
+        UI_MainDlg* main = root->mainDialog();
+        signIn(*root);
+        auto* settingsEntry = main->personalCenter()->findChild<QPushButton*>("pushButton_SystemSetting");
+        QCOMPARE(settingsEntry->text(), QString::fromUtf8("系统设置"));
+        Click(main->menuBar(), "pushButton_menu");
+        Click(main->personalCenter(), "pushButton_SystemSetting");
+        UI_SystemSetting* settings = main->personalCenter()->systemSetting();
+        QVERIFY(settings->isVisible());
+        auto* box = settings->findChild<QComboBox*>("comboBox_Language");
+        box->setCurrentIndex(1);
+        QVERIFY(settings->languageTips()->isVisible());
+        // The answer ends the event loop with the restart code, as the running program's would.
+        QTimer::singleShot(0, this, [&] { Click(settings->languageTips(), "pushButton_Yes"); });
+        QCOMPARE(QApplication::exec(), Startup::kRestartExitCode);
+        QCOMPARE(ConfigMgr::instance().GetCurLanguage(), LANGUAGE_EN_US);
+        root.reset();
+
+        // The restarted program reads the stored language and comes back in English.
+        ConfigMgr::instance().Init();
+        WindowManage again(Startup::IsEnglish(ConfigMgr::instance().GetCurLanguage()), Options());
+        QVERIFY(again.loginWindow()->isVisible());
+        QCOMPARE(again.mainDialog()->personalCenter()->findChild<QPushButton*>("pushButton_SystemSetting")->text(),
+                 QString("Settings"));
+        signIn(again);
+        screenshot(again.mainDialog(), "e2e_restarted_in_english");
     }
 
     void logoutBackToTheLoginWindow() {
