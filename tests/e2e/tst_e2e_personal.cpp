@@ -40,11 +40,45 @@ const QString kPassword = QStringLiteral("Bench@1234");
 constexpr int kDeviceCount = 14;
 constexpr int kWaitMs = 30000;
 
+const QString kOtherAccount = QStringLiteral("13800008888");
+const QString kOtherPassword = QStringLiteral("Other@1234");
+constexpr int kOtherDevices = 2;
+
+// The generated world with a second account that owns its last two devices.
 QString GeneratedWorld(const QString& folder) {
     const QString world = folder + "/world.json";
     QProcess gen;
     gen.start(CloudSimProcess::binaryPath(), {"--generate-world", QString::number(kDeviceCount), "--out", world});
-    return gen.waitForFinished(60000) && gen.exitCode() == 0 ? world : QString();
+    if (!gen.waitForFinished(60000) || gen.exitCode() != 0) return QString();
+    QFile file(world);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray accounts = root.value("accounts").toArray();
+    QJsonObject other = accounts.first().toObject();
+    other.insert("uid", "20000002");
+    other.insert("phone", kOtherAccount);
+    other.insert("password", kOtherPassword);
+    other.insert("name", "Other");
+    other.insert("identity_id", "ident-20000002");
+    accounts.append(other);
+    root.insert("accounts", accounts);
+    QJsonArray devices = root.value("devices").toArray();
+    for (int i = devices.size() - kOtherDevices; i < devices.size(); ++i) {
+        QJsonObject d = devices.at(i).toObject();
+        d.insert("owner", "20000002");
+        devices.replace(i, d);
+    }
+    root.insert("devices", devices);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+    file.write(QJsonDocument(root).toJson());
+    return world;
+}
+
+QStringList ModelIds() {
+    QStringList ids;
+    for (const Iot_DeviceInfo& d : IotModel::instance().GetDeviceList()) ids << d.iotId;
+    return ids;
 }
 
 QTemporaryDir& WorldFolder() {
@@ -322,6 +356,8 @@ private slots:
         Click(main->personalCenter(), "pushButton_Logout");
         UI_Logout* confirm = main->personalCenter()->logoutDialog();
         QVERIFY(confirm->isVisible());
+        const QStringList first = ModelIds();
+        QVERIFY(first.size() > kOtherDevices);
         QVERIFY(m_sim->clearRequests());
         Click(confirm, "ConfirmButton");
         // The window stays responsive while the cloud is told.
@@ -332,6 +368,20 @@ private slots:
         for (int i = 0; i < 9; ++i) QVERIFY(main->deviceManageStack()->card(i)->isHidden());
         QVERIFY(main->deviceManageStack()->Devices().isEmpty());
         QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
+
+        // Another account signs in: nothing of the first is left in the tree, the cards or the profile.
+        UiProbe::SignIn(root.loginWindow(), kOtherAccount, kOtherPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), kWaitMs);
+        auto* nameButton = main->menuBar()->findChild<QPushButton*>("pushButton_UserInfo");
+        QTRY_COMPARE_WITH_TIMEOUT(nameButton->text(), QString("Other"), kWaitMs);
+        openDeviceManagement(main);
+        QTRY_COMPARE_WITH_TIMEOUT(main->deviceManageStack()->Devices().size(), kOtherDevices, kWaitMs);
+        for (const QString& id : ModelIds()) QVERIFY2(!first.contains(id), qPrintable(id));
+        for (const DeviceTree_t& d : main->deviceManageStack()->Devices()) QVERIFY(!first.contains(d.iotId));
+        for (const QString& id : first) QVERIFY2(!UiProbe::TreeRow(main, id), qPrintable(id));
+        Click(main->menuBar(), "pushButton_UserInfo");
+        auto* field = main->menuBar()->editUserInfo()->findChild<QLineEdit*>("lineEdit_Name");
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("Other"), kWaitMs);
     }
 };
 
