@@ -145,12 +145,32 @@ start_display() {
   fi
 }
 
-# The event broker on loopback only.
+# The event broker on loopback only, TLS under the local CA, no anonymous clients. Its password file and
+# access list start empty; the local cloud fills them (its own user, one per device-cloud session) and
+# tells the broker to reload them. Sets BROKER_PID.
 start_broker() {
-  local port="$1" conf="$RUNDIR/mosquitto.conf"
-  printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence false\n' "$port" > "$conf"
+  local port="$1" conf="$RUNDIR/mosquitto.conf" certs="$RUNDIR/certs"
+  : > "$RUNDIR/mosquitto.passwd"
+  : > "$RUNDIR/mosquitto.acl"
+  chmod 600 "$RUNDIR/mosquitto.passwd" "$RUNDIR/mosquitto.acl"
+  {
+    printf 'per_listener_settings false\nallow_anonymous false\npersistence false\n'
+    printf 'password_file %s\nacl_file %s\n' "$RUNDIR/mosquitto.passwd" "$RUNDIR/mosquitto.acl"
+    # Started as root the broker would switch to its own user, who cannot read these files.
+    if [ "$(id -u)" -eq 0 ]; then printf 'user root\n'; fi
+    printf 'listener %s 127.0.0.1\ncafile %s\ncertfile %s\nkeyfile %s\n' \
+      "$port" "$certs/ca.pem" "$certs/server.pem" "$certs/server.key"
+  } > "$conf"
   mosquitto -c "$conf" > "$RUNDIR/mosquitto.log" 2>&1 &
-  PIDS+=($!)
+  BROKER_PID=$!
+  PIDS+=("$BROKER_PID")
+  # The local cloud signals it: wait until it listens (and so handles the reload signal).
+  for _ in $(seq 50); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  log "the broker did not start; see $RUNDIR/mosquitto.log"
+  return 1
 }
 
 # The local cloud with the demo world, publishing device pushes to the broker on the given port;
@@ -161,6 +181,8 @@ start_cloud() {
   "$BUILD/bin/cloudsim" --world "$ROOT/tools/cloudsim/worlds/demo.json" --port "${KVS_CLOUD_PORT:-0}" \
     --port-file "$port_file" --cert "$RUNDIR/certs/server.pem" --key "$RUNDIR/certs/server.key" \
     --app-key-file "$RUNDIR/app_key" --mqtt-host 127.0.0.1 --mqtt-port "$mqtt_port" \
+    --mqtt-ca "$RUNDIR/certs/ca.pem" --mqtt-password-file "$RUNDIR/mosquitto.passwd" \
+    --mqtt-acl-file "$RUNDIR/mosquitto.acl" --mqtt-broker-pid "$BROKER_PID" \
     > "$RUNDIR/cloudsim.log" 2>&1 &
   PIDS+=($!)
   for _ in $(seq 100); do

@@ -2,15 +2,16 @@
 
 // Test-side control of the local cloud: starts tools/cloudsim on a free loopback port with a world file,
 // points the client's installation settings at it and talks to its admin API. An event broker
-// (mosquitto) is started beside it on another free loopback port for the device pushes.
+// (mosquitto) is started beside it on another free loopback port for the device pushes: TLS under the
+// test CA, no anonymous clients, a password file and access list that the local cloud fills (its own
+// user, and one per device-cloud session that reads only its account's topics).
 //
 //   CloudSimProcess sim;                    // the test world
 //   QVERIFY2(sim.start(), qPrintable(sim.error()));
 //   sim.scriptReply("/nk/...", 100475);     // next request of that path answers 100475
 //   sim.setDeviceOnline("iot-cam-0001", false);   // status push to the accounts of the device
 //
-// Certificates: $KVS_TEST_CA (ca.pem, server.pem, server.key, made by run.sh) or a throw-away CA made
-// with the openssl command line. Signing key: the file $KVS_APP_KEY_FILE or a fixed test key.
+// Certificates: TestCa ($KVS_TEST_CA made by run.sh, or a throw-away CA). Signing key: the file $KVS_APP_KEY_FILE or a fixed test key.
 
 #include <curl/curl.h>
 
@@ -32,10 +33,13 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <unistd.h>
+
 #include <climits>
 #include <memory>
 
 #include "Common/InstallSettings.h"
+#include "TestCa.h"
 
 #ifndef KVS_BINARY_DIR
 #error "KVS_BINARY_DIR must name the build folder"
@@ -133,7 +137,9 @@ public:
         if (m_mqttPort > 0)
             args << "--mqtt-host"
                  << "127.0.0.1"
-                 << "--mqtt-port" << QString::number(m_mqttPort);
+                 << "--mqtt-port" << QString::number(m_mqttPort) << "--mqtt-ca" << m_caFile
+                 << "--mqtt-password-file" << brokerPasswordFile() << "--mqtt-acl-file" << brokerAclFile()
+                 << "--mqtt-broker-pid" << QString::number(m_broker->processId());
         m_process->start(binaryPath(), args);
         if (!m_process->waitForStarted(5000)) return fail("cannot start " + binaryPath());
 
@@ -160,6 +166,13 @@ public:
         return writeInstallSettings();
     }
 
+    // Before start: serve this certificate and key, and name ca as the trusted CA of the settings.
+    void useCertificates(const QString& ca, const QString& cert, const QString& key) {
+        m_customCa = ca;
+        m_customCert = cert;
+        m_customKey = key;
+    }
+
     // Ends the process with SIGTERM (SIGKILL after 5 s), then the broker.
     void stop() {
         stopCloud();
@@ -184,14 +197,20 @@ public:
 private:
     void stopCloud() {
         if (m_process) {
+            bool killed = false;
             if (m_process->state() != QProcess::NotRunning) {
                 m_process->terminate();
                 if (!m_process->waitForFinished(5000)) {
+                    killed = true;
                     m_process->kill();
                     m_process->waitForFinished(2000);
                 }
             }
             m_exitedCleanly = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+            m_stopReport = QStringLiteral("%1, exit code %2; last output: %3")
+                               .arg(killed ? "killed after 5 s" : "ended")
+                               .arg(m_process->exitCode())
+                               .arg(QString::fromLocal8Bit(m_process->readAllStandardError().right(1500)));
             m_process.reset();
         }
         m_port = 0;
@@ -200,6 +219,8 @@ private:
 public:
     // Whether the last stop() found the process ending by itself with exit code 0.
     bool exitedCleanly() const { return m_exitedCleanly; }
+    // How the last stop() ended, with the end of the process's error output.
+    QString stopReport() const { return m_stopReport; }
 
     bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }
     QString error() const { return m_error; }
@@ -426,6 +447,22 @@ public:
         if (code.isEmpty()) return QString();
         return iotLogin(code).value("data").toObject().value("iotToken").toString();
     }
+    // What the open-account login hands a session for the event broker.
+    struct BrokerLogin {
+        QString uid;
+        QString topic;
+        QString username;
+        QString password;
+        bool valid() const { return !uid.isEmpty() && !username.isEmpty() && !password.isEmpty(); }
+    };
+    BrokerLogin brokerLogin(const QString& account, const QString& password) const {
+        const QString code =
+            passwordLogin(account, password).value("data").toObject().value("auth_code").toString();
+        if (code.isEmpty()) return {};
+        const QJsonObject d = iotLogin(code).value("data").toObject();
+        return {d.value("identityId").toString(), d.value("mqttTopic").toString(),
+                d.value("mqttUsername").toString(), d.value("mqttPassword").toString()};
+    }
     // POST /iot/api<path> as the IoT layer sends it; the reply envelope {"code","message","data"}.
     QJsonObject iot(const QString& path, const QString& apiVersion, const QJsonObject& params,
                     const QString& clientValue) const {
@@ -492,6 +529,10 @@ public:
             .value("ok")
             .toBool();
     }
+    // The pan-tilt position now: {pan, tilt (degrees), moving, action}.
+    QJsonObject ptzState(const QString& iotId) const {
+        return admin("GET", "devices/ptz?iotId=" + encoded(iotId)).value("ptz").toObject();
+    }
     // Service calls and property sets received: {id, time_ms, uid, iotId, path, identifier, args, code}.
     QJsonArray deviceCommands(const QString& iotId = QString(), const QString& identifier = QString()) const {
         QString q = "devices/commands?iotId=" + encoded(iotId) + "&identifier=" + encoded(identifier);
@@ -527,20 +568,32 @@ private:
         return false;
     }
 
-    static bool run(const QStringList& args, QString* err) {
-        QProcess p;
-        p.start("openssl", args);
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            *err = "openssl " + args.join(' ') + ": " + QString::fromLocal8Bit(p.readAllStandardError());
-            return false;
-        }
-        return true;
-    }
-
     static int freePort() {
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
         return probe.serverPort();
+    }
+
+    QString brokerPasswordFile() const { return m_dir.filePath("mosquitto.passwd"); }
+    QString brokerAclFile() const { return m_dir.filePath("mosquitto.acl"); }
+
+    // TLS only, no anonymous clients; the local cloud fills the password file and the access list.
+    QByteArray brokerConfig(int port) const {
+        QByteArray conf = "per_listener_settings false\nallow_anonymous false\npersistence false\n";
+        conf += "password_file " + brokerPasswordFile().toUtf8() + "\nacl_file " + brokerAclFile().toUtf8() + "\n";
+        // Started as root the broker would switch to its own user, who cannot read these files.
+        if (geteuid() == 0) conf += "user root\n";
+        conf += "listener " + QByteArray::number(port) + " 127.0.0.1\n";
+        conf += "cafile " + m_caFile.toUtf8() + "\ncertfile " + m_serverCert.toUtf8() + "\nkeyfile " +
+                m_serverKey.toUtf8() + "\n";
+        return conf;
+    }
+
+    static bool writePrivateFile(const QString& path, const QByteArray& content) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return f.write(content) == content.size();
     }
 
     // mosquitto on a free loopback port; a few ports are tried in case another process takes one.
@@ -550,12 +603,9 @@ private:
             const int port = freePort();
             if (port <= 0) return fail("no free port for the broker");
             const QString conf = m_dir.filePath("mosquitto.conf");
-            QFile f(conf);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail("cannot write " + conf);
-            f.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n")
-                        .arg(port)
-                        .toUtf8());
-            f.close();
+            if (!writePrivateFile(conf, brokerConfig(port)) || !writePrivateFile(brokerPasswordFile(), {}) ||
+                !writePrivateFile(brokerAclFile(), {}))
+                return fail("cannot write the broker's files in " + m_dir.path());
             m_broker = std::make_unique<QProcess>();
             m_broker->setProcessChannelMode(QProcess::MergedChannels);
             m_broker->start(QStringLiteral("mosquitto"), {"-c", conf});
@@ -581,45 +631,18 @@ private:
     }
 
     bool prepareCertificates() {
-        const QString shared = QString::fromLocal8Bit(qgetenv("KVS_TEST_CA"));
-        if (!shared.isEmpty()) {
-            m_caFile = shared + "/ca.pem";
-            m_serverCert = shared + "/server.pem";
-            m_serverKey = shared + "/server.key";
-            for (const QString& f : {m_caFile, m_serverCert, m_serverKey})
-                if (!QFile::exists(f)) return fail("KVS_TEST_CA lacks " + f);
+        if (!m_customCert.isEmpty()) {
+            m_caFile = m_customCa;
+            m_serverCert = m_customCert;
+            m_serverKey = m_customKey;
             return true;
         }
-        // One throw-away CA per test process, shared by its servers.
-        static QTemporaryDir certs(QDir::tempPath() + "/cloudsim-ca-XXXXXX");
-        if (!certs.isValid()) return fail("no temporary folder for the test CA");
-        m_caFile = certs.filePath("ca.pem");
-        m_serverCert = certs.filePath("server.pem");
-        m_serverKey = certs.filePath("server.key");
-        if (QFile::exists(m_caFile) && QFile::exists(m_serverCert) && QFile::exists(m_serverKey)) return true;
-        const QString caKey = certs.filePath("ca.key");
-        const QString csr = certs.filePath("server.csr");
-        const QString ext = certs.filePath("server.ext");
-        QFile extFile(ext);
-        if (!extFile.open(QIODevice::WriteOnly)) return fail("cannot write " + ext);
-        extFile.write(
-            "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:*.localhost,DNS:*.oss-china.localhost,DNS:*.oss-europe.localhost,DNS:*.oss-america.localhost,DNS:*.oss-singapore.localhost\n"
-            "basicConstraints=CA:FALSE\n"
-            "extendedKeyUsage=serverAuth\n");
-        extFile.close();
-        QString err;
-        const bool ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                             "/CN=cloudsim test CA", "-keyout", caKey, "-out", m_caFile},
-                            &err) &&
-                        run({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-                             m_serverKey, "-out", csr},
-                            &err) &&
-                        run({"x509", "-req", "-in", csr, "-CA", m_caFile, "-CAkey", caKey, "-CAcreateserial",
-                             "-days", "2", "-extfile", ext, "-out", m_serverCert},
-                            &err);
-        if (!ok) return fail(err);
-        QFile::setPermissions(caKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QFile::setPermissions(m_serverKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        TestCa ca;
+        QString why;
+        if (!TestCa::Prepare(&ca, &why)) return fail(why);
+        m_caFile = ca.caFile;
+        m_serverCert = ca.certFile;
+        m_serverKey = ca.keyFile;
         return true;
     }
 
@@ -688,9 +711,13 @@ private:
     QString m_error;
     int m_port = 0;
     bool m_exitedCleanly = false;
+    QString m_stopReport;
     QString m_caFile;
     QString m_serverCert;
     QString m_serverKey;
+    QString m_customCa;
+    QString m_customCert;
+    QString m_customKey;
     QString m_appKey;
     QString m_appKeyFile;
 };

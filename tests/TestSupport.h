@@ -42,6 +42,18 @@ inline bool FireTimer(QTimer* timer) {
     return QMetaObject::invokeMethod(timer, "timeout");
 }
 
+// The int values of a signal, collected on the test's thread. QSignalSpy appends on the emitting thread,
+// which races with the test reading it when the signal comes from a library thread; here the emission
+// is queued to this object.
+class QueuedIntLog : public QObject {
+public:
+    template <typename Sender, typename Signal>
+    QueuedIntLog(Sender* sender, Signal signal) {
+        connect(sender, signal, this, [this](int value) { values << value; }, Qt::QueuedConnection);
+    }
+    QList<int> values;
+};
+
 }  // namespace TestSupport
 
 #define KVS_TEST_MAIN(TestObject)                          \

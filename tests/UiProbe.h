@@ -13,6 +13,8 @@
 #include "UI/Login/UI_MainLogin.h"
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
 #include "UI/MainWindow/DeviceTree/UI_Equipment.h"
+#include "Common/IotModel.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_PTZ.h"
 #include "UI/MainWindow/UI_MainDlg.h"
 
 #ifndef KVS_BINARY_DIR
@@ -62,6 +64,16 @@ inline void SignIn(UI_MainLogin* w, const QString& account, const QString& passw
     QTest::keyClicks(user, account);
     QTest::keyClicks(pwd, password);
     QTest::mouseClick(next->findChild<QPushButton*>("pushButton_Login"), Qt::LeftButton);
+}
+
+// Presses the PTZ panel's up arrow for a device that can pan and tilt, as a user starts a move.
+inline void HoldPtzMove(UI_PTZ* panel, const QString& iotId) {
+    Iot_Properties props = IotModel::instance().GetIotProperties(iotId);
+    props.SupportPTZ = 1;
+    props.ptzSupported = 1;
+    IotModel::instance().SetIotProperties(iotId, props);
+    panel->SetIot(iotId);
+    QTest::mousePress(panel->findChild<QPushButton*>("pushBtn_Up"), Qt::LeftButton);
 }
 
 // The device tree's row for a device or channel, or null.

@@ -1,21 +1,33 @@
 #include "BL/BL_ConfigInfo.h"
 
-#include <QtConcurrent>
-
 #include "Common/Log.h"
+#include "Common/PoolTask.h"
 #include "Common/RequestManage.h"
 
 BL_ConfigInfo::BL_ConfigInfo(QObject* parent) : QObject(parent) {}
 
+namespace {
+struct ConfigOutcome {
+    int result = -1;
+    CustomerConfigInfo_t config;
+};
+}  // namespace
+
 void BL_ConfigInfo::slot_GetCustomerConfig() {
-    QtConcurrent::run([this] {
-        CustomerConfigInfo_t config;
-        const int result = RequestManage::instance().GetCustomerConfig_External(config);
-        if (result == 0) {
-            emit sig_GetCustomerConfigReponse(config);
-        } else if (result == 100475) {
-            emit sig_TokenFailLogout();
-            LOG(WARNING) << "BL_ConfigInfo Token Refresh fail, force logout.";
-        }
-    });
+    // The answer reaches this object only while it lives; nobody waits for a slow one.
+    RunPoolTask(
+        this,
+        [] {
+            ConfigOutcome outcome;
+            outcome.result = RequestManage::instance().GetCustomerConfig_External(outcome.config);
+            return outcome;
+        },
+        [this](const ConfigOutcome& outcome) {
+            if (outcome.result == 0) {
+                emit sig_GetCustomerConfigReponse(outcome.config);
+            } else if (outcome.result == 100475) {
+                emit sig_TokenFailLogout();
+                LOG(WARNING) << "BL_ConfigInfo Token Refresh fail, force logout.";
+            }
+        });
 }

@@ -38,12 +38,8 @@ void BL_DeviceManage::slot_RebootDevice(QString sIotId) {
     }
 
     const QJsonObject params{{"iotId", sIotId}, {"identifier", "Reboot"}, {"args", QJsonObject()}};
-    IotRequest request;
-    request.reserved = 0;
-    request.path = "/thing/service/invoke";
-    request.apiVersion = "1.0.5";
-    request.params = QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
-    request.clientValue = client->getClientValue();
+    const IotRequest request =
+        IotApiClientHolder::MakeRequest(client, "/thing/service/invoke", "1.0.5", params);
 
     client->send(
         request,

@@ -14,6 +14,7 @@
 #include "Common/IIotOaManage.h"
 #include "Common/Log.h"
 #include "Common/NetworkHandler.h"
+#include "Common/PoolTask.h"
 #include "Common/RequestManage.h"
 #include "iotapiclient.h"
 
@@ -362,7 +363,12 @@ bool BL_IotManage::ParseDeviceList(const QJsonDocument& doc, QVector<Iot_DeviceI
         return false;
     }
     const QJsonValue data = doc.object().value(QLatin1String("data"));
-    const QJsonArray array = data.isArray() ? data.toArray() : QJsonArray();
+    // Without its array the reply says nothing about the account's devices.
+    if (!data.isArray()) {
+        LOG(WARNING) << "UpdateDeviceList parse failed: no data array.";
+        return false;
+    }
+    const QJsonArray array = data.toArray();
     if (elementCount) *elementCount = array.size();
     devices.clear();
     devices.reserve(array.size());
@@ -376,8 +382,10 @@ bool BL_IotManage::ParseDeviceList(const QJsonDocument& doc, QVector<Iot_DeviceI
         device.categoryKey = TextOf(o.value(QLatin1String("categoryKey")));
         device.deviceName = TextOf(o.value(QLatin1String("deviceName")));
         device.nickName = TextOf(o.value(QLatin1String("nickName")));
-        device.status = IntOf(o.value(QLatin1String("status")));
-        device.owned = IntOf(o.value(QLatin1String("owned")));
+        // An unknown state counts as offline and anything but 1 as shared, never as more.
+        const int status = IntOf(o.value(QLatin1String("status")));
+        device.status = IsDeviceStatus(status) ? status : kStatusInactive;
+        device.owned = IntOf(o.value(QLatin1String("owned"))) == 1 ? 1 : 0;
         devices.append(device);
     }
     return true;
@@ -468,7 +476,16 @@ void BL_IotManage::FinishDeviceTree() {
 
 // ---- pushes ----
 
+bool BL_IotManage::IsDeviceStatus(int status) {
+    return status == kStatusInactive || status == kStatusOnline || status == kStatusOffline ||
+           status == kStatusDisabled;
+}
+
 void BL_IotManage::slot_UpdateDeviceState(QString sIotId, int nStatus, qlonglong nTime) {
+    if (!IsDeviceStatus(nStatus) || nTime < 0) {
+        LOG(WARNING) << "Device status push ignored, iotId:" << sIotId << " status:" << nStatus;
+        return;
+    }
     IotModel::instance().SetDeviceStatus(sIotId, nStatus, nTime);
     emit sig_UpdateIotStatus(sIotId, nStatus, nTime);
 }
@@ -556,17 +573,26 @@ void BL_IotManage::HandleStatusReply(const QString& iotId, const IotResponse& re
         LOG(INFO) << "queryDevOfflineTime code=" << response.code << " message=" << response.message;
         return;
     }
-    int status = 1;
+    int status = 0;
     qint64 timeMs = 0;
-    ParseDeviceStatus(QJsonDocument::fromJson(QByteArray::fromStdString(response.data)), status, timeMs);
+    // A reply without a usable status keeps the one last known.
+    if (!ParseDeviceStatus(QJsonDocument::fromJson(QByteArray::fromStdString(response.data)), status, timeMs)) {
+        LOG(INFO) << "queryDevOfflineTime reply without a status, iotId:" << iotId;
+        return;
+    }
     IotModel::instance().SetDeviceStatus(iotId, status, timeMs);
 }
 
-void BL_IotManage::ParseDeviceStatus(const QJsonDocument& doc, int& status, qint64& timeMs) {
+bool BL_IotManage::ParseDeviceStatus(const QJsonDocument& doc, int& status, qint64& timeMs) {
     const QJsonObject o = doc.object();
-    const QJsonValue s = o.value(QLatin1String("status"));
-    status = (s.isDouble() && std::trunc(s.toDouble()) == s.toDouble()) ? IntOf(s) : 1;
-    timeMs = Int64Of(o.value(QLatin1String("time")));
+    int value = 0;
+    if (!RequestManage::ResultCode(o.value(QLatin1String("status")), &value) || !IsDeviceStatus(value))
+        return false;
+    const qint64 time = Int64Of(o.value(QLatin1String("time")));
+    if (time < 0) return false;
+    status = value;
+    timeMs = time;
+    return true;
 }
 
 // ---- storage, channel and sharing queries ----
@@ -688,7 +714,6 @@ void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUs
         RestSettled();
         return;
     }
-    const char* name = QueryName(int(call.query));
     if (!ok) {
         RestSettled();
         switch (call.query) {
@@ -707,19 +732,8 @@ void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUs
     }
     const QJsonDocument doc = QJsonDocument::fromJson(data);
     if (doc.isObject() && IntOf(doc.object().value(QLatin1String("code"))) == kTokenExpired) {
-        const int result = RefreshFor(tokenUsed);
-        if (result != 0 && result != kTokenNotExpired) {
-            LOG(WARNING) << name << " refresh token failed, token_resp:" << result << " iotId:" << call.iotId;
-            RestSettled();
-            emit sig_TokenFailLogout();
-            return;
-        }
-        // The repeat keeps the query's place among those in flight.
-        m_pNetworkHandler->startRequest(call.method, call.url, RequestManage::instance().GetAccessToken(),
-                                        call.body, kRestTimeoutMs,
-                                        [this, call, session](QByteArray retryData, bool retryOk) {
-                                            OnRestRetryReply(call, session, retryData, retryOk);
-                                        });
+        // The query keeps its place among those in flight until its repeat has settled.
+        AwaitRefresh(call, tokenUsed, session);
         return;
     }
     RestSettled();
@@ -741,19 +755,50 @@ void BL_IotManage::OnRestRetryReply(const RestCall& call, quint64 session, const
     ParseRest(call, doc);
 }
 
-int BL_IotManage::RefreshFor(const QString& tokenUsed) {
-    RequestManage& requests = RequestManage::instance();
+void BL_IotManage::AwaitRefresh(const RestCall& call, const QString& tokenUsed, quint64 session) {
     // Another query's refresh already replaced the token this one was sent with.
-    if (requests.GetAccessToken() != tokenUsed) return 0;
-    // This token's refresh already failed; asking again would only block once more.
-    if (m_refreshFailed && m_failedRefreshToken == tokenUsed) return m_failedRefreshResult;
-    const int result = requests.RefreshToken();
+    if (RequestManage::instance().GetAccessToken() != tokenUsed) return AfterRefresh(call, session, 0);
+    // This token's refresh already failed; asking again would only fail once more.
+    if (m_refreshFailed && m_failedRefreshToken == tokenUsed)
+        return AfterRefresh(call, session, m_failedRefreshResult);
+    m_refreshWaiters.push_back(RefreshWaiter{call, session});
+    if (m_refreshRunning) return;  // one refresh at a time, shared by every query that meets it
+    m_refreshRunning = true;
+    // The refresh is a blocking call: it runs on the pool, and its result comes back to this thread only
+    // while this object lives.
+    RunPoolTask(
+        this, [] { return RequestManage::instance().RefreshToken(); },
+        [this, tokenUsed](int result) { RefreshDone(tokenUsed, result); });
+}
+
+void BL_IotManage::RefreshDone(const QString& tokenUsed, int result) {
+    m_refreshRunning = false;
     if (result != 0 && result != kTokenNotExpired) {
         m_refreshFailed = true;
         m_failedRefreshToken = tokenUsed;
         m_failedRefreshResult = result;
     }
-    return result;
+    std::vector<RefreshWaiter> waiters;
+    waiters.swap(m_refreshWaiters);
+    for (const RefreshWaiter& w : waiters) AfterRefresh(w.call, w.session, result);
+}
+
+void BL_IotManage::AfterRefresh(const RestCall& call, quint64 session, int result) {
+    if (session != m_shared->session.load()) {
+        RestSettled();
+        return;
+    }
+    if (result != 0 && result != kTokenNotExpired) {
+        LOG(WARNING) << QueryName(int(call.query)) << " refresh token failed, token_resp:" << result
+                     << " iotId:" << call.iotId;
+        RestSettled();
+        emit sig_TokenFailLogout();
+        return;
+    }
+    m_pNetworkHandler->startRequest(call.method, call.url, RequestManage::instance().GetAccessToken(), call.body,
+                                    kRestTimeoutMs, [this, call, session](QByteArray retryData, bool retryOk) {
+                                        OnRestRetryReply(call, session, retryData, retryOk);
+                                    });
 }
 
 void BL_IotManage::ParseRest(const RestCall& call, const QJsonDocument& doc) {
@@ -770,11 +815,20 @@ void BL_IotManage::ParseRest(const RestCall& call, const QJsonDocument& doc) {
     }
 }
 
-void BL_IotManage::ParseCloudStorageStatus(const QJsonDocument& doc, const QString& iotId) {
-    if (!doc.isObject()) return;
+bool BL_IotManage::SuccessData(const QJsonDocument& doc, QJsonObject* data) {
+    if (!doc.isObject()) return false;
     const QJsonObject o = doc.object();
-    if (IntOf(o.value(QLatin1String("code"))) != 0 || !o.contains(QLatin1String("data"))) return;
-    const QJsonObject data = o.value(QLatin1String("data")).toObject();
+    int code = -1;
+    const QJsonValue value = o.value(QLatin1String("data"));
+    if (!RequestManage::ResultCode(o.value(QLatin1String("code")), &code) || code != 0 || !value.isObject())
+        return false;
+    *data = value.toObject();
+    return true;
+}
+
+void BL_IotManage::ParseCloudStorageStatus(const QJsonDocument& doc, const QString& iotId) {
+    QJsonObject data;
+    if (!SuccessData(doc, &data)) return;
     IotModel::instance().SetCloudStorageStatus(iotId, IntOf(data.value(QLatin1String("service_status"))),
                                                TextOf(data.value(QLatin1String("commodity_code"))),
                                                Int64Of(data.value(QLatin1String("remain_time"))));
@@ -783,27 +837,32 @@ void BL_IotManage::ParseCloudStorageStatus(const QJsonDocument& doc, const QStri
 void BL_IotManage::ParseHideState(const QJsonDocument& doc, const QString& iotId) {
     if (!doc.isObject()) return;
     const QJsonObject o = doc.object();
-    const int code = IntOf(o.value(QLatin1String("code")));
-    if (code != 0) {
-        LOG(ERROR) << "CheckHide resp_Code:" << code << " msg:" << TextOf(o.value(QLatin1String("msg")));
+    int code = -1;
+    if (!RequestManage::ResultCode(o.value(QLatin1String("code")), &code) || code != 0) {
+        LOG(ERROR) << "CheckHide resp_Code:" << (o.contains(QLatin1String("code")) ? code : -1)
+                   << " msg:" << TextOf(o.value(QLatin1String("msg")));
         return;
     }
-    const QJsonArray channels =
-        o.value(QLatin1String("data")).toObject().value(QLatin1String("channels")).toArray();
+    const QJsonValue channels = o.value(QLatin1String("data")).toObject().value(QLatin1String("channels"));
+    if (!channels.isArray()) return;
     IotModel& model = IotModel::instance();
-    for (const QJsonValue& element : channels) {
+    for (const QJsonValue& element : channels.toArray()) {
         const QJsonObject channel = element.toObject();
-        // "hide" 1 marks a channel the sharer keeps hidden: it is shown without permission.
-        const bool hidden = IntOf(channel.value(QLatin1String("hide"))) != 0;
-        model.SetChannelHideState(iotId, IntOf(channel.value(QLatin1String("channel_number"))), hidden);
+        int number = 0;
+        int hide = 0;
+        // An element without a whole channel number and flag says nothing; the channel keeps its state.
+        if (!RequestManage::ResultCode(channel.value(QLatin1String("channel_number")), &number) ||
+            !RequestManage::ResultCode(channel.value(QLatin1String("hide")), &hide))
+            continue;
+        // "hide" other than 0 marks a channel the sharer keeps hidden: it is shown without permission.
+        model.SetChannelHideState(iotId, number, hide != 0);
     }
+    model.SetChannelHideAnswered(iotId);
 }
 
 void BL_IotManage::ParseSharePermission(const QJsonDocument& doc, const QString& iotId) {
-    if (!doc.isObject()) return;
-    const QJsonObject o = doc.object();
-    if (IntOf(o.value(QLatin1String("code"))) != 0 || !o.contains(QLatin1String("data"))) return;
-    const QJsonObject data = o.value(QLatin1String("data")).toObject();
+    QJsonObject data;
+    if (!SuccessData(doc, &data)) return;
     auto i = [&data](const char* key) { return IntOf(data.value(QLatin1String(key))); };
     SharePermission_t permission;
     permission.video_control = i("video_control");

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "Common/IotModel.h"
 
@@ -63,8 +64,14 @@ public:
     // calls of IotModel for the device.
     static void ParseThingProperties(const QJsonDocument& doc, Iot_Properties& properties,
                                      const QString& iotId);
-    // Status reply: "status" (1 when absent) and "time" in ms.
-    static void ParseDeviceStatus(const QJsonDocument& doc, int& status, qint64& timeMs);
+    // Status reply: "status" and "time" in ms; false (nothing written) without a known whole status.
+    static bool ParseDeviceStatus(const QJsonDocument& doc, int& status, qint64& timeMs);
+    // The online states the device cloud reports.
+    static constexpr int kStatusInactive = 0;
+    static constexpr int kStatusOnline = 1;
+    static constexpr int kStatusOffline = 3;
+    static constexpr int kStatusDisabled = 8;
+    static bool IsDeviceStatus(int status);
 
     // The REST follow-up requests: URL texts (query values percent-encoded) and the hidden-channel body.
     static QString CloudStorageStatusUrl(const QString& domain, const QString& iotId);
@@ -147,8 +154,13 @@ private:
                           const QByteArray& data, bool ok);
     void OnRestRetryReply(const RestCall& call, quint64 session, const QByteArray& data, bool ok);
     void ParseRest(const RestCall& call, const QJsonDocument& doc);
-    // The token refresh of an expired REST query: once per token, shared by every query sent with it.
-    int RefreshFor(const QString& tokenUsed);
+    // The "data" object of a reply whose "code" is a whole 0; false for anything else.
+    static bool SuccessData(const QJsonDocument& doc, QJsonObject* data);
+    // The token refresh of an expired REST query, off this thread: once per token, shared by every query
+    // sent with it; AfterRefresh then repeats the query or signs out.
+    void AwaitRefresh(const RestCall& call, const QString& tokenUsed, quint64 session);
+    void RefreshDone(const QString& tokenUsed, int result);
+    void AfterRefresh(const RestCall& call, quint64 session, int result);
 
     std::atomic<bool> m_bLoading{false};
     std::atomic<bool> m_bSearchOver{false};
@@ -167,6 +179,12 @@ private:
     std::deque<RestCall> m_restQueue;
     bool m_drainScheduled = false;
     int m_restInFlight = 0;        // REST queries sent and not yet settled, of any session
+    struct RefreshWaiter {
+        RestCall call;
+        quint64 session = 0;
+    };
+    bool m_refreshRunning = false;              // a refresh task is running
+    std::vector<RefreshWaiter> m_refreshWaiters;  // queries waiting for its result
     bool m_refreshFailed = false;  // a refresh failed for m_failedRefreshToken, with this result
     QString m_failedRefreshToken;
     int m_failedRefreshResult = 0;

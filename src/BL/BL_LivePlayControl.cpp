@@ -168,6 +168,8 @@ void BL_LivePlayControl::CreateLivePlayers() {
 void BL_LivePlayControl::slot_DestroyLivePlayers() { ReleaseLivePlayers(); }
 
 void BL_LivePlayControl::ReleaseLivePlayers() {
+    // Running recordings end as the user would end them: finalised, checked and reported.
+    StopAllRecords();
     for (int i = 0; i < kPaneCount; ++i) {
         if (m_pLivePlayer[i]) {
             m_pLivePlayer[i]->StopPlay();
@@ -187,6 +189,7 @@ void BL_LivePlayControl::ReleaseLivePlayers() {
         if (m_mapRecordStatus.contains(i)) m_mapRecordStatus[i] = 0;
         if (m_mapInterComStatus.contains(i)) m_mapInterComStatus[i] = 0;
     }
+    m_mapStoppedIotIds.clear();
     // Work queued by the callbacks of the released objects no longer applies.
     m_poolGeneration.fetch_add(1);
     m_poolCreated = false;
@@ -245,6 +248,8 @@ void BL_LivePlayControl::StopPlay(int pane) {
     if (state != kStateBuffering && state != kStatePlaying) return;
     const int result = m_pLivePlayer[pane]->StopPlay();
     if (result == 0) {
+        // Its reports still to come belong to this device, whatever the pane plays next.
+        m_mapStoppedIotIds[pane].append(m_mapPlayIotId.value(pane));
         LOG(INFO) << "Live[" << pane << "] StopPlay success";
     } else {
         LOG(INFO) << "Live[" << pane << "] StopPlay failed code: " << result;
@@ -269,17 +274,22 @@ void BL_LivePlayControl::slot_LiveReConn(int nPlayId) {
     StartPlay(nPlayId, it.value(), m_mapStreamType.value(nPlayId, 0));
 }
 
-void BL_LivePlayControl::OnPlayStopped(int pane) {
+QString BL_LivePlayControl::ReportedIotId(int pane, int state) {
+    QStringList& stopped = m_mapStoppedIotIds[pane];
+    if (stopped.isEmpty()) return m_mapPlayIotId.value(pane);
+    // A stopped session ends with its state 0.
+    return state == kStateIdle ? stopped.takeFirst() : stopped.first();
+}
+
+void BL_LivePlayControl::OnPlayStopped(int pane, const QString& iotId) {
     if (!IsPane(pane)) return;
-    const auto it = m_mapPlayIotId.constFind(pane);
-    if (it != m_mapPlayIotId.constEnd()) {
-        const QString id = it.value();
+    if (m_mapPlayIotId.contains(pane)) {
         m_bMute[pane].store(true);
-        emit sig_LiveMuteStatus(id, true);
+        emit sig_LiveMuteStatus(iotId, true);
         if (m_pInterCom[pane]) m_pInterCom[pane]->StopLiveInterCom();
-        emit sig_LiveInterComStatus(id, 0);
+        emit sig_LiveInterComStatus(iotId, 0);
     }
-    StopPaneRecord(pane);
+    StopPaneRecord(pane, iotId);
 }
 
 void BL_LivePlayControl::printStreamInfo(int pane) {
@@ -354,12 +364,12 @@ void BL_LivePlayControl::onPlayerStateChange(int state, long userIndex) {
     const int pane = int(userIndex);
     PostToGui([this, pane, state] {
         m_nPlayState[pane].store(state);
-        const QString id = m_mapPlayIotId[pane];
+        const QString id = ReportedIotId(pane, state);
         if (!id.isEmpty()) emit sig_LivePlayStatus(id, state);
         if (state == kStatePlaying) {
             printStreamInfo(pane);
         } else if (state == kStateIdle || state == kStateInterrupted) {
-            OnPlayStopped(pane);
+            OnPlayStopped(pane, id);
         }
     });
 }
@@ -394,17 +404,17 @@ void BL_LivePlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userInd
         return;
     }
     const int pane = int(userIndex);
-    PostToGui([this, pane] {
-        if (ILVLivePlayer* player = m_pLivePlayer[pane]) {
-            LOG(INFO) << "LVLiveFirstFrame Play: " << pane << ", nVideoWidth: " << player->GetVideoWidth()
-                      << ", nVideoHeight: " << player->GetVideoHeight()
-                      << ", StatisticsInfo: " << player->GetStatisticsInfo();
-        }
-        if (CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane)) {
-            emit sig_LiveFirstFrameArrived(pane);
-            view->clearFrameFlag();
-        }
-    });
+    // Here on the library's thread, before the frames of the new source: a flag cleared later on the GUI
+    // thread could take the first frame's repaint with it.
+    if (ILVLivePlayer* player = m_pLivePlayer[pane]) {
+        LOG(INFO) << "LVLiveFirstFrame Play: " << pane << ", nVideoWidth: " << player->GetVideoWidth()
+                  << ", nVideoHeight: " << player->GetVideoHeight()
+                  << ", StatisticsInfo: " << player->GetStatisticsInfo();
+    }
+    if (CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane)) {
+        emit sig_LiveFirstFrameArrived(pane);
+        view->clearFrameFlag();
+    }
 }
 
 void BL_LivePlayControl::onVideoSizeChanged(int width, int height, long userIndex) {
@@ -500,10 +510,10 @@ void BL_LivePlayControl::StopAllRecords() {
     }
 }
 
-void BL_LivePlayControl::StopPaneRecord(int pane) {
+void BL_LivePlayControl::StopPaneRecord(int pane, const QString& iotId) {
     if (!IsPane(pane) || !m_mapPlayIotId.contains(pane)) return;
     if (m_mapRecordStatus.value(pane, 0) != 1 || !m_pLivePlayer[pane]) return;
-    StopRecording(pane, m_mapPlayIotId.value(pane));
+    StopRecording(pane, iotId);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -566,6 +576,7 @@ void BL_LivePlayControl::StartInterCom(int pane, const QString& iotId) {
     for (int i = 0; i < kPaneCount; ++i) {
         if (m_pInterCom[i]) m_pInterCom[i]->StopLiveInterCom();
     }
+    m_mapInterComIotId[pane] = iotId;
     const int result =
         m_pInterCom[pane] ? m_pInterCom[pane]->StartLiveInterCom(iotId.toUtf8().constData()) : -1;
     if (result == 0) {
@@ -576,13 +587,17 @@ void BL_LivePlayControl::StartInterCom(int pane, const QString& iotId) {
     }
 }
 
+QString BL_LivePlayControl::InterComIotId(int pane) const {
+    return m_mapInterComIotId.value(pane, m_mapPlayIotId.value(pane));
+}
+
 void BL_LivePlayControl::onRecorderStart(long userIndex) {
     LOG(INFO) << QString::asprintf("LiveComInter[%ld] onRecorderStart", userIndex);
     if (!IsPane(userIndex)) return;
     const int pane = int(userIndex);
     PostToGui([this, pane] {
         m_mapInterComStatus[pane] = 1;
-        emit sig_LiveInterComStatus(m_mapPlayIotId.value(pane), 1);
+        emit sig_LiveInterComStatus(InterComIotId(pane), 1);
     });
 }
 
@@ -593,7 +608,7 @@ void BL_LivePlayControl::onTalkReady(long userIndex) {
     const int pane = int(userIndex);
     PostToGui([this, pane] {
         m_mapInterComStatus[pane] = 2;
-        emit sig_LiveInterComStatus(m_mapPlayIotId.value(pane), 2);
+        emit sig_LiveInterComStatus(InterComIotId(pane), 2);
     });
 }
 
@@ -603,7 +618,7 @@ void BL_LivePlayControl::onRecorderEnd(long userIndex) {
     const int pane = int(userIndex);
     PostToGui([this, pane] {
         m_mapInterComStatus[pane] = 0;
-        emit sig_LiveInterComStatus(m_mapPlayIotId.value(pane), 0);
+        emit sig_LiveInterComStatus(InterComIotId(pane), 0);
     });
 }
 
@@ -614,9 +629,8 @@ void BL_LivePlayControl::onInterComError(const LVErrorInfo_t& err, long userInde
     const int pane = int(userIndex);
     const int code = err.code;
     const QString message = QString::fromUtf8(err.message.c_str());
-    PostToGui([this, pane, code, message] {
-        emit sig_LiveInterComError(m_mapPlayIotId.value(pane), code, message);
-    });
+    PostToGui(
+        [this, pane, code, message] { emit sig_LiveInterComError(InterComIotId(pane), code, message); });
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -145,10 +145,14 @@ private:
 
     void StartPlay(int pane, const QString& iotId, int streamType);
     void StopPlay(int pane);
-    void OnPlayStopped(int pane);
+    // Clean-up of a pane whose session of device iotId ended: sound, intercom and recording.
+    void OnPlayStopped(int pane, const QString& iotId);
+    // The device of a state report: a session stopped earlier reports under the id it had at its stop.
+    QString ReportedIotId(int pane, int state);
     void printStreamInfo(int pane);
     void StartInterCom(int pane, const QString& iotId);
-    void StopPaneRecord(int pane);
+    // A running recording of the pane ends and is reported under the device it recorded.
+    void StopPaneRecord(int pane, const QString& iotId);
     // The stop procedure of a recording pane: length, stop, status 0, then kept or removed.
     void StopRecording(int pane, const QString& iotId);
     void StartPTZAction(const QString& iotId, int actionType, int speed);
@@ -156,6 +160,7 @@ private:
     // The pane that plays the device (state 2), or -1.
     int PlayingPane(const QString& iotId) const;
     void SetInterComActive(const QString& iotId, bool active);
+    QString InterComIotId(int pane) const;
     void ReleaseLivePlayers();
     // Runs fn later on the GUI thread unless the pool it came from has been released since.
     void PostToGui(std::function<void()> fn);
@@ -184,6 +189,10 @@ private:
     QMap<int, bool> m_mapStopByUser;
     QMap<int, int> m_mapReconnTimes;
     QMap<int, int> m_mapStreamType;
+    // Per pane, the device its intercom was last started for: the intercom reports under it.
+    QMap<int, QString> m_mapInterComIotId;
+    // Per pane, the devices of sessions stopped whose state 0 has not arrived yet, oldest first.
+    QMap<int, QStringList> m_mapStoppedIotIds;
 
     // Monotonic start of each pane's recording, and which of its two files this recording created.
     QMap<int, LocalCapture::RecordFiles> m_mapRecordFiles;

@@ -17,6 +17,7 @@
 #include "Common/Log.h"
 #include "Common/NetworkHandler.h"
 #include "Common/OSS.h"
+#include "Common/PoolTask.h"
 #include "Common/RequestManage.h"
 #include "Common/UploadDumpLog.h"
 
@@ -78,33 +79,49 @@ void BL_Login::slot_Login(int nCountryCode, QString sRegin, QString sLocal, QStr
             LOG(WARNING) << "slot_Login PwdLogin no response within 2s, unlock for retry.";
         }
     });
-    QtConcurrent::run([this, answered, attempt, nCountryCode, sRegin, sLocal, sAccount, sPwd] {
-        struct Release {
-            std::shared_ptr<std::atomic<bool>> answered;
-            quint64 attempt;
-            ~Release() {
-                answered->store(true);
-                quint64 mine = attempt;
-                s_signInLock.compare_exchange_strong(mine, 0);
+    // The task only talks to the cloud; its outcome reaches this object on its own thread while it lives.
+    RunPoolTask(
+        this,
+        [answered, attempt, nCountryCode, sRegin, sLocal, sAccount, sPwd] {
+            struct Release {
+                std::shared_ptr<std::atomic<bool>> answered;
+                quint64 attempt;
+                ~Release() {
+                    answered->store(true);
+                    quint64 mine = attempt;
+                    s_signInLock.compare_exchange_strong(mine, 0);
+                }
+            } release{answered, attempt};
+            CallOutcome outcome;
+            try {
+                outcome = PasswordSignIn(nCountryCode, sRegin, sLocal, sAccount, sPwd);
+            } catch (...) {
+                LOG(ERROR) << "slot_Login the sign-in task failed";
+                outcome.failed = true;
             }
-        } release{answered, attempt};
-        try {
-            PasswordSignIn(nCountryCode, sRegin, sLocal, sAccount, sPwd);
-        } catch (...) {
-            LOG(ERROR) << "slot_Login the sign-in task failed";
-        }
-    });
+            return outcome;
+        },
+        [this](const CallOutcome& outcome) { OnPasswordSignIn(outcome); });
 }
 
-void BL_Login::PasswordSignIn(int countryCode, const QString& region, const QString& locale, const QString& account,
-                              const QString& password) {
-    const int result = RequestManage::instance().PwdLogin(
-        QString::number(countryCode).toStdString(), region.toUtf8().toStdString(), locale.toUtf8().toStdString(),
-        account.toUtf8().toStdString(), password.toUtf8().toStdString());
-    switch (result) {
+BL_Login::CallOutcome BL_Login::PasswordSignIn(int countryCode, const QString& region, const QString& locale,
+                                               const QString& account, const QString& password) {
+    RequestManage& requests = RequestManage::instance();
+    CallOutcome outcome;
+    outcome.result = requests.PwdLogin(QString::number(countryCode).toStdString(), region.toUtf8().toStdString(),
+                                       locale.toUtf8().toStdString(), account.toUtf8().toStdString(),
+                                       password.toUtf8().toStdString());
+    if (outcome.result == 0) outcome.authCode = requests.GetAuthCode();
+    if (outcome.result == 105009) requests.GetCheckAreaCodes(outcome.countryCode, outcome.phoneCode);
+    return outcome;
+}
+
+void BL_Login::OnPasswordSignIn(const CallOutcome& outcome) {
+    if (outcome.failed) return;
+    switch (outcome.result) {
         case 0:
             emit sig_Logging();
-            emit sig_AuthCode(RequestManage::instance().GetAuthCode());
+            emit sig_AuthCode(outcome.authCode);
             break;
         case 100422:
             emit sig_PwdWrong();
@@ -113,17 +130,14 @@ void BL_Login::PasswordSignIn(int countryCode, const QString& region, const QStr
             emit sig_Unregistered();
             break;
         case 100464:
-            QtConcurrent::run([this] { SendCode(); });
+            StartSendCode();
             break;
         case 110:
             emit sig_VersionLow();
             break;
-        case 105009: {
-            QString country, phone;
-            RequestManage::instance().GetCheckAreaCodes(country, phone);
-            emit sig_DifferentRegion(country, phone);
+        case 105009:
+            emit sig_DifferentRegion(outcome.countryCode, outcome.phoneCode);
             break;
-        }
         case 105008:
         case 105011:
         case 105012:
@@ -135,14 +149,23 @@ void BL_Login::PasswordSignIn(int countryCode, const QString& region, const QStr
     }
 }
 
-void BL_Login::slot_RequestVeriCode() {
-    QtConcurrent::run([this] { SendCode(); });
+void BL_Login::slot_RequestVeriCode() { StartSendCode(); }
+
+void BL_Login::StartSendCode() {
+    RunPoolTask(
+        this,
+        [] {
+            CallOutcome outcome;
+            outcome.result = RequestManage::instance().SendVerifyCode();
+            outcome.account = RequestManage::instance().GetAccount();
+            return outcome;
+        },
+        [this](const CallOutcome& outcome) { OnSendCode(outcome); });
 }
 
-void BL_Login::SendCode() {
-    const int result = RequestManage::instance().SendVerifyCode();
-    const QString account = RequestManage::instance().GetAccount();
-    switch (result) {
+void BL_Login::OnSendCode(const CallOutcome& outcome) {
+    const QString& account = outcome.account;
+    switch (outcome.result) {
         case 0:
             emit sig_RequestVerifyCodeSuccess(account);
             break;
@@ -165,15 +188,22 @@ void BL_Login::SendCode() {
 }
 
 void BL_Login::slot_ConfirmVeriCode(QString sVeriCode) {
-    QtConcurrent::run([this, sVeriCode] { CodeSignIn(sVeriCode); });
+    RunPoolTask(
+        this,
+        [sVeriCode] {
+            CallOutcome outcome;
+            outcome.result = RequestManage::instance().CodeLogin(sVeriCode);
+            if (outcome.result == 0) outcome.authCode = RequestManage::instance().GetAuthCode();
+            return outcome;
+        },
+        [this](const CallOutcome& outcome) { OnCodeSignIn(outcome); });
 }
 
-void BL_Login::CodeSignIn(const QString& code) {
-    const int result = RequestManage::instance().CodeLogin(code);
-    switch (result) {
+void BL_Login::OnCodeSignIn(const CallOutcome& outcome) {
+    switch (outcome.result) {
         case 0:
             emit sig_Logging();
-            emit sig_AuthCode(RequestManage::instance().GetAuthCode());
+            emit sig_AuthCode(outcome.authCode);
             break;
         case 100447:
             emit sig_VerifyCodeExpired();

@@ -85,10 +85,21 @@ public slots:
     void slot_ChangeUserPhoto(std::string strPhotoPath);
 
 private:
-    void PasswordSignIn(int countryCode, const QString& region, const QString& locale, const QString& account,
-                        const QString& password);
-    void SendCode();
-    void CodeSignIn(const QString& code);
+    // What a cloud call of a pool task found, handed back to this object's thread.
+    struct CallOutcome {
+        int result = -1;
+        bool failed = false;  // the task itself failed: no signal
+        QString authCode;
+        QString countryCode;
+        QString phoneCode;
+        QString account;
+    };
+    static CallOutcome PasswordSignIn(int countryCode, const QString& region, const QString& locale,
+                                      const QString& account, const QString& password);
+    void OnPasswordSignIn(const CallOutcome& outcome);
+    void StartSendCode();
+    void OnSendCode(const CallOutcome& outcome);
+    void OnCodeSignIn(const CallOutcome& outcome);
     void SignInProfile();
     void RefreshProfile();
     void CheckToken();

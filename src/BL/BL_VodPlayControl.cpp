@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "BL/LocalCapture.h"
+#include "BL/utils/ReplyValues.h"
 #include "Common/CRenderYuv420p.h"
 #include "Common/DayLightUtils.h"
 #include "Common/IIotOaManage.h"
@@ -18,6 +19,7 @@
 #include "Common/VodModel.h"
 
 using namespace LocalCapture;
+using namespace ReplyValues;
 
 namespace {
 
@@ -34,43 +36,12 @@ constexpr const char* kServiceInvoke = "/thing/service/invoke";
 constexpr const char* kServiceVersion = "1.0.5";
 
 // Bounds of what a reply may carry.
-constexpr int kMaxReplyBytes = 8 * 1024 * 1024;
 constexpr int kMaxSegmentsPerReply = 5000;
-constexpr int kMaxTextLength = 1024;
 constexpr int kMaxMonthDays = 31;
 
 qint64 SteadyNowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// The data text of a reply as an object; anything else (or too large) reads as an empty object.
-QJsonObject DataObject(const std::string& data) {
-    if (data.size() > static_cast<size_t>(kMaxReplyBytes)) return QJsonObject();
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(data));
-    return doc.isObject() ? doc.object() : QJsonObject();
-}
-
-// A whole number of seconds (truncated toward zero) within [0, 2^31); false otherwise.
-bool SecondsValue(const QJsonValue& v, qint64* out) {
-    if (!v.isDouble()) return false;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d < 0 || d >= 2147483648.0) return false;
-    *out = static_cast<qint64>(std::trunc(d));
-    return true;
-}
-
-// An int member; absent or not a whole number in range gives 0.
-int IntValue(const QJsonValue& v) {
-    if (!v.isDouble()) return 0;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d < INT_MIN || d > INT_MAX) return 0;
-    return static_cast<int>(std::trunc(d));
-}
-
-QString TextValue(const QJsonValue& v) {
-    const QString s = v.toString();
-    return s.size() <= kMaxTextLength ? s : QString();
 }
 
 // A month's flags: one '0' or '1' per day.

@@ -37,9 +37,13 @@ QString EncrptyUserConfig::RecoverPassword(const QString& stored) const {
     const QString decoded = DevUtil::DecodeUserField(stored);
     const QByteArray raw = decoded.toLatin1();
     const auto base64 = QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
-    QByteArray plain;
-    if (base64 && Platform::DataProtection(Platform::DataProtection::DefaultKeyFile()).Unprotect(*base64, &plain)) {
-        return QString::fromUtf8(plain);
+    if (base64 && Platform::DataProtection::IsProtectedForm(*base64)) {
+        QByteArray plain;
+        if (Platform::DataProtection(Platform::DataProtection::DefaultKeyFile()).Unprotect(*base64, &plain))
+            return QString::fromUtf8(plain);
+        // Sealed under a key that is lost or damaged: nothing remembered, the page asks for it.
+        LOG(ERROR) << "Can't unprotect the remembered password; it is not offered";
+        return QString();
     }
     // Files written before the protection hold the encoded password itself.
     return decoded;
@@ -47,8 +51,11 @@ QString EncrptyUserConfig::RecoverPassword(const QString& stored) const {
 
 bool EncrptyUserConfig::SaveUserConfig(LoginRecord_t record) {
     record.key = record.key.isEmpty() ? QString() : DevUtil::EncodeUserField(record.key);
+    const bool hasPassword = !record.value.isEmpty();
     record.value = ProtectPassword(record.value);
-    return WriteFile(record);
+    // The account is still remembered without its password, and the save reports the loss.
+    const bool written = WriteFile(record);
+    return written && (!hasPassword || !record.value.isEmpty());
 }
 
 bool EncrptyUserConfig::WriteFile(const LoginRecord_t& encoded) {

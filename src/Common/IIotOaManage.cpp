@@ -1,5 +1,7 @@
 #include "Common/IIotOaManage.h"
 
+#include <QJsonDocument>
+
 #include "Common/InstallSettings.h"
 #include "Common/Log.h"
 #include "iotendpoint.h"
@@ -17,6 +19,17 @@ IotApiClientHolder& IotApiClientHolder::instance() {
         g_holder->Client = createIotApiClient();
     }
     return *g_holder;
+}
+
+IotRequest IotApiClientHolder::MakeRequest(IIotApiClient* client, const char* path, const char* apiVersion,
+                                           const QJsonObject& params) {
+    IotRequest request;
+    request.reserved = 0;
+    request.path = path;
+    request.apiVersion = apiVersion;
+    request.params = QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
+    request.clientValue = client->getClientValue();
+    return request;
 }
 
 IIotOaManage::IIotOaManage(int loginTimeoutMs) : QObject(nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,10 @@
 class IotApiClientHolder {
 public:
     static IotApiClientHolder& instance();
+
+    // A request of the path and API version with the parameters as compact JSON and the client's value.
+    static IotRequest MakeRequest(IIotApiClient* client, const char* path, const char* apiVersion,
+                                  const QJsonObject& params);
 
     IIotApiClient* Client = nullptr;
 

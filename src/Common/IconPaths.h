@@ -350,10 +350,11 @@ inline const QStringList& AllIconPaths() {
 #include "Common/IconPathsLoginDialogs.h"
 #include "Common/IconPathsLive.h"
 #include "Common/IconPathsMain.h"
+#include "Common/IconPathsMsg.h"
 #include "Common/IconPathsTree.h"
 
 // Every icon path of every screen: the shared set and each screen area's own.
 inline QStringList AllScreenIconPaths() {
     return AllIconPaths() + LoginIconPaths() + LoginDialogIconPaths() + MainIconPaths() + TreeIconPaths() +
-           LiveIconPaths();
+           LiveIconPaths() + MsgIconPaths();
 }

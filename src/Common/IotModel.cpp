@@ -101,7 +101,11 @@ const Iot_Properties& IotModel::PropertiesLocked(const QString& iotId) const {
 
 const SharePermission_t& IotModel::PermissionLocked(const QString& iotId) const {
     const auto it = m_SharePermissions.constFind(iotId);
-    return it == m_SharePermissions.constEnd() ? m_DefaultPermission : *it;
+    if (it != m_SharePermissions.constEnd()) return *it;
+    // A shared device whose sharer's grant has not been read is allowed nothing.
+    static const SharePermission_t s_NoPermission = SharePermission_t::None();
+    const Iot_DeviceInfo* device = FindLocked(iotId);
+    return device && device->owned == 0 ? s_NoPermission : m_DefaultPermission;
 }
 
 QString IotModel::ParentOrSelfLocked(const QString& iotId, bool useParent) const {
@@ -140,6 +144,7 @@ void IotModel::ClearAll() {
     m_IotProperties.clear();
     m_SharePermissions.clear();
     m_RuntimeStates.clear();
+    m_HiddenChannels.clear();
 }
 
 void IotModel::AppendDevice(const Iot_DeviceInfo& device) {
@@ -180,6 +185,11 @@ void IotModel::SetDeviceList() {
                          [](const Iot_DeviceInfo& a, const Iot_DeviceInfo& b) {
                              return a.channelNumber < b.channelNumber;
                          });
+
+        // The last good hidden-channel answer holds for the new list; before any, every channel is hidden.
+        const auto hidden = m_HiddenChannels.constFind(recorder.iotId);
+        for (Iot_DeviceInfo& channel : channels)
+            channel.noPermission = hidden == m_HiddenChannels.constEnd() || hidden->contains(channel.channelNumber);
 
         auto owner = std::find_if(m_DeviceList.begin(), m_DeviceList.end(),
                                   [&](const Iot_DeviceInfo& d) { return d.iotId == recorder.iotId; });
@@ -358,8 +368,25 @@ void IotModel::SetDeviceStatus(const QString& iotId, int status, qint64 timeMs) 
     }
 }
 
+void IotModel::SetChannelHideAnswered(const QString& recorderIotId) {
+    QMutexLocker lock(&m_mutex);
+    const QSet<int>& hidden = m_HiddenChannels[recorderIotId];
+    const auto it = m_Index.constFind(recorderIotId);
+    if (it == m_Index.constEnd()) return;
+    for (const Location& at : *it) {
+        if (at.child >= 0) continue;
+        for (Iot_DeviceInfo& channel : m_DeviceList[at.top].children)
+            channel.noPermission = hidden.contains(channel.channelNumber);
+    }
+}
+
 void IotModel::SetChannelHideState(const QString& recorderIotId, int channelNumber, bool noPermission) {
     QMutexLocker lock(&m_mutex);
+    if (noPermission) {
+        m_HiddenChannels[recorderIotId].insert(channelNumber);
+    } else if (m_HiddenChannels.contains(recorderIotId)) {
+        m_HiddenChannels[recorderIotId].remove(channelNumber);
+    }
     const auto it = m_Index.constFind(recorderIotId);
     if (it == m_Index.constEnd()) return;
     for (const Location& at : *it) {

@@ -91,6 +91,13 @@ struct SharePermission_t {
     int dev_manage = 0;
     int nightVision = 0;
     int light = 0;
+
+    // Nothing allowed.
+    static SharePermission_t None() {
+        SharePermission_t p;
+        p.video_control = 0;
+        return p;
+    }
 };
 
 // Live values a watched device pushes.
@@ -135,6 +142,7 @@ public:
 
     Iot_Properties GetIotProperties(const QString& iotId) const;
     Iot_Properties GetIotPropertiesOrParent(const QString& iotId, bool useParent) const;
+    // The stored permission; without one, nothing for a shared device and the defaults for any other.
     SharePermission_t GetSharePermission(const QString& iotId) const;
     SharePermission_t GetSharePermissionOrParent(const QString& iotId, bool useParent) const;
     // Replaces the whole stored record.
@@ -148,6 +156,9 @@ public:
     void SetSharePermission(const QString& iotId, const SharePermission_t& permission);
     void SetDeviceStatus(const QString& iotId, int status, qint64 timeMs);
     void SetChannelHideState(const QString& recorderIotId, int channelNumber, bool noPermission);
+    // A good hidden-channel answer for the recorder is complete: its channels show exactly the hidden
+    // states set since. Until the first one, the channels of a grouped list are all hidden.
+    void SetChannelHideAnswered(const QString& recorderIotId);
 
     void SetOneClickMasking(const QString& iotId, int value);
     void SetPtzStatus(const QString& iotId, int value);
@@ -203,6 +214,9 @@ private:
     QMap<QString, Iot_Properties> m_IotProperties;
     QMap<QString, SharePermission_t> m_SharePermissions;
     QMap<QString, DeviceRuntimeState_t> m_RuntimeStates;
+    // Recorder iotId -> channel numbers its hidden-channel answers hid; kept across list refreshes. A
+    // recorder without an entry has had no good answer.
+    QHash<QString, QSet<int>> m_HiddenChannels;
     // iotId -> every place it stands, in lookup order (top-level record, then its channels).
     QHash<QString, QVector<Location>> m_Index;
 };

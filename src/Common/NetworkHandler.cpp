@@ -9,9 +9,11 @@
 #include <climits>
 
 #include "BL/utils/DevUtil.h"
+#include "BL/utils/httpsrequest.h"
 #include "Common/Constants.h"
 #include "Common/InstallSettings.h"
 #include "Common/Log.h"
+#include "Common/TrustedSsl.h"
 #include "Common/RequestManage.h"
 
 namespace {
@@ -58,19 +60,7 @@ long NetworkHandler::NextRequestId() { return g_nextRequestId.load(); }
 
 QSslConfiguration NetworkHandler::SslConfiguration() {
     if (m_sslReady) return m_ssl;
-    m_ssl = QSslConfiguration::defaultConfiguration();
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const QString caFile = InstallSettings::instance().CaFile();
-    if (!caFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
-        if (extra.isEmpty()) {
-            LOG(ERROR) << "NetworkHandler CA file not loaded, path: " << caFile;
-        } else {
-            // The installation CA is trusted in addition to the system's, never instead of it.
-            m_ssl.setCaCertificates(m_ssl.caCertificates() + QSslConfiguration::systemCaCertificates() +
-                                    extra);
-        }
-    }
+    m_ssl = TrustedSslConfiguration();
     m_sslReady = true;
     return m_ssl;
 }
@@ -111,6 +101,9 @@ void NetworkHandler::startRequest(int method, const QUrl& url, const QString& ac
     connect(reply, &QNetworkReply::finished, this, [this, id] { onFinished(id); });
     connect(reply, &QNetworkReply::errorOccurred, this,
             [this, id](QNetworkReply::NetworkError code) { onError(id, int(code)); });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, id](qint64 received, qint64 total) {
+        if (received > kMaxReplyBytes || total > kMaxReplyBytes) abandon(id, "startRequest reply too large.");
+    });
     m_deadlines.emplace(m_clock.elapsed() + qMax(0, timeoutMs), id);
     scheduleDeadline();
 }
@@ -148,15 +141,17 @@ void NetworkHandler::onError(long requestId, int code) {
     handleResponse(it->reply, requestId, it->callback);
 }
 
-void NetworkHandler::onTimeout(long requestId) {
+void NetworkHandler::onTimeout(long requestId) { abandon(requestId, "startRequest timed out."); }
+
+void NetworkHandler::abandon(long requestId, const char* why) {
     const auto it = m_pending.find(requestId);
-    if (it == m_pending.end() || !it->reply->isRunning()) return;
+    if (it == m_pending.end() || it->timedOut || !it->reply->isRunning()) return;
     it->timedOut = true;
     QNetworkReply* reply = it->reply;
     const Callback callback = it->callback;
     // The cancellation raises the error and finish events, which find the request timed out.
     reply->abort();
-    LOG(ERROR) << "startRequest timed out.";
+    LOG(ERROR) << why;
     handleResponse(reply, requestId, callback);
 }
 
@@ -171,6 +166,11 @@ void NetworkHandler::handleResponse(QNetworkReply* reply, long requestId,
         LOG(ERROR) << "handleResponse Error occurred for request" << requestId << ":" << data;
     } else {
         data = reply->readAll();
+        if (data.size() > kMaxReplyBytes) {
+            LOG(ERROR) << "handleResponse reply too large for request" << requestId;
+            data = QByteArrayLiteral("reply too large");
+            success = false;
+        }
     }
     // Forget the request before calling back, so that a callback that sends again finds clean state.
     m_pending.remove(requestId);

@@ -15,8 +15,9 @@ class QNetworkReply;
 class QTimer;
 
 // Asynchronous signed GET and POST requests of the cloud REST API over Qt's network access. Each request
-// is settled once, by the first of: the reply finished, the reply failed, or its time-out fired; the
-// callback then receives the body and true, or the error text and false, on the handler's thread.
+// is settled once, by the first of: the reply finished, the reply failed, its time-out fired, or its body
+// grew over kMaxReplyBytes; the callback then receives the body and true, or the error text and false, on
+// the handler's thread.
 // The handler, its replies and timers belong to the thread that created it; call startRequest there.
 class NetworkHandler : public QObject {
     Q_OBJECT
@@ -51,6 +52,8 @@ private:
     void onFinished(long requestId);
     void onError(long requestId, int code);
     void onTimeout(long requestId);
+    // Settles a request still running as failed: its time-out, or a body over the size limit.
+    void abandon(long requestId, const char* why);
     void onDeadline();
     void scheduleDeadline();
     QSslConfiguration SslConfiguration();

@@ -12,7 +12,10 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 
+#include "BL/utils/httpsrequest.h"
 #include "Common/Log.h"
+#include "Common/TrustedSsl.h"
+#include "Platform/FileAccess.h"
 
 NetworkImageCache& NetworkImageCache::instance() {
     static NetworkImageCache s_instance;
@@ -22,8 +25,10 @@ NetworkImageCache& NetworkImageCache::instance() {
 NetworkImageCache::NetworkImageCache() : QObject(nullptr) {
     m_diskCache = new QNetworkDiskCache(this);
     m_cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/network_images/";
-    QDir().mkpath(m_cacheFolder);
+    // Pictures of the user's cameras: readable by the user alone, and bounded on disk.
+    Platform::MakeOwnerOnlyFolder(m_cacheFolder);
     m_diskCache->setCacheDirectory(m_cacheFolder);
+    m_diskCache->setMaximumCacheSize(kMaxDiskCacheBytes);
     m_manager.setCache(m_diskCache);  // the manager owns the disk cache from here on
     // Follow redirects, but never from HTTPS down to plain HTTP.
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -73,6 +78,12 @@ void NetworkImageCache::load(const QString& url, Callback callback, const QSize&
         callback(QPixmap());
         return;
     }
+    // Pictures come over HTTPS only, with the same trust as every other request.
+    if (QUrl(url).scheme() != QLatin1String("https")) {
+        LOG(WARNING) << "Image load refused, not an HTTPS address";
+        callback(QPixmap());
+        return;
+    }
     const QString key = CacheKey(url, size);
     {
         QMutexLocker lock(&m_mutex);
@@ -91,13 +102,17 @@ void NetworkImageCache::load(const QString& url, Callback callback, const QSize&
     LOG(INFO) << "SSL library version:" << QSslSocket::sslLibraryVersionString();
 
     QNetworkRequest request{QUrl(url)};
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration ssl = TrustedSslConfiguration();
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
     request.setSslConfiguration(ssl);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setTransferTimeout(kTransferTimeoutMs);
 
     QNetworkReply* reply = m_manager.get(request);
+    // A picture over the reply size limit is no picture; the transfer ends there.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxReplyBytes || total > kMaxReplyBytes) reply->abort();
+    });
     connect(
         reply, &QNetworkReply::finished, reply,
         [this, reply, callback = std::move(callback), size, key] { finish(reply, callback, size, key); },
@@ -113,7 +128,8 @@ void NetworkImageCache::finish(QNetworkReply* reply, const Callback& callback, c
         return;
     }
     QPixmap pixmap;
-    pixmap.loadFromData(reply->readAll());
+    const QByteArray data = reply->readAll();
+    if (data.size() <= kMaxReplyBytes) pixmap.loadFromData(data);
     if (size.isValid() && !pixmap.isNull()) {
         pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
+#include <QSslConfiguration>
 #include <QString>
 #include <functional>
 
@@ -37,6 +38,7 @@ public:
     static QString CacheKey(const QString& url, const QSize& size);
     static constexpr int kMaxEntries = 100;
     static constexpr int kTransferTimeoutMs = 10000;
+    static constexpr qint64 kMaxDiskCacheBytes = 50 * 1024 * 1024;  // older responses are expired first
 
     // Inspection and test hooks.
     bool contains(const QString& key) const;

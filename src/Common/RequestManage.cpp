@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMutexLocker>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 
@@ -23,11 +24,20 @@ QByteArray Compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonD
 // A text field of a reply; numbers are taken as their decimal text.
 QString Text(const QJsonObject& data, const char* key) {
     const QJsonValue v = data.value(QLatin1String(key));
-    if (v.isDouble()) return QString::number(qint64(v.toDouble()));
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        // Whole numbers within 64 bits only; any other number is no text.
+        if (!(d >= -9.2e18 && d <= 9.2e18)) return QString();
+        return QString::number(qint64(d));
+    }
     return v.toString();
 }
 
-int Int(const QJsonObject& data, const char* key) { return data.value(QLatin1String(key)).toVariant().toInt(); }
+// An int field of a reply: a whole number in range, else 0.
+int Int(const QJsonObject& data, const char* key) {
+    int value = 0;
+    return RequestManage::ResultCode(data.value(QLatin1String(key)), &value) ? value : 0;
+}
 
 bool IsEmail(const QString& account) { return account.contains(QLatin1Char('@')); }
 
@@ -159,24 +169,51 @@ QVector<QString> RequestManage::SignInHeaders(qint64 seconds) {
 
 QVector<QString> RequestManage::AccountCheckHeaders(qint64 seconds) { return SignInHeaders(seconds).mid(0, 5); }
 
+bool RequestManage::ResultCode(const QJsonValue& value, int* code) {
+    if (!value.isDouble()) return false;
+    const double d = value.toDouble();
+    // A whole number in the int range; a fraction, text, null or huge value is no result code.
+    if (!(d >= double(INT_MIN) && d <= double(INT_MAX)) || double(int(d)) != d) return false;
+    *code = int(d);
+    return true;
+}
+
 int RequestManage::ParseEnvelope(const QString& reply, const char* logName, QJsonObject* data, bool logCode,
                                  int* codeOut) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(reply.toUtf8(), &error);
-    // An envelope without a result code is no answer to rely on.
-    if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().contains(QLatin1String("code"))) {
+    const QJsonObject obj = doc.object();
+    int code = -1;
+    // An envelope without a usable result code is no answer to rely on.
+    if (error.error != QJsonParseError::NoError || !doc.isObject() ||
+        !ResultCode(obj.value(QLatin1String("code")), &code)) {
         LOG(ERROR) << logName << " error! buffer: " << MaskSecrets(reply);
         if (codeOut) *codeOut = -1;
         return -1;
     }
-    const QJsonObject obj = doc.object();
-    const int code = obj.value(QLatin1String("code")).toVariant().toInt();
+    const QJsonValue dataValue = obj.value(QLatin1String("data"));
+    // A caller reading the data of a success needs it as an object.
+    if (code == 0 && data && !dataValue.isObject()) {
+        LOG(ERROR) << logName << " success without data! buffer: " << MaskSecrets(reply);
+        if (codeOut) *codeOut = -1;
+        return -1;
+    }
     if (codeOut) *codeOut = code;
-    if (data) *data = obj.value(QLatin1String("data")).toObject();
+    if (data) *data = dataValue.toObject();
     if (code != 0 && logCode) {
         LOG(ERROR) << logName << " resp_Code:" << code << " msg:" << obj.value(QLatin1String("msg")).toString();
     }
     return code;
+}
+
+bool RequestManage::HasTexts(const QJsonObject& data, std::initializer_list<const char*> keys, const char* logName) {
+    for (const char* key : keys) {
+        if (Text(data, key).isEmpty()) {
+            LOG(ERROR) << logName << " success without " << key;
+            return false;
+        }
+    }
+    return true;
 }
 
 template <typename Parser>
@@ -246,10 +283,12 @@ int RequestManage::RefreshTokenFrom(const QString& staleToken) {
 int RequestManage::ParseRefreshTokenConfig(const QString& reply) {
     QJsonObject data;
     const int code = ParseEnvelope(reply, "ParseRefreshTokenConfig", &data);
+    // A refresh without a new token would leave the session with none.
+    if (code == 0 && !HasTexts(data, {"access_token"}, "ParseRefreshTokenConfig")) return -1;
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
         m_accessToken = data.value("access_token").toString();
-        m_expiry = QString::number(data.value("expire_time").toVariant().toLongLong());
+        m_expiry = Text(data, "expire_time");
     }
     return code;
 }
@@ -379,6 +418,7 @@ int RequestManage::PwdLogin(std::string phoneCode, std::string region, std::stri
 int RequestManage::PraseLoginJson(const QString& reply) {
     QJsonObject data;
     const int code = ParseEnvelope(reply, "PraseLoginJson", &data);
+    if (code == 0 && !HasTexts(data, {"access_token", "auth_code"}, "PraseLoginJson")) return -1;
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
         m_accessToken = Text(data, "access_token");
@@ -544,6 +584,8 @@ int RequestManage::GetOSSToken() {
 int RequestManage::PraseOSSJson(const QString& reply) {
     QJsonObject data;
     const int code = ParseEnvelope(reply, "PraseOSSJson", &data);
+    if (code == 0 && !HasTexts(data, {"access_key_id", "access_key_secret", "security_token"}, "PraseOSSJson"))
+        return -1;
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
         access_key_id = Text(data, "access_key_id");

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QString>
 #include <QVector>
+#include <initializer_list>
 #include <string>
 
 #include "Common/AccountRecords.h"
@@ -74,6 +75,9 @@ public:
     int ParseVersionUpgrade(const QString& reply, VersionUpgradeInfo_t& info);
     int PraseOSSJson(const QString& reply);
 
+    // The "code" of a reply envelope: true only for a whole JSON number in the int range.
+    static bool ResultCode(const QJsonValue& value, int* code);
+
     // Header sets, built for the given seconds.
     QVector<QString> AuthorisedHeaders(qint64 seconds) const;
     QVector<QString> RefreshHeaders(qint64 seconds) const;
@@ -93,9 +97,12 @@ private:
     template <typename Parser>
     int Send(Method method, const QString& path, const QVector<QString>& headers, const QByteArray& data,
              const char* logName, Parser parse);
-    // Parses the envelope; logs and returns -1 or the non-zero code; fills data on 0.
+    // Parses the envelope; logs and returns -1 or the non-zero code; fills data on 0. A reply without a
+    // usable code, or a success without a data object when data is asked for, gives -1.
     static int ParseEnvelope(const QString& reply, const char* logName, QJsonObject* data, bool logCode = true,
                              int* codeOut = nullptr);
+    // Whether a success carries every one of these texts; logs the first missing one.
+    static bool HasTexts(const QJsonObject& data, std::initializer_list<const char*> keys, const char* logName);
     QJsonObject TerminalFields() const;
     // Runs call under the token rule.
     template <typename Call>

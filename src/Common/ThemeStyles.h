@@ -191,6 +191,8 @@ inline const QString PTZ_PAD_DOWN_STYLE = QStringLiteral(KVS_THEME_PTZ_PAD("PTZD
 inline const QString PTZ_PAD_LEFT_STYLE = QStringLiteral(KVS_THEME_PTZ_PAD("PTZLeft.png"));
 inline const QString PTZ_PAD_RIGHT_STYLE = QStringLiteral(KVS_THEME_PTZ_PAD("PTZRight.png"));
 #undef KVS_THEME_PTZ_PAD
+// The arrows over the pad: transparent, and "none" keeps the pad picture out of them without naming a file.
+inline const QString PTZ_ARROW_STYLE = QStringLiteral("background-color:rgba(0,0,0,0);image: none;");
 inline const QString PTZ_SPEED_LOW_STYLE =
     QStringLiteral("image: url(:/img/icon/mainWindow/play/PTZLow.png);background-color:#111111;");
 inline const QString PTZ_SPEED_LOW_SELECTED_STYLE =
@@ -645,6 +647,7 @@ inline const QVector<Rule>& AllRules() {
         KVS_THEME_RULE(TAB_DEVICE_STYLE, PushButton),
         KVS_THEME_RULE(TAB_DEVICE_ACTIVE_STYLE, PushButton),
         KVS_THEME_RULE(PTZ_PAD_STYLE, Widget),
+        KVS_THEME_RULE(PTZ_ARROW_STYLE, PushButton),
         KVS_THEME_RULE(PTZ_PAD_UP_STYLE, Widget),
         KVS_THEME_RULE(PTZ_PAD_DOWN_STYLE, Widget),
         KVS_THEME_RULE(PTZ_PAD_LEFT_STYLE, Widget),

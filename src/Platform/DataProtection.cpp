@@ -101,8 +101,12 @@ QByteArray DataProtection::Protect(const QByteArray& plain) const {
     return kMagic + nonce + cipher + tag;
 }
 
+bool DataProtection::IsProtectedForm(const QByteArray& data) {
+    return data.size() >= kMagic.size() + kNonceSize + kTagSize && data.startsWith(kMagic);
+}
+
 bool DataProtection::Unprotect(const QByteArray& data, QByteArray* plain) const {
-    if (data.size() < kMagic.size() + kNonceSize + kTagSize || !data.startsWith(kMagic)) return false;
+    if (!IsProtectedForm(data)) return false;
     QByteArray key;
     if (!QFile::exists(m_keyFile) || !LoadOrCreateKey(&key)) return false;
     const QByteArray nonce = data.mid(kMagic.size(), kNonceSize);

@@ -19,6 +19,8 @@ public:
     QByteArray Protect(const QByteArray& plain) const;
     // False when the data was not produced by Protect under this user's key or was altered.
     bool Unprotect(const QByteArray& data, QByteArray* plain) const;
+    // Whether the data has the form Protect gives (under whatever key).
+    static bool IsProtectedForm(const QByteArray& data);
 
 private:
     bool LoadOrCreateKey(QByteArray* key) const;

@@ -10,9 +10,11 @@
 
 #include "BL/BL_ConfigInfo.h"
 #include "BL/BL_DeviceManage.h"
+#include "BL/BL_EventMsg.h"
 #include "BL/BL_IotManage.h"
 #include "BL/BL_LivePlayControl.h"
 #include "BL/BL_Login.h"
+#include "BL/BL_MsgPlayControl.h"
 #include "BL/BL_NetworkMonitor.h"
 #include "BL/BL_VodPlayControl.h"
 #include "Common/AccountRecords.h"
@@ -74,6 +76,8 @@ void WindowManage::InitObjects(bool english) {
     m_networkMonitor = new BL_NetworkMonitor(nullptr, m_options.probeTimeoutMs, m_options.probePauseMs);
     m_liveControl = new BL_LivePlayControl();
     m_vodControl = new BL_VodPlayControl();
+    m_msgControl = new BL_MsgPlayControl();
+    m_eventMsg = new BL_EventMsg();
     m_deviceManage = new BL_DeviceManage();
     m_configInfo = new BL_ConfigInfo();
     m_IIotOaManage = new IIotOaManage();
@@ -218,6 +222,31 @@ void WindowManage::ConnectMainSignals() {
     connect(mainDlg, &UI_MainDlg::sig_ChangeUserNickName, m_login, &BL_Login::slot_ChangeUserNickname);
     connect(mainDlg, &UI_MainDlg::sig_ChangeUserPhoto, m_login, &BL_Login::slot_ChangeUserPhoto);
 
+    // Direct: the page reads the store right after a mark or delete returns.
+    connect(mainDlg, &UI_MainDlg::sig_QueryEventMsg, m_eventMsg, &BL_EventMsg::slot_QueryEventMsg);
+    connect(mainDlg, &UI_MainDlg::sig_ReadMsg, m_eventMsg, &BL_EventMsg::slot_ReadEventMsg);
+    connect(mainDlg, &UI_MainDlg::sig_DeleteMsg, m_eventMsg, &BL_EventMsg::slot_DeleteEventMsg);
+    connect(m_eventMsg, &BL_EventMsg::sig_RefreshEventMsgPage, mainDlg, &UI_MainDlg::slot_RefreshEventMsgPage,
+            queued);
+    BL_MsgPlayControl* clip = m_msgControl;
+    connect(mainDlg, &UI_MainDlg::sig_MsgPlayCloudVod, clip, &BL_MsgPlayControl::slot_PlayCloudVod);
+    connect(mainDlg, &UI_MainDlg::sig_MsgPlaySDVod, clip, &BL_MsgPlayControl::slot_PlaySDVod);
+    connect(mainDlg, &UI_MainDlg::sig_MsgVodMute, clip, &BL_MsgPlayControl::slot_MsgVodMute);
+    connect(mainDlg, &UI_MainDlg::sig_MsgVodPause, clip, &BL_MsgPlayControl::slot_MsgVodPause);
+    connect(mainDlg, &UI_MainDlg::sig_MsgVodStop, clip, &BL_MsgPlayControl::slot_MsgVodStop);
+    // After the live control's own receiver of the same signal.
+    connect(mainDlg, &UI_MainDlg::sig_DestroyLivePlayers, clip,
+            &BL_MsgPlayControl::slot_DestroyMsgVodPlayers);
+    connect(clip, &BL_MsgPlayControl::sig_MsgVodPlayStatus, mainDlg, &UI_MainDlg::slot_MsgVodPlayStatus,
+            queued);
+    connect(clip, &BL_MsgPlayControl::sig_MsgVodEmpty, mainDlg, &UI_MainDlg::slot_MsgVodEmpty, queued);
+    connect(clip, &BL_MsgPlayControl::sig_MsgVodPlayError, mainDlg, &UI_MainDlg::slot_MsgVodPlayError,
+            queued);
+    connect(clip, &BL_MsgPlayControl::sig_MsgVodFirstFrameArrived, mainDlg,
+            &UI_MainDlg::slot_MsgVodFirstFrameArrived, queued);
+    connect(clip, &BL_MsgPlayControl::sig_MsgVodCompletion, mainDlg, &UI_MainDlg::slot_MsgVodCompletion,
+            queued);
+
     connect(mainDlg, &UI_MainDlg::sig_RebootDevice, m_deviceManage, &BL_DeviceManage::slot_RebootDevice);
     connect(m_deviceManage, &BL_DeviceManage::sig_RebootResult, mainDlg, &UI_MainDlg::slot_RebootResult, queued);
     connect(mainDlg, &UI_MainDlg::sig_ReqIotPro, devices, &BL_IotManage::slot_ReqIotPro);
@@ -331,6 +360,7 @@ void WindowManage::slot_IotLoginCB(bool result) {
     m_iotManage->UpdateDeviceList();
     m_liveControl->CreateLivePlayers();
     m_vodControl->CreateVodPlayers();
+    m_msgControl->CreateMsgVodPlayer();
 }
 
 void WindowManage::BindLiveLayoutToAccount() {

@@ -10,6 +10,8 @@
 
 class BL_ConfigInfo;
 class BL_DeviceManage;
+class BL_EventMsg;
+class BL_MsgPlayControl;
 class BL_IotManage;
 class BL_LivePlayControl;
 class BL_VodPlayControl;
@@ -62,6 +64,8 @@ public:
     BL_LivePlayControl* liveControl() const { return m_liveControl; }
     BL_VodPlayControl* vodControl() const { return m_vodControl; }
     BL_DeviceManage* deviceManage() const { return m_deviceManage; }
+    BL_EventMsg* eventMsg() const { return m_eventMsg; }
+    BL_MsgPlayControl* msgPlayControl() const { return m_msgControl; }
     IIotOaManage* iotOaManage() const { return m_IIotOaManage; }
     QTimer* logCleanupTimer() const { return m_logTimer; }
 
@@ -101,6 +105,8 @@ private:
     BL_LivePlayControl* m_liveControl = nullptr;
     BL_VodPlayControl* m_vodControl = nullptr;
     BL_DeviceManage* m_deviceManage = nullptr;
+    BL_EventMsg* m_eventMsg = nullptr;
+    BL_MsgPlayControl* m_msgControl = nullptr;
     BL_ConfigInfo* m_configInfo = nullptr;
     UI_MainLogin* m_loginWindow = nullptr;
     UI_MainDlg* m_mainDlg = nullptr;

@@ -1,12 +1,19 @@
 #include "main/Startup.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFont>
 #include <QProcess>
 
+#include "Common/ConfigMgr.h"
+#include "Common/EncrptyUserConfig.h"
+#include "Common/JsonFile.h"
 #include "Common/Log.h"
+#include "Common/RememberPlayConfig.h"
+#include "Platform/DataProtection.h"
 #include "Platform/FileAccess.h"
 #include "QBreakpadHandler.h"
 
@@ -41,6 +48,15 @@ void InstallApplicationFont() {
     QApplication::setFont(font);
 }
 
+void RemoveInterruptedSaves() {
+    const QStringList files{EncrptyUserConfig::instance().FilePath(), RememberPlayConfig::instance().FilePath(),
+                            ConfigMgr::instance().SettingsFilePath(), Platform::DataProtection::DefaultKeyFile()};
+    for (const QString& file : files) {
+        const int removed = JsonFile::RemoveInterruptedSaves(file);
+        if (removed > 0) LOG(WARNING) << "Removed " << removed << " files of an interrupted save of " << file;
+    }
+}
+
 void PrepareCrashDumps(const QString& dumpFolder) {
     Platform::MakeOwnerOnlyFolder(dumpFolder);
     QBreakpadHandler::instance()->setDumpPath(dumpFolder);
@@ -62,6 +78,10 @@ void SetupLogging(const QString& logFolder) {
     LOG(INFO) << "==================== start ====================";
     LOG(INFO) << "===============================================";
 }
+
+QString InstanceKey(uint userId) { return kInstanceKey + QLatin1Char('-') + QString::number(userId); }
+
+QString InstanceKey() { return InstanceKey(static_cast<uint>(getuid())); }
 
 bool HandleExitCode(int exitCode, SingleInstanceGuard& guard, const QString& program,
                     const Launcher& launch) {

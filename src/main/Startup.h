@@ -20,6 +20,10 @@ inline const char* const kAppFontFamily = "Microsoft YaHei";
 constexpr int kSoftwareRasteriserThreads = 4;
 inline const char* const kSoftwareRasteriserThreadsVariable = "LP_NUM_THREADS";
 
+// The single-instance key of one user: another user's running client does not hold this one's lock.
+QString InstanceKey(uint userId);
+QString InstanceKey();  // of the user running this process
+
 // High-DPI scaling is wanted only for desktops larger than 1920x1080 in either direction.
 bool NeedsHighDpiScaling(const QSize& desktop);
 
@@ -36,6 +40,9 @@ bool IsEnglish(const QString& languageCode);
 
 // Application font; the CJK font of the system stands in for the Windows family.
 void InstallApplicationFont();
+
+// Removes the temporary files that interrupted saves of the per-user files left behind.
+void RemoveInterruptedSaves();
 
 // Dump and log folders under the data folder, owner-only; the crash handler gets the dump folder.
 void PrepareCrashDumps(const QString& dumpFolder);

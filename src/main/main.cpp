@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
     httpsGlobalInit();
     Startup::InstallApplicationFont();
 
-    SingleInstanceGuard guard(Startup::kInstanceKey);
+    SingleInstanceGuard guard(Startup::InstanceKey());
 
     const QString dataFolder = DataFolder();
     Platform::MakeOwnerOnlyFolder(dataFolder);
@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
 
     InstallSettings::instance().Load(InstallSettings::DefaultFilePath());
     ConfigMgr::instance().Init();
+    Startup::RemoveInterruptedSaves();
 
     int result = 0;
     {

@@ -31,6 +31,7 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZ.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_PTZTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
 #include "UI/MainWindow/UI_MainDlg.h"
@@ -45,6 +46,22 @@ const QString kPassword = QStringLiteral("Demo@1234");
 const QString kOtherAccount = QStringLiteral("demo@example.com");
 // Online devices of the test world, in the order they are dragged; the first can pan and tilt.
 const QStringList kDevices{"iot-cam-0001", "iot-cam-0002", "iot-nvr-0001-ch1", "iot-nvr-0001-ch2"};
+
+// Counts the events of one type that reach an object.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* target, QEvent::Type type, int* count) : m_type(type), m_count(count) {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type) ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int* m_count;
+};
 
 }  // namespace
 
@@ -293,6 +310,76 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(split(main)->SplitCount(), 6);
         for (int i = 0; i < 64; ++i) QVERIFY(split(main)->Pane(i)->GetLastIotId().isEmpty());
+        emit main->personalCenter()->sig_Logout();
+    }
+
+    // PTZ as a user meets it, counted at the local cloud: a click, a hold and a hold into a limit each give
+    // one start per second held and one stop, and nothing follows.
+    void ptzCommandsAtTheCloud() {
+        QDir(DataFolder()).removeRecursively();
+        WindowManage root(true, Options());
+        UI_MainDlg* main = root.mainDialog();
+        signIn(root);
+        main->resize(1600, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        dragToLive(main, kDevices[0]);
+        QTRY_COMPARE_WITH_TIMEOUT(root.liveControl()->PlayState(0), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(barButton(main, "pushButton_PTZ")->isEnabled(), 20000);
+        QTest::mouseClick(barButton(main, "pushButton_PTZ"), Qt::LeftButton);
+        UI_PTZ* panel = page(main)->ptzPanel();
+        QVERIFY(panel->isVisible());
+        auto* up = panel->findChild<QPushButton*>("pushBtn_Up");
+        QTRY_VERIFY(up->isEnabled());
+        int tipsShown = 0;
+        EventCounter tipShows(page(main)->ptzTips(), QEvent::Show, &tipsShown);
+
+        const auto count = [this](const char* identifier) {
+            return m_sim.deviceCommands(kDevices[0], QString::fromLatin1(identifier)).size();
+        };
+        // Nothing more reaches the device in the five seconds after a move ended.
+        const auto quietAfter = [&](int starts) {
+            QTRY_COMPARE_WITH_TIMEOUT(count("StopPTZAction"), 1, 20000);
+            QCOMPARE(count("StartPTZAction"), starts);
+            QTest::qWait(5000);
+            QCOMPARE(count("StartPTZAction"), starts);
+            QCOMPARE(count("StopPTZAction"), 1);
+            QCOMPARE(m_sim.deviceCommands(kDevices[0]).size(), starts + 1);
+        };
+
+        // One click.
+        QVERIFY(m_sim.clearDeviceCommands());
+        QTest::mouseClick(up, Qt::LeftButton);
+        quietAfter(1);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(tipsShown, 0);
+
+        // A hold of 2.5 s: the start again at 1 s and 2 s (the panel's repeat), one stop at the release.
+        QVERIFY(m_sim.clearDeviceCommands());
+        // The repeats come a second apart, so each has reached the device before the next is sent.
+        QTest::mousePress(up, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(count("StartPTZAction"), 1, 20000);
+        panel->onTimePtzMove();
+        QTRY_COMPARE_WITH_TIMEOUT(count("StartPTZAction"), 2, 20000);
+        panel->onTimePtzMove();
+        QTRY_COMPARE_WITH_TIMEOUT(count("StartPTZAction"), 3, 20000);
+        QTest::mouseRelease(up, Qt::LeftButton);
+        quietAfter(3);
+        if (QTest::currentTestFailed()) return;
+        for (const QJsonValue& v : m_sim.deviceCommands(kDevices[0], "StartPTZAction"))
+            QCOMPARE(v.toObject().value("args").toObject().value("ActionType").toInt(), 2);
+        QCOMPARE(tipsShown, 0);
+
+        // Held into the upper limit: the device reports it, the page shows the tip once and stops the move;
+        // the later release sends nothing.
+        QVERIFY(m_sim.setDeviceKey(kDevices[0], "ptz", QJsonObject{{"pan", 0}, {"tilt", 44}}));
+        QVERIFY(m_sim.clearDeviceCommands());
+        QTest::mousePress(up, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(page(main)->ptzTips()->isVisible(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(count("StopPTZAction"), 1, 20000);
+        QTest::mouseRelease(up, Qt::LeftButton);
+        quietAfter(1);
+        QCOMPARE(tipsShown, 1);
+        QCOMPARE(m_sim.ptzState(kDevices[0]).value("tilt").toDouble(), 45.0);
         emit main->personalCenter()->sig_Logout();
     }
 };

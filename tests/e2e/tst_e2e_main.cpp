@@ -112,6 +112,26 @@ private slots:
         for (QWidget* top : QApplication::topLevelWidgets()) top->hide();
     }
 
+    // Every window of the program, signed in, carries the main windows' title; so does the live page that
+    // becomes a window of its own in full screen.
+    void everyWindowHasTheProgramTitle() {
+        WindowManage root(true, Options());
+        UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(root.mainDialog()->isVisible(), 30000);
+        const QString title = QStringLiteral("Pellox Studio");
+        QCOMPARE(root.mainDialog()->windowTitle(), title);
+        QStringList wrong;
+        QList<QWidget*> windows = QApplication::topLevelWidgets();
+        windows << root.mainDialog()->liveStack();
+        for (QWidget* w : windows) {
+            // Qt's own menus, drop-down lists and tool tips are not windows of the program.
+            if (QString(w->metaObject()->className()).startsWith('Q')) continue;
+            if (w->windowTitle() != title)
+                wrong << QString("%1 \"%2\"").arg(w->metaObject()->className(), w->windowTitle());
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+    }
+
     void wholeRoad() {
         WindowManage root(true, Options());
         UI_MainLogin* login = root.loginWindow();

@@ -14,6 +14,7 @@
 #include "Common/IotModel.h"
 #include "TestSupport.h"
 #include "UiProbe.h"
+#include "UI/Common/UI_PageWidget.h"
 #include "UI/Login/UI_MainLogin.h"
 #include "UI/Login/UI_UpgradeNotice.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DevInfoCard.h"
@@ -154,16 +155,20 @@ private slots:
         screenshot(main, "e2e_device_cards_page1");
 
         // Page 2 holds the rest; asking past the end stays on the last page.
-        page->ChangePage(2);
+        UI_PageWidget* pager = page->pager();
+        QTest::mouseClick(pager->findChild<QPushButton*>("pushButton_Right"), Qt::LeftButton);
+        QCOMPARE(pager->GetPage(), 2);
         int filled = 0;
         for (int i = 0; i < 9; ++i) {
             auto* stack = page->card(i)->findChild<QStackedWidget*>("stackedWidget");
             if (stack->currentIndex() == 0) ++filled;
         }
         QCOMPARE(filled, owned - 9);
-        page->ChangePage(5);
-        QCOMPARE(page->ShownPage(), page->PageCount());
-        page->ChangePage(1);
+        QTest::mouseClick(pager->findChild<QPushButton*>("pushButton_Right"), Qt::LeftButton);
+        QTest::mouseClick(pager->findChild<QPushButton*>("pushButton_Right"), Qt::LeftButton);
+        QCOMPARE(pager->GetPage(), page->PageCount());
+        QTest::mouseClick(pager->findChild<QPushButton*>("pushButton_Left"), Qt::LeftButton);
+        QCOMPARE(pager->GetPage(), 1);
 
         // Reboot the first card's device and follow it until it is back.
         UI_DevInfoCard* card = page->card(0);

@@ -42,9 +42,9 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
 
-        QSignalSpy first(&control, &BL_LivePlayControl::sig_LiveFirstFrameArrived);
+        TestSupport::QueuedIntLog first(&control, &BL_LivePlayControl::sig_LiveFirstFrameArrived);
         for (int pane = 0; pane < devices.size(); ++pane) control.slot_StartPlay(pane, devices[pane], 1);
-        QTRY_COMPARE_WITH_TIMEOUT(first.count(), devices.size(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(first.values.size(), devices.size(), 10000);
 
         for (int pane = 0; pane < devices.size(); ++pane) {
             CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane);

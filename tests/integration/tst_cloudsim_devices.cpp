@@ -1,7 +1,5 @@
 // The device-cloud side of the local cloud: open-account login, the IoT API answered from the world,
 // paging, sessions, the pushes on the event broker and the admin controls behind them.
-#include <mosquitto.h>
-
 #include <QDateTime>
 #include <QJsonArray>
 #include <QSet>
@@ -12,6 +10,7 @@
 #include <optional>
 
 #include "CloudSim.h"
+#include "MqttProbe.h"
 #include "TestSupport.h"
 
 namespace {
@@ -36,100 +35,6 @@ QString versionOf(const QString& path) {
         {kEvents, "2.1.5"},   {kMonth, "2.0.1"}, {kRecords, "2.1.3"}, {kFacts, "1.0"}};
     return versions.value(path);
 }
-
-// One subscriber on the event broker, collecting what arrives on its topic.
-class MqttProbe {
-public:
-    struct Message {
-        QString topic;
-        QJsonObject payload;
-        QString method() const { return payload.value("method").toString(); }
-        QJsonObject params() const { return payload.value("params").toObject(); }
-    };
-
-    MqttProbe() {
-        static const bool ready = mosquitto_lib_init() == MOSQ_ERR_SUCCESS;
-        Q_UNUSED(ready);
-    }
-    ~MqttProbe() {
-        if (m_mosq) {
-            mosquitto_disconnect(m_mosq);
-            mosquitto_loop_stop(m_mosq, true);
-            mosquitto_destroy(m_mosq);
-        }
-    }
-    MqttProbe(const MqttProbe&) = delete;
-    MqttProbe& operator=(const MqttProbe&) = delete;
-
-    // Connects and subscribes; true once the broker acknowledged the subscription.
-    bool open(int port, const QString& topic) {
-        m_topic = topic.toStdString();
-        m_mosq = mosquitto_new(nullptr, true, this);
-        if (!m_mosq) return false;
-        mosquitto_connect_callback_set(m_mosq, [](mosquitto* m, void* self, int rc) {
-            if (rc == 0) mosquitto_subscribe(m, nullptr, static_cast<MqttProbe*>(self)->m_topic.c_str(), 1);
-        });
-        mosquitto_subscribe_callback_set(m_mosq, [](mosquitto*, void* self, int, int, const int*) {
-            auto* p = static_cast<MqttProbe*>(self);
-            std::lock_guard<std::mutex> lock(p->m_mutex);
-            p->m_subscribed = true;
-            p->m_cv.notify_all();
-        });
-        mosquitto_message_callback_set(m_mosq, [](mosquitto*, void* self, const mosquitto_message* msg) {
-            auto* p = static_cast<MqttProbe*>(self);
-            Message m;
-            m.topic = QString::fromUtf8(msg->topic);
-            m.payload =
-                QJsonDocument::fromJson(QByteArray(static_cast<const char*>(msg->payload), msg->payloadlen))
-                    .object();
-            std::lock_guard<std::mutex> lock(p->m_mutex);
-            p->m_messages.append(m);
-            p->m_cv.notify_all();
-        });
-        if (mosquitto_connect(m_mosq, "127.0.0.1", port, 30) != MOSQ_ERR_SUCCESS) return false;
-        if (mosquitto_loop_start(m_mosq) != MOSQ_ERR_SUCCESS) return false;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_subscribed; });
-    }
-
-    // The first message so far or within the time-out that matches.
-    std::optional<Message> waitFor(const std::function<bool(const Message&)>& match, int timeoutMs = 5000) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        std::optional<Message> found;
-        m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            for (const Message& m : m_messages)
-                if (match(m)) {
-                    found = m;
-                    return true;
-                }
-            return false;
-        });
-        return found;
-    }
-    // The first message of that method and device.
-    std::optional<Message> waitFor(const QString& method, const QString& iotId,
-                                   const std::function<bool(const QJsonObject& params)>& more = nullptr) {
-        return waitFor([&](const Message& m) {
-            const QJsonObject p = m.params();
-            const QString id = method == "_thing.event.notify"
-                                   ? p.value("value").toObject().value("iotId").toString()
-                                   : p.value("iotId").toString();
-            return m.method() == method && id == iotId && (!more || more(p));
-        });
-    }
-    QList<Message> messages() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_messages;
-    }
-
-private:
-    mosquitto* m_mosq = nullptr;
-    std::string m_topic;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_subscribed = false;
-    QList<Message> m_messages;
-};
 
 QTimeZone fixedZone(int offsetSeconds) { return QTimeZone(offsetSeconds); }
 
@@ -188,8 +93,11 @@ private:
                     clientValue)
             .toObject();
     }
-    bool openProbe(MqttProbe& probe, const QString& uid) const {
-        return probe.open(m_sim.mqttPort(), "kvs/" + uid + "/#");
+    // Subscribes to the account's topics with the broker sign-in of a new session of it.
+    bool openProbe(MqttProbe& probe, const QString& account) const {
+        const CloudSimProcess::BrokerLogin login = m_sim.brokerLogin(account, kPassword);
+        return login.valid() &&
+               probe.open(m_sim.mqttPort(), {m_sim.caFile(), login.username, login.password}, login.topic);
     }
 
 private slots:
@@ -207,6 +115,73 @@ private slots:
         QCOMPARE(s.value("mqtt_host").toString(), QString("127.0.0.1"));
         QCOMPARE(s.value("mqtt_port").toInt(), m_sim.mqttPort());
         QCOMPARE(s.value("device_cloud").toString(), m_sim.baseUrl());
+    }
+
+    // ---- the event broker's access ----
+
+    void brokerRefusesClient_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("username");  // "lin": the session's own user
+        QTest::addColumn<QString>("password");  // "lin": the session's own password
+        QTest::addColumn<bool>("answered");     // a CONNACK came (a refusal), not a cut connection
+        QTest::newRow("plain MQTT") << false << "lin" << "lin" << false;
+        QTest::newRow("anonymous") << true << "" << "" << true;
+        QTest::newRow("wrong password") << true << "lin" << "not-the-password" << true;
+        QTest::newRow("unknown user") << true << "s-0000000000000000" << "lin" << true;
+    }
+    void brokerRefusesClient() {
+        QFETCH(bool, tls);
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(bool, answered);
+        const CloudSimProcess::BrokerLogin lin = m_sim.brokerLogin(kLin, kPassword);
+        QVERIFY(lin.valid());
+        MqttProbe probe;
+        const int rc = probe.connect(m_sim.mqttPort(), {tls ? m_sim.caFile() : QString(),
+                                                        username == "lin" ? lin.username : username,
+                                                        password == "lin" ? lin.password : password});
+        QVERIFY2(rc != 0, "the broker took the client");
+        QCOMPARE(rc != MqttProbe::kNoAnswer, answered);
+    }
+
+    // A session reads its own account's pushes only, whatever it subscribes to.
+    void brokerKeepsAccountsApart() {
+        const CloudSimProcess::BrokerLogin alex = m_sim.brokerLogin(kAlex, kPassword);
+        QVERIFY(alex.valid());
+        QCOMPARE(alex.topic, QString("kvs/10000002/#"));
+        MqttProbe snoop, lin;
+        QVERIFY(openProbe(lin, kLin));
+        QCOMPARE(snoop.connect(m_sim.mqttPort(), {m_sim.caFile(), alex.username, alex.password}), 0);
+        for (const QString& filter : {QString("#"), QString("kvs/10000001/#"), QString("kvs/+/thing/status")}) {
+            const int granted = snoop.subscribe(filter);
+            QVERIFY(granted != MqttProbe::kNoAnswer);
+        }
+        QVERIFY(snoop.subscribe(alex.topic) == 1);
+        QVERIFY(m_sim.setDeviceOnline("iot-cam-0001", false));  // Lin's own camera
+        QVERIFY(lin.waitFor("thing.status", "iot-cam-0001"));
+        QVERIFY(m_sim.setDeviceOnline("iot-cam-0002", false));  // Alex's, shared with Lin
+        QVERIFY(snoop.waitFor("thing.status", "iot-cam-0002"));
+        for (const MqttProbe::Message& m : snoop.messages())
+            QVERIFY2(m.topic.startsWith("kvs/10000002/"), qPrintable(m.topic));
+    }
+
+    // Only the local cloud publishes: a push from a client, of this or another account, reaches nobody.
+    void forgedPushNeverArrives() {
+        MqttProbe lin;
+        QVERIFY(openProbe(lin, kLin));
+        const QByteArray forged =
+            R"({"method":"thing.status","params":{"iotId":"iot-cam-0001","status":{"value":3,"time":1},"forged":1}})";
+        for (const QString& account : {kAlex, kLin}) {
+            const CloudSimProcess::BrokerLogin who = m_sim.brokerLogin(account, kPassword);
+            MqttProbe forger;
+            QCOMPARE(forger.connect(m_sim.mqttPort(), {m_sim.caFile(), who.username, who.password}), 0);
+            QVERIFY(forger.publish("kvs/10000001/thing/status", forged));
+        }
+        // A real push after the forged ones arrives; nothing forged came before it.
+        QVERIFY(m_sim.setDeviceOnline("iot-cam-0001", false));
+        QVERIFY(lin.waitFor("thing.status", "iot-cam-0001"));
+        for (const MqttProbe::Message& m : lin.messages())
+            QVERIFY2(!m.params().contains("forged"), qPrintable(m.topic));
     }
 
     // ---- open account ----
@@ -232,6 +207,8 @@ private slots:
         QTEST(d.value("loginName").toString(), "name");
         QCOMPARE(d.value("mqttTopic").toString(), "kvs/" + d.value("identityId").toString() + "/#");
         QCOMPARE(d.value("iotToken").toString().size(), 32);
+        QVERIFY(!d.value("mqttUsername").toString().isEmpty());
+        QVERIFY(d.value("mqttPassword").toString().size() >= 32);
         // The token opens the API; a second login gives another token, both valid.
         const QString second = m_sim.iotLogin(code).value("data").toObject().value("iotToken").toString();
         QVERIFY(!second.isEmpty() && second != d.value("iotToken").toString());
@@ -737,43 +714,42 @@ private slots:
 
     // ---- commands and pushes ----
 
-    void ptzMovePushesItsState() {
-        MqttProbe lin;
-        QVERIFY(openProbe(lin, "10000001"));
+    // The pan-tilt status pushes of a device, as values.
+    QList<int> ptzPushes(const QString& iotId) const {
+        QList<int> values;
+        for (const QJsonValue& v : m_sim.pushes("kvs/10000001/thing/properties")) {
+            const QJsonObject params = v.toObject().value("payload").toObject().value("params").toObject();
+            const QJsonObject item = params.value("items").toObject().value("Get_PTZ_Status").toObject();
+            if (params.value("iotId").toString() == iotId && !item.isEmpty())
+                values << item.value("value").toInt();
+        }
+        return values;
+    }
+
+    // A move turns the camera while it is held and reports nothing; every command is recorded.
+    void ptzMoveTurnsSilently() {
         const QString token = session();
-        QCOMPARE(invoke("iot-cam-0001", "StartPTZAction", {{"ActionType", 2}, {"Speed", 1}}, token)
+        QCOMPARE(invoke("iot-cam-0001", "StartPTZAction", {{"ActionType", 1}, {"Speed", 0}}, token)
                      .value("code")
                      .toInt(),
                  200);
-        auto moving = lin.waitFor("thing.properties", "iot-cam-0001", [](const QJsonObject& p) {
-            return p.value("items").toObject().value("Get_PTZ_Status").toObject().value("value").toInt() == 1;
-        });
-        QVERIFY(moving);
-        QCOMPARE(moving->topic, QString("kvs/10000001/thing/properties"));
-        QVERIFY(moving->params()
-                    .value("items")
-                    .toObject()
-                    .value("Get_PTZ_Status")
-                    .toObject()
-                    .value("time")
-                    .isDouble());
-        QCOMPARE(data(kProps, {{"iotId", "iot-cam-0001"}}, token)
-                     .toObject()
-                     .value("Get_PTZ_Status")
-                     .toObject()
-                     .value("value")
-                     .toInt(),
-                 1);
-
+        QVERIFY(m_sim.ptzState("iot-cam-0001").value("moving").toBool());
+        QTest::qWait(300);
         QCOMPARE(invoke("iot-cam-0001", "StopPTZAction", {}, token).value("code").toInt(), 200);
-        QVERIFY(lin.waitFor("thing.properties", "iot-cam-0001", [](const QJsonObject& p) {
-            return p.value("items").toObject().value("Get_PTZ_Status").toObject().value("value").toInt(-1) ==
-                   0;
-        }));
+        const QJsonObject state = m_sim.ptzState("iot-cam-0001");
+        QVERIFY(!state.value("moving").toBool());
+        // 40 degrees a second at high speed, to the right.
+        QVERIFY2(state.value("pan").toDouble() >= 10 && state.value("pan").toDouble() < 100,
+                 QJsonDocument(state).toJson().constData());
+        QCOMPARE(state.value("tilt").toDouble(), 0.0);
+        QTest::qWait(300);
+        QCOMPARE(state.value("pan").toDouble(), m_sim.ptzState("iot-cam-0001").value("pan").toDouble());
+        QCOMPARE(ptzPushes("iot-cam-0001"), QList<int>());
+
         const QJsonArray commands = m_sim.deviceCommands("iot-cam-0001");
         QCOMPARE(idsOf(commands, "identifier"), QStringList({"StartPTZAction", "StopPTZAction"}));
         const QJsonObject start = commands[0].toObject();
-        QCOMPARE(start.value("args").toObject(), QJsonObject({{"ActionType", 2}, {"Speed", 1}}));
+        QCOMPARE(start.value("args").toObject(), QJsonObject({{"ActionType", 1}, {"Speed", 0}}));
         QCOMPARE(start.value("uid").toString(), QString("10000001"));
         QCOMPARE(start.value("code").toInt(), 200);
         // The request log has the call as sent.
@@ -783,22 +759,75 @@ private slots:
                  QString("StartPTZAction"));
     }
 
-    void ptzCalibrationEnds() {
+    // A move held into a limit stops there and pushes the status once; a start towards that limit reports
+    // it again, a start away from it turns.
+    void ptzLimitIsPushedOnce() {
         MqttProbe lin;
-        QVERIFY(openProbe(lin, "10000001"));
-        QCOMPARE(invoke("iot-cam-0001", "PTZCalibrate", {}, session()).value("code").toInt(), 200);
-        auto status = [](int v) {
-            return [v](const QJsonObject& p) {
-                return p.value("items")
-                           .toObject()
-                           .value("Get_PTZ_Status")
-                           .toObject()
-                           .value("value")
-                           .toInt(-1) == v;
-            };
+        QVERIFY(openProbe(lin, kLin));
+        QVERIFY(m_sim.setDeviceKey("iot-cam-0001", "ptz", QJsonObject{{"pan", 0}, {"tilt", 43}}));
+        const QString token = session();
+        QCOMPARE(invoke("iot-cam-0001", "StartPTZAction", {{"ActionType", 2}, {"Speed", 1}}, token)
+                     .value("code")
+                     .toInt(),
+                 200);
+        auto limit = lin.waitFor("thing.properties", "iot-cam-0001", [](const QJsonObject& p) {
+            return p.value("items").toObject().value("Get_PTZ_Status").toObject().value("value").toInt() == 1;
+        });
+        QVERIFY(limit);
+        QCOMPARE(limit->topic, QString("kvs/10000001/thing/properties"));
+        QVERIFY(limit->params()
+                    .value("items")
+                    .toObject()
+                    .value("Get_PTZ_Status")
+                    .toObject()
+                    .value("time")
+                    .isDouble());
+        QTest::qWait(500);
+        QCOMPARE(ptzPushes("iot-cam-0001"), QList<int>({1}));
+        const QJsonObject state = m_sim.ptzState("iot-cam-0001");
+        QVERIFY(!state.value("moving").toBool());
+        QCOMPARE(state.value("tilt").toDouble(), 45.0);
+        QCOMPARE(data(kProps, {{"iotId", "iot-cam-0001"}}, token)
+                     .toObject()
+                     .value("Get_PTZ_Status")
+                     .toObject()
+                     .value("value")
+                     .toInt(),
+                 1);
+
+        QCOMPARE(invoke("iot-cam-0001", "StartPTZAction", {{"ActionType", 2}, {"Speed", 2}}, token)
+                     .value("code")
+                     .toInt(),
+                 200);
+        QTRY_COMPARE(ptzPushes("iot-cam-0001"), QList<int>({1, 1}));
+        QCOMPARE(invoke("iot-cam-0001", "StartPTZAction", {{"ActionType", 3}, {"Speed", 2}}, token)
+                     .value("code")
+                     .toInt(),
+                 200);
+        QVERIFY(m_sim.ptzState("iot-cam-0001").value("moving").toBool());
+        QCOMPARE(invoke("iot-cam-0001", "StopPTZAction", {}, token).value("code").toInt(), 200);
+        QTest::qWait(300);
+        QCOMPARE(ptzPushes("iot-cam-0001"), QList<int>({1, 1}));
+    }
+
+    // Calibration goes home without a report; the status is kept for the property query.
+    void ptzCalibrationEnds() {
+        QVERIFY(m_sim.setDeviceKey("iot-cam-0001", "ptz", QJsonObject{{"pan", 30}, {"tilt", -10}}));
+        const QString token = session();
+        QCOMPARE(invoke("iot-cam-0001", "PTZCalibrate", {}, token).value("code").toInt(), 200);
+        auto status = [&] {
+            return data(kProps, {{"iotId", "iot-cam-0001"}}, token)
+                .toObject()
+                .value("Get_PTZ_Status")
+                .toObject()
+                .value("value")
+                .toInt(-1);
         };
-        QVERIFY(lin.waitFor("thing.properties", "iot-cam-0001", status(2)));
-        QVERIFY(lin.waitFor("thing.properties", "iot-cam-0001", status(0)));
+        QCOMPARE(status(), 2);
+        QTRY_COMPARE(status(), 0);
+        QCOMPARE(m_sim.ptzState("iot-cam-0001").value("pan").toDouble(), 0.0);
+        QCOMPARE(m_sim.ptzState("iot-cam-0001").value("tilt").toDouble(), 0.0);
+        QCOMPARE(ptzPushes("iot-cam-0001"), QList<int>());
         QCOMPARE(m_sim.deviceCommands(QString(), "PTZCalibrate").size(), 1);
     }
 
@@ -848,7 +877,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, value);
         MqttProbe lin;
-        QVERIFY(openProbe(lin, "10000001"));
+        QVERIFY(openProbe(lin, kLin));
         const QString token = session();
         const QJsonObject r =
             call(kSet, {{"iotId", "iot-cam-0001"}, {"items", QJsonObject{{key, value}}}}, token);
@@ -895,8 +924,8 @@ private slots:
 
     void statusPushesReachOwnerAndSharer() {
         MqttProbe lin, alex;
-        QVERIFY(openProbe(lin, "10000001"));
-        QVERIFY(openProbe(alex, "10000002"));
+        QVERIFY(openProbe(lin, kLin));
+        QVERIFY(openProbe(alex, kAlex));
         QVERIFY(m_sim.setDeviceOnline("iot-cam-0002", false));
         for (MqttProbe* p : {&lin, &alex}) {
             auto m = p->waitFor("thing.status", "iot-cam-0002", [](const QJsonObject& params) {
@@ -920,7 +949,7 @@ private slots:
 
     void propertyChangePush() {
         MqttProbe lin;
-        QVERIFY(openProbe(lin, "10000001"));
+        QVERIFY(openProbe(lin, kLin));
         QVERIFY(m_sim.setDeviceProperties("iot-cam-0001", {{"RemainConnNum", 2}}));
         auto m = lin.waitFor("thing.properties", "iot-cam-0001");
         QVERIFY(m);
@@ -931,7 +960,7 @@ private slots:
 
     void bindAndUnbind() {
         MqttProbe lin;
-        QVERIFY(openProbe(lin, "10000001"));
+        QVERIFY(openProbe(lin, kLin));
         const QString token = session();
         QVERIFY(m_sim.bindDevice("iot-cam-0004", kLin));
         auto bound = lin.waitFor("_thing.event.notify", "iot-cam-0004");
@@ -955,8 +984,8 @@ private slots:
 
     void bindSharedAndNewOwner() {
         MqttProbe lin, alex;
-        QVERIFY(openProbe(lin, "10000001"));
-        QVERIFY(openProbe(alex, "10000002"));
+        QVERIFY(openProbe(lin, kLin));
+        QVERIFY(openProbe(alex, kAlex));
         // Shared: owned 0, and the grant answers the REST share query too.
         QVERIFY(m_sim.bindDevice("iot-cam-0001", kAlex, false, {{"video_control", 1}, {"playback", 1}}));
         auto shared = alex.waitFor("_thing.event.notify", "iot-cam-0001");
@@ -979,7 +1008,7 @@ private slots:
 
     void alarmIsStoredAndPushed() {
         MqttProbe lin;
-        QVERIFY(openProbe(lin, "10000001"));
+        QVERIFY(openProbe(lin, kLin));
         const QJsonObject event =
             m_sim.pushAlarm("iot-nvr-0001-ch2", {{"desc", "Line crossing"}, {"name", "LineCross"}});
         QVERIFY(!event.value("eventId").toString().isEmpty());
@@ -1003,7 +1032,7 @@ private slots:
 
     void rebootGoesOfflineThenOnline() {
         MqttProbe lin;
-        QVERIFY(openProbe(lin, "10000001"));
+        QVERIFY(openProbe(lin, kLin));
         const QString token = session();
         QCOMPARE(invoke("iot-cam-0001", "Reboot", {}, token).value("code").toInt(), 200);
         auto status = [](int v) {
@@ -1041,7 +1070,7 @@ private slots:
 
     void recorderRebootTakesItsChannels() {
         MqttProbe alex;
-        QVERIFY(openProbe(alex, "10000002"));  // the recorder is shared with Alex
+        QVERIFY(openProbe(alex, kAlex));  // the recorder is shared with Alex
         QCOMPARE(invoke("iot-nvr-0001", "Reboot", {}, session()).value("code").toInt(), 200);
         for (const QString id : {"iot-nvr-0001", "iot-nvr-0001-ch1", "iot-nvr-0001-ch4"}) {
             QVERIFY2(alex.waitFor("thing.status", id,
@@ -1161,7 +1190,7 @@ private slots:
 
     void cleanupTestCase() {
         m_sim.stop();
-        QVERIFY(m_sim.exitedCleanly());
+        QVERIFY2(m_sim.exitedCleanly(), qPrintable(m_sim.stopReport()));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "BL/BL_IotManage.h"
 #include "BL/BL_Login.h"
 #include "CloudSim.h"
+#include "MqttProbe.h"
 #include "Common/AccountInfoModel.h"
 #include "Common/Constants.h"
 #include "Common/IIotOaManage.h"
@@ -191,8 +192,10 @@ private slots:
         for (const Iot_DeviceInfo& d : list) QVERIFY2(d.propertiesReceived, qPrintable(d.iotId));
 
         // Hidden channel: channel 3 is shown without permission, the others are not.
-        QTRY_VERIFY_WITH_TIMEOUT(model().GetDeviceInfo(channelId(3)).noPermission, kWaitMs);
-        for (int n : {1, 2, 4}) QVERIFY(!model().GetDeviceInfo(channelId(n)).noPermission);
+        // Hidden until the answer shows the others.
+        for (int n : {1, 2, 4})
+            QTRY_VERIFY_WITH_TIMEOUT(!model().GetDeviceInfo(channelId(n)).noPermission, kWaitMs);
+        QVERIFY(model().GetDeviceInfo(channelId(3)).noPermission);
 
         // Status: the offline camera with the time of its last change, the others online.
         const Iot_DeviceInfo offline = model().GetDeviceInfo(kCam3);
@@ -359,6 +362,28 @@ private slots:
         QCOMPARE(model().GetDeviceInfo(kCam3).status, 3);  // untouched
     }
 
+    // Pushes that a client publishes, from another account's session or from one of the signed-in
+    // account, never reach the records: only the local cloud publishes.
+    void forgedPushesNeverArrive() {
+        signInLin();
+        refreshList();
+        QCOMPARE(model().GetDeviceInfo(kCam1).status, 1);
+        QSignalSpy status(m_bl.get(), &BL_IotManage::sig_UpdateIotStatus);
+        const QByteArray forged =
+            R"({"method":"thing.status","params":{"iotId":"iot-cam-0001","status":{"value":3,"time":1}}})";
+        for (const QString& account : {kAlex, kLin}) {
+            const CloudSimProcess::BrokerLogin who = m_sim.brokerLogin(account, kPassword);
+            MqttProbe forger;
+            QCOMPARE(forger.connect(m_sim.mqttPort(), {m_sim.caFile(), who.username, who.password}), 0);
+            QVERIFY(forger.publish("kvs/10000001/thing/status", forged));
+        }
+        // A real push after the forged ones arrives, and it is the only one.
+        QVERIFY(m_sim.setDeviceOnline(kCam3, true));
+        QTRY_COMPARE_WITH_TIMEOUT(model().GetDeviceInfo(kCam3).status, 1, kWaitMs);
+        QCOMPARE(model().GetDeviceInfo(kCam1).status, 1);
+        QVERIFY(statusesOf(status, kCam1).isEmpty());
+    }
+
     // A bind push starts a new refresh whose list holds the new device; an unbind push removes it again.
     void bindPushes() {
         signInLin();
@@ -440,7 +465,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(model().GetIotProperties(kCam1).cloudServiceStatus, 1, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(model().GetIotProperties(kCam3).cloudServiceStatus, 3, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(model().GetSharePermission(kCam2).playback, 1, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(model().GetDeviceInfo(channelId(3)).noPermission, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model().GetDeviceInfo(channelId(1)).noPermission, kWaitMs);
+        QVERIFY(model().GetDeviceInfo(channelId(3)).noPermission);
         QCOMPARE(logout.count(), 0);
     }
 
@@ -485,7 +511,8 @@ private slots:
         QCOMPARE(answeredFollowUps(0), 0);
         QCOMPARE(model().GetIotProperties(kCam1).cloudServiceStatus, 0);
         QCOMPARE(permissions.count(), 0);
-        QVERIFY(!model().GetDeviceInfo(channelId(3)).noPermission);
+        // Without a hidden-channel answer no channel is shown.
+        for (int n : {1, 2, 3, 4}) QVERIFY(model().GetDeviceInfo(channelId(n)).noPermission);
         // The device list itself came from the device cloud all the same.
         QCOMPARE(idsOf(model().GetDeviceList()), QStringList({kCam1, kCam2, kNvr, kCam3}));
     }

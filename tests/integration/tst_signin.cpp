@@ -1,12 +1,15 @@
 // Sign-in against the local cloud: every outcome of the password and code roads, the one-attempt lock,
 // the token refresh of the account calls, and the request lines the cloud receives.
+#include <QElapsedTimer>
 #include <QtConcurrent>
 
 #include "BL/BL_ConfigInfo.h"
+#include "BL/BL_IotManage.h"
 #include "BL/BL_Login.h"
 #include "BL/utils/DevUtil.h"
 #include "CloudSim.h"
 #include "Common/Constants.h"
+#include "Common/IotModel.h"
 #include "Common/RequestManage.h"
 #include "TestSupport.h"
 
@@ -254,8 +257,9 @@ private slots:
         QCOMPARE(m_sim.requests(API_TOKEN_REFRESH).size(), 1);
         // A second 100410 after a good refresh is returned as it is, with no second refresh.
         QVERIFY(m_sim.scriptReply(API_STS_TOKEN, 100410, 0, 0, QString(), 2));
-        QVERIFY(m_sim.scriptReply(API_TOKEN_REFRESH, 0));
+        QVERIFY(m_sim.clearRequests());
         QCOMPARE(rm().GetOSSToken_External(), 100410);
+        QCOMPARE(m_sim.requests(API_TOKEN_REFRESH).size(), 1);
     }
 
     // Two calls that meet an expired token at once share one refresh and both succeed.
@@ -298,6 +302,90 @@ private slots:
         QCOMPARE(rm().Logout(), 0);
         QVERIFY(rm().GetAccessToken().isEmpty());
         QCOMPARE(m_sim.requests(API_LOGOUT).last().query, "terminal=" + DevUtil::GetDevId());
+    }
+
+    // A refresh "success" without a new token is a failed refresh: 100475, and the old token stays.
+    void refreshWithoutTokenGives100475() {
+        QCOMPARE(signIn(), 0);
+        const QString before = rm().GetAccessToken();
+        QVERIFY(m_sim.expireToken(kPhone) > 0);
+        QVERIFY(m_sim.scriptReply(API_TOKEN_REFRESH, CloudSimProcess::kNoCode, 0, 0,
+                                  "{\"code\":0,\"msg\":\"ok\",\"data\":{\"expire_time\":7200}}"));
+        QCOMPARE(rm().GetOSSToken_External(), 100475);
+        QCOMPARE(rm().GetAccessToken(), before);
+        QVERIFY(m_sim.scriptReply(API_TOKEN_REFRESH, CloudSimProcess::kNoCode, 0, 0, "{\"code\":0,\"msg\":\"ok\"}"));
+        QCOMPARE(rm().GetOSSToken_External(), 100475);
+    }
+
+    // A success envelope without its data signs nobody in.
+    void signInWithoutDataIsAFailure() {
+        BL_Login login;
+        QSignalSpy auth(&login, &BL_Login::sig_AuthCode);
+        QSignalSpy error(&login, &BL_Login::sig_LoginErrorResp);
+        QVERIFY(m_sim.scriptReply(API_PASSWORD_LOGIN, CloudSimProcess::kNoCode, 0, 0, "{\"code\":0,\"msg\":\"ok\"}"));
+        login.slot_Login(86, "cn", "CN", kPhone, kPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(error.count(), 1, 15000);
+        QCOMPARE(auth.count(), 0);
+        QVERIFY(rm().GetAuthCode().isEmpty());
+    }
+
+    // Objects closed while their cloud calls are slow: closing waits for no reply, and the late replies
+    // reach nobody (clean under AddressSanitizer).
+    void objectsDeletedDuringSlowReplies() {
+        QCOMPARE(signIn(), 0);
+        for (const QString& path : {API_PASSWORD_LOGIN, API_SEND_CODE, API_CODE_LOGIN, API_CUSTOMER_CONFIG})
+            QVERIFY(m_sim.scriptReply(path, CloudSimProcess::kNoCode, 3000));
+        QVERIFY(m_sim.clearRequests());
+        QElapsedTimer timer;
+        timer.start();
+        {
+            auto* login = new BL_Login;
+            auto* config = new BL_ConfigInfo;
+            login->slot_Login(86, "cn", "CN", kPhone, kPassword);
+            login->slot_RequestVeriCode();
+            login->slot_ConfirmVeriCode("123456");
+            config->slot_GetCustomerConfig();
+            QTest::qWait(300);  // the calls are on their way; their replies take 3 s
+            timer.restart();
+            delete login;
+            delete config;
+            QVERIFY(timer.elapsed() < 1500);  // far less than the replies take
+        }
+        // The replies arrive and their tasks end; a living object still gets its answer afterwards.
+        QTest::qWait(3500);
+        BL_ConfigInfo config;
+        QSignalSpy reply(&config, &BL_ConfigInfo::sig_GetCustomerConfigReponse);
+        config.slot_GetCustomerConfig();
+        QTRY_COMPARE_WITH_TIMEOUT(reply.count(), 1, 15000);
+    }
+
+    // A device query meets an expired token while the cloud takes 5 s to refresh it: the GUI thread
+    // keeps answering meanwhile, and the query is repeated with the new token.
+    void deviceQueryRefreshKeepsTheGuiAnswering() {
+        QCOMPARE(signIn(), 0);
+        const QString before = rm().GetAccessToken();
+        QVERIFY(m_sim.expireToken(kPhone) > 0);
+        QVERIFY(m_sim.scriptReply(API_TOKEN_REFRESH, CloudSimProcess::kNoCode, 5000));
+        QVERIFY(m_sim.clearRequests());
+        IotModel::instance().SetIotProperties("iot-cam-0001", Iot_Properties());
+        BL_IotManage devices;
+        // Turns of the event loop while the old token is still in force: with the refresh on this thread
+        // there would be none during the 5 s.
+        int ticksBeforeRefresh = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            if (rm().GetAccessToken() == before) ++ticksBeforeRefresh;
+        });
+        ticker.start(20);
+        devices.slot_getCloudStorageStatus("iot-cam-0001", 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim.requests(API_STORAGE_STATUS).size(), 2, 20000);
+        ticker.stop();
+        QVERIFY2(ticksBeforeRefresh >= 50, qPrintable(QString::number(ticksBeforeRefresh)));
+        const auto queries = m_sim.requests(API_STORAGE_STATUS);
+        QCOMPARE(queries.first().header("Authorization"), "Bearer " + before);
+        QVERIFY(rm().GetAccessToken() != before);
+        QCOMPARE(queries.last().header("Authorization"), "Bearer " + rm().GetAccessToken());
+        QCOMPARE(m_sim.requests(API_TOKEN_REFRESH).size(), 1);
     }
 
     void customerServiceConfiguration() {

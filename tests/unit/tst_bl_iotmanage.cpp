@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QUrlQuery>
 #include <memory>
 #include <mutex>
@@ -287,6 +288,11 @@ class TestBlIotManage : public QObject {
         m_cloud->statuses["cam2"] = J("{'status':3,'time':1.7e12}");
     }
 
+    int statusAsks(const QString& iotId) {
+        std::lock_guard<std::mutex> lock(m_cloud->mutex);
+        return m_cloud->statusAsks.count(iotId);
+    }
+
     // Waits for the announcement of a new list.
     bool waitForList(QSignalSpy& spy, int count = 1) {
         for (int i = 0; i < 500 && spy.count() < count; ++i) QTest::qWait(10);
@@ -408,8 +414,9 @@ private slots:
         QCOMPARE(model().GetSharePermission("ch2").voice, 1);
         QTRY_COMPARE(model().GetIotProperties("cam1").cloudServiceStatus, 2);
         QCOMPARE(model().GetIotProperties("cam1").cloudRemainTime, qint64(60));
-        QTRY_VERIFY(model().GetDeviceInfo("ch2").noPermission);
-        QVERIFY(!model().GetDeviceInfo("ch1").noPermission);
+        // Hidden until the answer shows channel 1.
+        QTRY_VERIFY(!model().GetDeviceInfo("ch1").noPermission);
+        QVERIFY(model().GetDeviceInfo("ch2").noPermission);
     }
 
     void pages_data() {
@@ -527,7 +534,7 @@ private slots:
 
     void emptyListAnnouncedWithoutFollowUps() {
         model().SetDeviceList({Iot_DeviceInfo()});
-        m_cloud->listData = "{}";
+        m_cloud->listData = "{\"data\":[]}";
         QSignalSpy list(&bl(), &BL_IotManage::sig_UpdateDeviceList);
         bl().UpdateDeviceList();
         QVERIFY(waitForList(list));
@@ -585,6 +592,8 @@ private slots:
             << "===UPDATE DEVICE TREE END.===  POST FAIL: getDeviceList Failed code=7 message=list refused";
         QTest::newRow("code not 200") << 1 << "";
         QTest::newRow("not an object") << 2 << "UpdateDeviceList ignored due to parse failure.";
+        QTest::newRow("no data") << 3 << "UpdateDeviceList parse failed: no data array.";
+        QTest::newRow("data not an array") << 4 << "UpdateDeviceList parse failed: no data array.";
     }
     void failedListKeepsTheOldModel() {
         QFETCH(int, mode);
@@ -595,6 +604,8 @@ private slots:
         if (mode == 0) m_cloud->listFails = true;
         if (mode == 1) m_cloud->listCode = 500;
         if (mode == 2) m_cloud->listData = "[1,2]";
+        if (mode == 3) m_cloud->listData = "{}";
+        if (mode == 4) m_cloud->listData = "{\"data\":{\"iotId\":\"x\"}}";
         ErrorCapture errors;
         WarningCapture warnings;
         QSignalSpy list(&bl(), &BL_IotManage::sig_UpdateDeviceList);
@@ -794,24 +805,51 @@ private slots:
         QCOMPARE(now.StorageStatus, 1);
     }
 
+    // A reply without a usable status writes nothing: the last known status stays.
     void statusReply_data() {
         QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("valid");
         QTest::addColumn<int>("status");
         QTest::addColumn<qint64>("time");
-        QTest::newRow("absent status") << QByteArray("{}") << 1 << qint64(0);
-        QTest::newRow("offline with time") << J("{'status':3,'time':1.7e12}") << 3 << qint64(1700000000000);
-        QTest::newRow("not a number") << J("{'status':'3','time':12.9}") << 1 << qint64(12);
-        QTest::newRow("not whole") << J("{'status':1.5}") << 1 << qint64(0);
+        QTest::newRow("offline with time") << J("{'status':3,'time':1.7e12}") << true << 3 << qint64(1700000000000);
+        QTest::newRow("online, fraction time") << J("{'status':1,'time':12.9}") << true << 1 << qint64(12);
+        QTest::newRow("absent status") << QByteArray("{}") << false << -7 << qint64(-7);
+        QTest::newRow("not a number") << J("{'status':'1','time':12.9}") << false << -7 << qint64(-7);
+        QTest::newRow("not whole") << J("{'status':1.5}") << false << -7 << qint64(-7);
+        QTest::newRow("unknown state") << J("{'status':77}") << false << -7 << qint64(-7);
+        QTest::newRow("huge") << J("{'status':1e30}") << false << -7 << qint64(-7);
+        QTest::newRow("null") << J("{'status':null}") << false << -7 << qint64(-7);
+        QTest::newRow("negative time") << J("{'status':1,'time':-5}") << false << -7 << qint64(-7);
+        QTest::newRow("not an object") << J("[1]") << false << -7 << qint64(-7);
     }
     void statusReply() {
         QFETCH(QByteArray, reply);
+        QFETCH(bool, valid);
         QFETCH(int, status);
         QFETCH(qint64, time);
         int s = -7;
         qint64 t = -7;
-        BL_IotManage::ParseDeviceStatus(QJsonDocument::fromJson(reply), s, t);
+        QCOMPARE(BL_IotManage::ParseDeviceStatus(QJsonDocument::fromJson(reply), s, t), valid);
         QCOMPARE(s, status);
         QCOMPARE(t, time);
+    }
+
+    // An offline camera stays offline when a later status reply carries no status.
+    void statusReplyWithoutStatusKeepsTheLastOne() {
+        standardWorld();
+        QSignalSpy list(&bl(), &BL_IotManage::sig_UpdateDeviceList);
+        bl().UpdateDeviceList();
+        QVERIFY(waitForList(list));
+        QCOMPARE(model().GetDeviceInfo("cam2").status, 3);
+        {
+            std::lock_guard<std::mutex> lock(m_cloud->mutex);
+            m_cloud->statuses["cam2"] = J("{'time':5}");
+        }
+        bl().slot_queryDevOfflineTime("cam2");
+        QTRY_COMPARE(statusAsks("cam2"), 2);
+        QTest::qWait(50);
+        QCOMPARE(model().GetDeviceInfo("cam2").status, 3);
+        QCOMPARE(model().GetDeviceInfo("cam2").statusTime, qint64(1700000000000));
     }
 
     // ---- REST follow-ups: requests and parsers ----
@@ -997,6 +1035,189 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(m_http->requestsTo(kRefreshPath).size(), 1);
         QCOMPARE(m_http->requestsTo(kStoragePath).size(), refreshWorks ? 6 : 3);
+    }
+
+    // A slow refresh runs off the GUI thread: the event loop keeps turning while the cloud holds it, and
+    // the held queries all share the one refresh.
+    void refreshRunsOffTheGuiThread() {
+        signInToken("tok1");
+        for (const char* id : {"a", "b"}) model().SetIotProperties(id, Iot_Properties());
+        m_http->setHandler([](const HttpStub::Request& r) {
+            HttpStub::Answer a;
+            if (r.path() == kRefreshPath) {
+                a.hold = true;
+                a.body = J("{'code':0,'data':{'access_token':'tok2','expire_time':7200}}");
+            } else if (r.header("Authorization") == "Bearer tok1") {
+                a.body = J("{'code':100410}");
+            } else {
+                a.body = J("{'code':0,'data':{'service_status':6}}");
+            }
+            return a;
+        });
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(10);
+        for (const char* id : {"a", "b"}) bl().slot_getCloudStorageStatus(id, 0);
+        QTRY_COMPARE(m_http->requestsTo(kRefreshPath).size(), 1);
+        const int ticksAtRefresh = ticks;
+        QTest::qWait(400);  // the refresh is still held by the cloud
+        QVERIFY2(ticks - ticksAtRefresh >= 5, qPrintable(QString::number(ticks - ticksAtRefresh)));
+        QCOMPARE(model().GetIotProperties("a").cloudServiceStatus, 0);
+        m_http->releaseHeld();
+        for (const char* id : {"a", "b"}) QTRY_COMPARE(model().GetIotProperties(id).cloudServiceStatus, 6);
+        QCOMPARE(m_http->requestsTo(kRefreshPath).size(), 1);
+        QCOMPARE(m_http->requestsTo(kStoragePath).size(), 4);
+    }
+
+    // The object goes away while its refresh is held: the late result reaches nobody.
+    void destroyedDuringRefresh() {
+        signInToken("tok1");
+        model().SetIotProperties("a", Iot_Properties());
+        m_http->setHandler([](const HttpStub::Request& r) {
+            HttpStub::Answer a;
+            if (r.path() == kRefreshPath) {
+                a.hold = true;
+                a.body = J("{'code':0,'data':{'access_token':'tok2','expire_time':7200}}");
+            } else {
+                a.body = J("{'code':100410}");
+            }
+            return a;
+        });
+        bl().slot_getCloudStorageStatus("a", 0);
+        QTRY_COMPARE(m_http->requestsTo(kRefreshPath).size(), 1);
+        m_bl.reset();  // returns while the cloud still holds the refresh: it waits for no reply
+        m_http->releaseHeld();
+        QTRY_COMPARE(RequestManage::instance().GetAccessToken(), QString("tok2"));
+        QTest::qWait(100);
+        QCOMPARE(m_http->requestsTo(kStoragePath).size(), 1);
+        m_bl.reset(new BL_IotManage);
+    }
+
+    // Result codes that are not a whole number count as no answer: nothing is stored.
+    void restCodeMustBeAnInteger_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("text") << J("{'code':'0','data':{'service_status':3}}");
+        QTest::newRow("null") << J("{'code':null,'data':{'service_status':3}}");
+        QTest::newRow("array") << J("{'code':[0],'data':{'service_status':3}}");
+        QTest::newRow("object") << J("{'code':{},'data':{'service_status':3}}");
+        QTest::newRow("fraction") << J("{'code':0.5,'data':{'service_status':3}}");
+        QTest::newRow("out of range") << J("{'code':1e30,'data':{'service_status':3}}");
+        QTest::newRow("absent") << J("{'data':{'service_status':3}}");
+        QTest::newRow("data not object") << J("{'code':0,'data':[3]}");
+    }
+    void restCodeMustBeAnInteger() {
+        QFETCH(QByteArray, reply);
+        model().SetIotProperties("cam", Iot_Properties());
+        Iot_DeviceInfo shared;
+        shared.iotId = "cam";
+        shared.owned = 0;
+        model().SetDeviceList({shared});
+        const QByteArray share = QByteArray(reply).replace("service_status", "video_control");
+        QSignalSpy changed(&bl(), &BL_IotManage::sig_IotPermissionChanged);
+        bl().ParseCloudStorageStatus(QJsonDocument::fromJson(reply), "cam");
+        bl().ParseSharePermission(QJsonDocument::fromJson(share), "cam");
+        QCOMPARE(model().GetIotProperties("cam").cloudServiceStatus, 0);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(model().GetSharePermission("cam").video_control, 0);
+    }
+
+    // A shared device is allowed nothing until its sharer's grant is read; a failed or malformed answer
+    // later keeps the last good grant.
+    void sharePermissionFailsClosed() {
+        Iot_DeviceInfo shared;
+        shared.iotId = "cam";
+        shared.owned = 0;
+        Iot_DeviceInfo own;
+        own.iotId = "mine";
+        model().SetDeviceList({shared, own});
+        QCOMPARE(model().GetSharePermission("cam").video_control, 0);
+        QCOMPARE(model().GetSharePermission("mine").video_control, 1);
+        m_http->setHandler([](const HttpStub::Request&) {
+            HttpStub::Answer a;
+            a.status = 500;
+            return a;
+        });
+        bl().slot_SharePermission("cam", "ipc", "CAM");
+        QTRY_COMPARE(m_http->requestsTo(kSharePath).size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(model().GetSharePermission("cam").video_control, 0);
+        bl().ParseSharePermission(QJsonDocument::fromJson(J("{'code':0,'data':{'video_control':1,'voice':0}}")),
+                                  "cam");
+        QCOMPARE(model().GetSharePermission("cam").video_control, 1);
+        for (const char* bad : {"{'code':0}", "{'code':'0','data':{'voice':1}}", "{'code':1,'data':{'voice':1}}"})
+            bl().ParseSharePermission(QJsonDocument::fromJson(J(bad)), "cam");
+        QCOMPARE(model().GetSharePermission("cam").video_control, 1);
+        QCOMPARE(model().GetSharePermission("cam").voice, 0);
+    }
+
+    // Channels hidden by a good answer stay hidden across list refreshes and failed or malformed answers.
+    void hiddenChannelsFailClosed() {
+        auto buildList = [this] {
+            model().ClearDeviceList();
+            Iot_DeviceInfo recorder;
+            recorder.iotId = "nvr";
+            recorder.deviceName = "NVR0001";
+            recorder.categoryKey = "NVR";
+            model().AppendDevice(recorder);
+            for (int n : {1, 2}) {
+                Iot_DeviceInfo c;
+                c.iotId = QString("c%1").arg(n);
+                c.deviceName = QString("NVR0001IPC%1").arg(n);
+                c.categoryKey = "Camera";
+                model().AppendDevice(c);
+            }
+            model().SetDeviceList();
+        };
+        buildList();
+        QCOMPARE(model().GetDeviceInfo("c2").channelNumber, 2);
+        // Before any good answer no channel is shown.
+        QVERIFY(model().GetDeviceInfo("c1").noPermission && model().GetDeviceInfo("c2").noPermission);
+        bl().ParseHideState(QJsonDocument::fromJson(J("{'code':0,'data':{'channels':[{'channel_number':2,'hide':1}]}}")),
+                            "nvr");
+        QVERIFY(model().GetDeviceInfo("c2").noPermission);
+        const char* bad[] = {"{'code':'0','data':{'channels':[{'channel_number':2,'hide':0}]}}",
+                             "{'code':0.5,'data':{'channels':[{'channel_number':2,'hide':0}]}}",
+                             "{'code':0,'data':{'channels':{'channel_number':2,'hide':0}}}",
+                             "{'code':0,'data':{'channels':[{'channel_number':'2','hide':0}]}}",
+                             "{'code':0,'data':{'channels':[{'channel_number':2}]}}",
+                             "{'code':0}"};
+        for (const char* reply : bad) {
+            bl().ParseHideState(QJsonDocument::fromJson(J(reply)), "nvr");
+            buildList();
+            QVERIFY2(model().GetDeviceInfo("c2").noPermission, reply);
+            QVERIFY(!model().GetDeviceInfo("c1").noPermission);
+        }
+        bl().ParseHideState(QJsonDocument::fromJson(J("{'code':0,'data':{'channels':[{'channel_number':2,'hide':0}]}}")),
+                            "nvr");
+        QVERIFY(!model().GetDeviceInfo("c2").noPermission);
+        buildList();
+        QVERIFY(!model().GetDeviceInfo("c2").noPermission);
+    }
+
+    // Pushed states outside the known set (or with a negative time) are neither stored nor announced.
+    void statusPushChecked_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qlonglong>("time");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("online") << 1 << 7ll << true;
+        QTest::newRow("inactive") << 0 << 0ll << true;
+        QTest::newRow("unknown") << 42 << 7ll << false;
+        QTest::newRow("negative") << -1 << 7ll << false;
+        QTest::newRow("negative time") << 1 << -7ll << false;
+    }
+    void statusPushChecked() {
+        QFETCH(int, status);
+        QFETCH(qlonglong, time);
+        QFETCH(bool, taken);
+        Iot_DeviceInfo cam;
+        cam.iotId = "cam";
+        cam.status = 3;
+        model().SetDeviceList({cam});
+        QSignalSpy spy(&bl(), &BL_IotManage::sig_UpdateIotStatus);
+        bl().slot_UpdateDeviceState("cam", status, time);
+        QCOMPARE(spy.count(), taken ? 1 : 0);
+        QCOMPARE(model().GetDeviceInfo("cam").status, taken ? status : 3);
     }
 
     void restTransportError() {

@@ -5,6 +5,7 @@
 #include "Common/EncrptyUserConfig.h"
 #include "Common/InstallSettings.h"
 #include "Common/RequestManage.h"
+#include "Platform/DataProtection.h"
 #include "TestSupport.h"
 
 class TestLoginPages : public QObject {
@@ -75,6 +76,19 @@ private slots:
         QCOMPARE(next.count(), 1);
         QCOMPARE(next.first().at(0).value<AreaInfo_t>().locale, QString("DE"));
         QCOMPARE(next.first().at(0).value<AreaInfo_t>().region, QString("eu"));
+    }
+
+    // The password's key lost after the sign-in was remembered: the sign-in page asks for everything,
+    // and no sealed text is offered as a password.
+    void lostPasswordKeyShowsNextPage() {
+        remember(86, "cn", "a@b.c", "Secret@123", "/h.jpg");
+        QVERIFY(QFile::remove(Platform::DataProtection::DefaultKeyFile()));
+        BL_Login login;
+        QSignalSpy last(&login, &BL_Login::sig_LoginLast);
+        QSignalSpy next(&login, &BL_Login::sig_LoginNext);
+        login.slot_JudgeLoginLast();
+        QCOMPARE(last.count(), 0);
+        QCOMPARE(next.count(), 1);
     }
 
     void unknownLocaleFallsBackToChina() {

@@ -1,12 +1,14 @@
 // The device-management page: cards nine to a page, the card's fields, the reboot confirmation and the
 // progress dialog's run to success, time-out or refusal.
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
 #include "Common/IotModel.h"
 #include "TestSupport.h"
+#include "UI/Common/UI_PageWidget.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DevInfoCard.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DeviceManageStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_ProgressCircle.h"
@@ -92,6 +94,30 @@ private slots:
             }
         }
         QCOMPARE(filled, filledOnShownPage);
+    }
+
+    void pagerTurnsThePages() {
+        StoreDevices(20);
+        UI_DeviceManageStackWidget page;
+        page.SetDeviceList(Tree(20));
+        page.ShowCurPage();
+        UI_PageWidget* pager = page.pager();
+        QTest::mouseClick(pager->findChild<QPushButton*>("pushButton_Right"), Qt::LeftButton);
+        QCOMPARE(pager->GetPage(), 2);
+        QCOMPARE(page.card(0)->IotId(), QStringLiteral("cam-9"));
+        // A typed number past the end shows the last page and the field is corrected.
+        auto* field = pager->findChild<QLineEdit*>("lineEdit");
+        page.show();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, "9");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(pager->GetPage(), 3);
+        QCOMPARE(page.card(0)->IotId(), QStringLiteral("cam-18"));
+        QVERIFY(ShowsEmpty(page.card(2)));
+        QVERIFY(!field->hasFocus());
+        QTest::mouseClick(pager->findChild<QPushButton*>("pushButton_Left"), Qt::LeftButton);
+        QCOMPARE(pager->GetPage(), 2);
     }
 
     void onlyOwnedDevicesGetCards() {

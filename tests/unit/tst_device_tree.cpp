@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QTreeWidget>
@@ -200,6 +201,9 @@ private slots:
     void rowsPerKindAndState() {
         UI_Equipment panel;
         Tree(panel)->header()->setStretchLastSection(false);  // report the width the panel asks for
+        panel.resize(600, 600);                               // wide enough for every row
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
         panel.UpdateDeviceTree(SampleList());
         QCOMPARE(TopIds(panel), (QStringList{"cam1", "porch", "nvr", "nvr2", "cam3"}));
         QCOMPARE(ChildIds(panel, "nvr"), (QStringList{"c1", "c2", "c4"}));  // the hidden c3 has no row
@@ -237,9 +241,49 @@ private slots:
         QTreeWidget* tree = Tree(panel);
         int widest = 0;
         for (const char* id : {"cam1", "porch", "nvr", "nvr2", "cam3", "c1", "c2", "c4"})
-            widest = qMax(widest, RowOf(panel, id)->width());
+            widest = qMax(widest, RowOf(panel, id)->FullWidth());
         QCOMPARE(tree->columnWidth(0), widest + 20 + 30);
         QVERIFY(!panel.findChild<UI_DeviceTreeEmpty*>()->isVisibleTo(&panel));
+    }
+
+    // In a panel of the main window's width, long names are cut with an ellipsis and shown in full as the
+    // tool tip, and no horizontal bar is shown; the bar comes only when a row cannot get narrow enough.
+    void longNamesFitThePanel() {
+        UI_Equipment panel;
+        panel.resize(208, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        DeviceTree_t nvr = Node("nvr", "Warehouse", "NVR");
+        DeviceTree_t absent = ChannelNode("c5", "nvr", 5, "Gate");
+        absent.channelListed = false;
+        nvr.children = {absent};
+        panel.UpdateDeviceTree({Node("cam1", "Front door camera above the garage"), nvr});
+        QTreeWidget* tree = Tree(panel);
+        ItemOf(panel, "nvr")->setExpanded(true);
+        QTest::qWait(50);
+        QVERIFY(!tree->horizontalScrollBar()->isVisible());
+        QVERIFY(tree->columnWidth(0) <= tree->viewport()->width());
+        for (const char* id : {"cam1", "c5"}) {
+            UI_DeviceTreeLabel* row = RowOf(panel, id);
+            auto* name = row->findChild<QLabel*>("label_nickName");
+            QVERIFY2(name->text().endsWith(QChar(0x2026)), qPrintable(name->text()));
+            QCOMPARE(name->toolTip(), row->GetsNickName());
+            QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->width());
+            QVERIFY(row->geometry().right() <= tree->viewport()->width());
+        }
+        QCOMPARE(RowOf(panel, "c5")->GetsNickName(), QString("Channel5-No Device"));
+
+        // Too narrow for the rows even with their names cut: the bar is needed.
+        tree->setFixedWidth(110);
+        QTRY_VERIFY(tree->horizontalScrollBar()->isVisible());
+        // Wide again: the names in full, without tool tips, and no bar.
+        tree->setMinimumWidth(0);
+        tree->setMaximumWidth(QWIDGETSIZE_MAX);
+        panel.resize(600, 600);
+        QTRY_VERIFY(!tree->horizontalScrollBar()->isVisible());
+        auto* name = RowOf(panel, "c5")->findChild<QLabel*>("label_nickName");
+        QTRY_COMPARE(name->text(), QString("Channel5-No Device"));
+        QVERIFY(name->toolTip().isEmpty());
     }
 
     void channelNames_data() {

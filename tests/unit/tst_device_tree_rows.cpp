@@ -141,15 +141,18 @@ private slots:
 
     void selectedLook() {
         UI_DeviceTreeLabel row("cam", "Cam1", 1, 1, false, false);
-        QCOMPARE(Child(&row, "label_nickName")->styleSheet(), DEVTREE_ROW_NAME_STYLE);
-        QCOMPARE(row.styleSheet(), DEVTREE_ROW_STYLE);
+        QCOMPARE(Child(&row, "label_nickName")->styleSheet(),
+                 QStringLiteral("  color: #D9FFFFFF;  font-size:12px;"));
+        QCOMPARE(row.styleSheet(), QStringLiteral("background-color:#1C1C1E;border:none;"));
         row.SetSelected(true);
         QVERIFY(row.IsSelected());
-        QCOMPARE(Child(&row, "label_nickName")->styleSheet(), DEVTREE_ROW_NAME_SELECTED_STYLE);
-        QCOMPARE(row.styleSheet(), DEVTREE_ROW_SELECTED_STYLE);
+        QCOMPARE(Child(&row, "label_nickName")->styleSheet(),
+                 QStringLiteral("  color: #FF801F;  font-size:12px;"));
+        QCOMPARE(row.styleSheet(), QStringLiteral(" background-color: #33FF801F; border: none;"));
         row.SetSelected(false);
-        QCOMPARE(Child(&row, "label_nickName")->styleSheet(), DEVTREE_ROW_NAME_STYLE);
-        QCOMPARE(row.styleSheet(), DEVTREE_ROW_UNSELECTED_STYLE);
+        QCOMPARE(Child(&row, "label_nickName")->styleSheet(),
+                 QStringLiteral("  color: #D9FFFFFF;  font-size:12px;"));
+        QCOMPARE(row.styleSheet(), QStringLiteral(" background-color: transparent; border: none;"));
     }
 
     // ---- mouse ----
@@ -228,7 +231,8 @@ private slots:
         UI_DeviceTreeEmpty page;
         QCOMPARE(Child(&page, "label_NoDevice")->text(), QString("No Device"));
         QCOMPARE(Child(&page, "label_addByApp")->text(), QString("Use the Pellox App to add devices"));
-        QCOMPARE(Child(&page, "label_NoDevice")->styleSheet(), DEVTREE_EMPTY_TEXT_STYLE);
+        QCOMPARE(Child(&page, "label_NoDevice")->styleSheet(),
+                 QStringLiteral("color:#A6FFFFFF;font-size:12px;border:none;"));
         QVERIFY(!Child(&page, "label_Icon")->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(Child(&page, "label_Icon")->size(), QSize(92, 92));
         QCOMPARE(page.minimumHeight(), 170);
@@ -244,7 +248,12 @@ private slots:
     void searchBoxLook() {
         UI_EquipmentLineEdit box;
         QCOMPARE(box.placeholderText(), QString("Please enter"));
-        QCOMPARE(box.styleSheet(), LINE_EDIT_SEARCH_STYLE);
+        QCOMPARE(
+            box.styleSheet(),
+            QStringLiteral(
+                "QLineEdit{color: rgba(255, 255, 255, 35%);font-size:12px;padding-left:2px;border:1px solid "
+                "#333333;border-radius:2px;}QLineEdit:focus{font-size:12px;padding-left:2px;border:1px solid "
+                "#FF801F;border-radius:2px;}"));
         QCOMPARE(box.echoMode(), QLineEdit::Normal);
         QPushButton* button = box.findChild<QPushButton*>("pushButton_Search");
         QVERIFY(button);

@@ -1,5 +1,6 @@
 #include <QCryptographicHash>
 #include <QHostAddress>
+#include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <mutex>
 
@@ -132,16 +133,47 @@ private slots:
         QFETCH(QStringList, logPrefixes);
         FakeSources fake{machineGuid, productOutput, volumeOk, volumeSerial};
         WarningCapture capture;
-        QCOMPARE(DevUtil::ResolveDevId(fake.sources()), expected);
+        // The source chosen, turned into the application's own id.
+        const QString id = DevUtil::AppSpecificId(expected);
+        QCOMPARE(DevUtil::ResolveDevId(fake.sources()), id);
 
         const QStringList lines = capture.lines();
         QCOMPARE(lines.size(), logPrefixes.size());
-        for (int i = 0; i < lines.size(); ++i)
+        for (int i = 0; i < lines.size(); ++i) {
             QVERIFY2(lines[i].startsWith(logPrefixes[i]), qPrintable(lines[i]));
-        QCOMPARE(lines.last(), logPrefixes.last() + expected);
+            // No identity source reaches the log.
+            for (const QString& raw : {machineGuid.trimmed(), expected})
+                if (raw.size() >= 8) QVERIFY2(!lines[i].contains(raw, Qt::CaseInsensitive), qPrintable(lines[i]));
+        }
+        QCOMPARE(lines.last(), logPrefixes.last() + id);
         // A source is only asked when the earlier ones gave nothing usable.
         QCOMPARE(fake.productCalls, expected == machineGuid.trimmed() ? 0 : 1);
         QCOMPARE(fake.volumeCalls, expected.startsWith("VS-") ? 1 : 0);
+    }
+
+    void appSpecificId_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("machine id") << "4c4c4544004d3510804bb2c04f4e3232";
+        QTest::newRow("product uuid") << "4C4C4544-004D-3510-804B-B2C04F4E3232";
+        QTest::newRow("volume") << "VS-DEADBEEF";
+    }
+    void appSpecificId() {
+        QFETCH(QString, source);
+        const QString id = DevUtil::AppSpecificId(source);
+        QVERIFY2(kLowerUuid.match(id).hasMatch(), qPrintable(id));
+        QVERIFY(DevUtil::IsValidDevId(id));
+        QCOMPARE(id.at(14), QChar('4'));  // version 4
+        QVERIFY(QStringLiteral("89ab").contains(id.at(19)));
+        // Stable, blind to letter case and surrounding space, and keyed.
+        QCOMPARE(DevUtil::AppSpecificId(" " + source.toUpper() + "\n"), id);
+        QVERIFY(DevUtil::AppSpecificId(source + "0") != id);
+        QByteArray mac = QMessageAuthenticationCode::hash(DevUtil::kTerminalIdApplication, source.toLower().toUtf8(),
+                                                          QCryptographicHash::Sha256)
+                             .left(16);
+        mac[6] = char((mac[6] & 0x0f) | 0x40);
+        mac[8] = char((mac[8] & 0x3f) | 0x80);
+        QCOMPARE(QString(id).remove('-'), QString::fromLatin1(mac.toHex()));
+        QVERIFY(!id.contains(source.left(8), Qt::CaseInsensitive));
     }
 
     void resolveFallsBackToRandomUuid_data() {
@@ -187,6 +219,12 @@ private slots:
     void systemIdIsCachedAndUsable() {
         const QString id = DevUtil::GetDevIdSystem();
         QVERIFY2(DevUtil::IsValidDevId(id), qPrintable(id));
+        // Derived from this machine's id (the same every start), never the machine id itself.
+        const QString guid = Platform::MachineGuid();
+        if (DevUtil::IsValidDevId(guid)) {
+            QCOMPARE(id, DevUtil::AppSpecificId(guid));
+            QVERIFY(id.compare(guid, Qt::CaseInsensitive) != 0);
+        }
         QCOMPARE(DevUtil::GetDevIdSystem(), id);
         QCOMPARE(DevUtil::GetDevId(), id);
     }

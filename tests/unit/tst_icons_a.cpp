@@ -126,6 +126,12 @@ private slots:
             {"mainWindow/Msg/msg_pause.png", 32, 32, Icon},
             {"mainWindow/Msg/msg_mute_on.png", 32, 32, Icon},
             {"mainWindow/Msg/msg_mute_off.png", 32, 32, Icon},
+            {"mainWindow/Msg/whiteRefresh.png", 20, 20, Icon},
+            {"mainWindow/Msg/PageLeft.png", 32, 32, Icon},
+            {"mainWindow/Msg/PageRight.png", 32, 32, Icon},
+            {"mainWindow/playback/CalendarIcon.png", 24, 24, Icon},
+            {"mainWindow/playback/arrow_left.png", 16, 16, Icon},
+            {"mainWindow/playback/arrow_right.png", 16, 16, Icon},
         };
         for (const Row& r : rows) QTest::newRow(r.path) << res(r.path) << QSize(r.w, r.h) << int(r.kind);
     }

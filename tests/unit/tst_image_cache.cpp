@@ -1,15 +1,22 @@
 // The network image cache and the URL image label, against a small local HTTP server.
+#include <QNetworkDiskCache>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTcpServer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpSocket>
 
+#include "BL/utils/httpsrequest.h"
 #include "Common/IconPaths.h"
 #include "Common/NetworkImageCache.h"
+#include "Common/InstallSettings.h"
 #include "LogCapture.h"
+#include "TestCa.h"
+#include "TestTlsServer.h"
 #include "TestSupport.h"
 #include "UI/Common/UrlImageWidget.h"
 
@@ -25,25 +32,14 @@ QByteArray PngBytes(const QSize& size, QColor color) {
     return bytes;
 }
 
-// Answers GET requests by path:
+// Answers GET requests over HTTPS (under the test CA) by path:
 //   /img/...      a 400x400 PNG, not to be stored by caches
 //   /cached/...   a 400x400 PNG that caches may keep for an hour
 //   /page.html    an HTML page;  /missing  404;  /redirect  302 to /img/redirected
 //   /slow/...     held until release() is called
-class HttpStub : public QObject {
+class HttpStub : public HttpsRequestServer {
 public:
-    HttpStub() {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { onRead(s); });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
-    }
+    HttpStub() : HttpsRequestServer([this](QTcpSocket* s, const QString& path) { answer(s, path); }) {}
     int hits(const QString& path) const { return m_hits.value(path); }
     int totalHits() const {
         int n = 0;
@@ -58,18 +54,16 @@ public:
     int held() const { return m_held.size(); }
 
 private:
-    void onRead(QTcpSocket* s) {
-        QByteArray& buffer = m_buffers[s];
-        buffer += s->readAll();
-        if (!buffer.contains("\r\n\r\n")) return;
-        const QList<QByteArray> words = buffer.left(buffer.indexOf("\r\n")).split(' ');
-        buffer.clear();
-        const QString path = words.value(1);
+    void answer(QTcpSocket* s, const QString& path) {
         ++m_hits[path];
         if (path.startsWith("/img/")) {
             reply(s, "200 OK", "image/png", PngBytes(QSize(400, 400), Qt::blue), "no-store");
         } else if (path.startsWith("/cached/")) {
             reply(s, "200 OK", "image/png", PngBytes(QSize(400, 400), Qt::green), "max-age=3600");
+        } else if (path.startsWith("/huge/")) {
+            // A whole picture, then padding beyond the reply size limit.
+            reply(s, "200 OK", "image/png",
+                  PngBytes(QSize(40, 40), Qt::blue) + QByteArray(int(kMaxReplyBytes), '\0'), "no-store");
         } else if (path == "/page.html") {
             reply(s, "200 OK", "text/html", "<html><body>not a picture</body></html>", "no-store");
         } else if (path == "/redirect") {
@@ -82,15 +76,8 @@ private:
             reply(s, "404 Not Found", "text/plain", "missing", "no-store");
         }
     }
-    static void reply(QTcpSocket* s, const QByteArray& status, const QByteArray& type, const QByteArray& body,
-                      const QByteArray& cacheControl) {
-        s->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\nCache-Control: " + cacheControl + "\r\n\r\n" + body);
-    }
 
-    QTcpServer m_server;
     QHash<QString, int> m_hits;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_held;
 };
 
@@ -104,6 +91,7 @@ struct Result {
 class TestImageCache : public QObject {
     Q_OBJECT
 
+    TestCa m_ca;
     NetworkImageCache& cache() { return NetworkImageCache::instance(); }
 
     // Loads and waits for the callback; returns whether it came before load returned.
@@ -124,7 +112,17 @@ class TestImageCache : public QObject {
     }
 
 private slots:
-    void initTestCase() { qRegisterMetaType<QNetworkReply*>(); }
+    void initTestCase() {
+        qRegisterMetaType<QNetworkReply*>();
+        QString why;
+        QVERIFY2(TestCa::Prepare(&m_ca, &why), qPrintable(why));
+        trustTestCa(true);
+    }
+    // The installation's CA file names the test CA, or nothing.
+    void trustTestCa(bool trusted) {
+        const QJsonObject settings{{"ca_file", trusted ? m_ca.caFile : QString()}};
+        QVERIFY(InstallSettings::instance().LoadFromJson(QJsonDocument(settings).toJson()));
+    }
     void init() {
         cache().clearMemory();
         cache().setClock(nullptr);
@@ -135,9 +133,52 @@ private slots:
             QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/network_images/";
         QCOMPARE(cache().diskCacheFolder(), folder);
         QVERIFY(QDir(folder).exists());
-        QVERIFY(cache().manager().cache() != nullptr);
+        // Owner-only, and bounded.
+        QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                               QFileDevice::ExeGroup | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(folder) & QFileDevice::ReadOwner);
+        auto* disk = qobject_cast<QNetworkDiskCache*>(cache().manager().cache());
+        QVERIFY(disk);
+        QCOMPARE(disk->maximumCacheSize(), NetworkImageCache::kMaxDiskCacheBytes);
         // Redirects are followed, but never from HTTPS down to HTTP.
         QCOMPARE(cache().manager().redirectPolicy(), QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+
+    // Only HTTPS addresses are fetched; anything else answers at once with a null picture.
+    void otherSchemesRefused_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("http") << "http";
+        QTest::newRow("file") << "file";
+        QTest::newRow("ftp") << "ftp";
+        QTest::newRow("no scheme") << "";
+    }
+    void otherSchemesRefused() {
+        QFETCH(QString, scheme);
+        HttpStub stub;
+        QString url = stub.url("/img/scheme");
+        url.replace(0, url.indexOf(':'), scheme);
+        if (scheme.isEmpty()) url = url.mid(3);  // "127.0.0.1:port/img/scheme"
+        Result r;
+        QVERIFY(loadAndWait(url, &r));  // before load returned
+        QVERIFY(r.pixmap.isNull());
+        QTest::qWait(100);
+        QCOMPARE(stub.totalHits(), 0);
+        QVERIFY(!cache().contains(NetworkImageCache::CacheKey(url, QSize())));
+    }
+
+    // Without the installation's CA the test server is not trusted: no picture.
+    void untrustedServerRefused() {
+        trustTestCa(false);
+        HttpStub stub;
+        WarningCapture warnings;
+        Result r;
+        loadAndWait(stub.url("/img/untrusted"), &r);
+        trustTestCa(true);
+        QCOMPARE(r.calls, 1);
+        QVERIFY(r.pixmap.isNull());
+        QCOMPARE(stub.hits("/img/untrusted"), 0);
+        QCOMPARE(warnings.lines().filter("Image load failed:").size(), 1);
     }
 
     void keyIsMd5AndSize() {
@@ -205,6 +246,18 @@ private slots:
         QVERIFY(r.pixmap.isNull());
         QCOMPARE(cache().memoryCount(), 0);
         QVERIFY(warnings.lines().filter("Image load failed:").isEmpty());
+    }
+
+    void replyOverTheSizeLimitGivesNull() {
+        HttpStub stub;
+        Result r;
+        loadAndWait(stub.url("/huge/1"), &r);
+        QCOMPARE(r.calls, 1);
+        QVERIFY(r.pixmap.isNull());
+        QCOMPARE(cache().memoryCount(), 0);
+        Result small;
+        loadAndWait(stub.url("/img/small"), &small);
+        QVERIFY(!small.pixmap.isNull());
     }
 
     void notFoundIsLoggedAndGivesNull() {

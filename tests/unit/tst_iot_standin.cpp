@@ -52,6 +52,7 @@ public:
     struct Reply {
         int status = 200;
         std::string body;
+        size_t missing = 0;  // bytes the Content-Length promises beyond the body sent
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -154,7 +155,8 @@ private:
                 const Reply reply = handler ? handler(request) : Reply{404, "{}"};
                 const std::string out = "HTTP/1.1 " + std::to_string(reply.status) +
                                         " Status\r\nContent-Type: application/json\r\nContent-Length: " +
-                                        std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                        std::to_string(reply.body.size() + reply.missing) +
+                                        "\r\nConnection: close\r\n\r\n" +
                                         reply.body;
                 SSL_write(ssl, out.data(), static_cast<int>(out.size()));
                 SSL_shutdown(ssl);
@@ -203,13 +205,42 @@ public:
         return path;
     }
 
-    bool start(int port) {
+    // The test's TLS identity of the broker and its users: each "<name>" with password "pw-<name>"
+    // reads its own "kvs/<name>/#"; "publisher" alone writes.
+    struct Tls {
+        QString caFile;
+        QString certFile;
+        QString keyFile;
+    };
+    static std::string passwordOf(const std::string& user) { return "pw-" + user; }
+
+    bool start(int port, const Tls& tls, const QStringList& users) {
         m_port = port;
+        const QString passwords = m_dir.filePath("passwd");
+        QFile empty(passwords);
+        if (!empty.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        empty.close();
+        // The broker's own tool writes the password file.
+        QStringList all = users;
+        all << "publisher";
+        for (const QString& user : all) {
+            QProcess tool;
+            tool.start("mosquitto_passwd",
+                       {"-b", passwords, user, QString::fromStdString(passwordOf(user.toStdString()))});
+            if (!tool.waitForFinished(10000) || tool.exitCode() != 0) return false;
+        }
+        QFile acl(m_dir.filePath("acl"));
+        if (!acl.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        acl.write("user publisher\ntopic write kvs/#\n\npattern read kvs/%u/#\n");
+        acl.close();
         QFile conf(m_dir.filePath("mosquitto.conf"));
         if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        conf.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n")
-                       .arg(port)
-                       .toUtf8());
+        QByteArray text = "allow_anonymous false\npersistence false\npassword_file " + passwords.toUtf8() +
+                          "\nacl_file " + acl.fileName().toUtf8() + "\n";
+        if (geteuid() == 0) text += "user root\n";
+        text += "listener " + QByteArray::number(port) + " 127.0.0.1\ncafile " + tls.caFile.toUtf8() +
+                "\ncertfile " + tls.certFile.toUtf8() + "\nkeyfile " + tls.keyFile.toUtf8() + "\n";
+        conf.write(text);
         conf.close();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
@@ -253,9 +284,15 @@ public:
         mosquitto_loop_stop(m_mosq, false);
         mosquitto_destroy(m_mosq);
     }
-    bool connect(int port) {
+    // As the broker's "publisher" user, over TLS under caFile.
+    bool connect(int port, const QString& caFile) {
         m_mosq = mosquitto_new(nullptr, true, nullptr);
-        return m_mosq && mosquitto_connect(m_mosq, "127.0.0.1", port, 30) == MOSQ_ERR_SUCCESS &&
+        return m_mosq &&
+               mosquitto_tls_set(m_mosq, caFile.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr) ==
+                   MOSQ_ERR_SUCCESS &&
+               mosquitto_username_pw_set(m_mosq, "publisher", Broker::passwordOf("publisher").c_str()) ==
+                   MOSQ_ERR_SUCCESS &&
+               mosquitto_connect(m_mosq, "127.0.0.1", port, 30) == MOSQ_ERR_SUCCESS &&
                mosquitto_loop_start(m_mosq) == MOSQ_ERR_SUCCESS;
     }
     bool publish(const std::string& topic, const std::string& payload) {
@@ -493,16 +530,19 @@ std::string json(const QJsonObject& o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 
-std::string loginReply(const std::string& token, const std::string& identity) {
-    return json(
-        QJsonObject{{"code", 200},
-                    {"message", "success"},
-                    {"data", QJsonObject{{"iotToken", QString::fromStdString(token)},
-                                         {"identityId", QString::fromStdString(identity)},
-                                         {"loginId", "user@example.com"},
-                                         {"loginName", "User"},
-                                         {"phone", "5550100"},
-                                         {"mqttTopic", QString::fromStdString("kvs/" + identity + "/#")}}}});
+// A device-cloud sign-in; topic empty: the account's own.
+std::string loginReply(const std::string& token, const std::string& identity, const std::string& topic = {}) {
+    return json(QJsonObject{
+        {"code", 200},
+        {"message", "success"},
+        {"data", QJsonObject{{"iotToken", QString::fromStdString(token)},
+                             {"identityId", QString::fromStdString(identity)},
+                             {"loginId", "user@example.com"},
+                             {"loginName", "User"},
+                             {"phone", "5550100"},
+                             {"mqttTopic", QString::fromStdString(topic.empty() ? "kvs/" + identity + "/#" : topic)},
+                             {"mqttUsername", QString::fromStdString(identity)},
+                             {"mqttPassword", QString::fromStdString(Broker::passwordOf(identity))}}}});
 }
 
 }  // namespace
@@ -534,6 +574,7 @@ private slots:
     void httpBridge_data();
     void httpBridge();
     void httpBridgeUnreachable();
+    void httpBridgeCutShort();
     void httpBridgeRefusesUntrustedServer();
 
     void oaLocalAnswersWithTheReturnedId_data();
@@ -552,10 +593,14 @@ private slots:
     void channelMqttDeliversSubscribedTopics();
     void channelMqttReconnects();
     void channelMqttBrokerStartsLate();
+    void channelMqttForeignTopicRefused_data();
+    void channelMqttForeignTopicRefused();
+    void channelMqttUntrustedBrokerRefused_data();
+    void channelMqttUntrustedBrokerRefused();
 
 private:
     // Signs in through the test server with the broker as event channel; check QTest::currentTestFailed.
-    void signIn(const Broker& broker, const std::string& identity);
+    void signIn(const Broker& broker, const std::string& identity, const QString& caFile = QString());
     // Waits until everything queued on the channel's thread so far has been delivered.
     void flushChannel();
 
@@ -563,10 +608,17 @@ private:
     QTemporaryDir m_certDir;
     QString m_caFile;
     QString m_otherCaFile;
+    Broker::Tls m_tls;       // the broker's identity under the test CA
+    Broker::Tls m_otherTls;  // one under the other CA
+    Broker::Tls m_wrongHostTls;  // one under the other CA for another host name
+    Broker::Tls m_expiredTls;    // an expired one under the other CA
+    QString m_bothCasFile;       // the test CA and the other CA
     bool m_httpReady = false;
     QString m_httpWhyNot;
     TinyHttpsServer m_server;
     IIotApiClient* m_client = nullptr;  // one client for the run, as the program keeps it
+    // One status query through the HTTP bridge to url, trusting caFile; its single answer.
+    ApiAnswer askStatus(const std::string& url, const std::string& caFile);
 };
 
 void IotStandinTest::initTestCase() {
@@ -608,12 +660,58 @@ void IotStandinTest::initTestCase() {
                          "-days", "2", "-extfile", ext, "-out", cert},
                         &error);
     }
-    // A second CA that signed nothing the server uses.
+    // A second CA that signed nothing the server uses, and a broker identity of its own.
     m_otherCaFile = m_certDir.filePath("other-ca.pem");
+    const QString otherExt = m_certDir.filePath("other.ext");
+    QFile otherExtFile(otherExt);
+    ok = ok && otherExtFile.open(QIODevice::WriteOnly) &&
+         otherExtFile.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n") > 0;
+    otherExtFile.close();
+    m_tls = {m_caFile, cert, key};
+    m_otherTls = {m_otherCaFile, m_certDir.filePath("other-server.pem"), m_certDir.filePath("other-server.key")};
     ok = ok &&
          runOpenssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=other CA",
                      "-keyout", m_certDir.filePath("other-ca.key"), "-out", m_otherCaFile},
+                    &error) &&
+         runOpenssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                     m_otherTls.keyFile, "-out", m_certDir.filePath("other-server.csr")},
+                    &error) &&
+         runOpenssl({"x509", "-req", "-in", m_certDir.filePath("other-server.csr"), "-CA", m_otherCaFile,
+                     "-CAkey", m_certDir.filePath("other-ca.key"), "-CAcreateserial", "-days", "2", "-extfile",
+                     otherExt, "-out", m_otherTls.certFile},
                     &error);
+    // A certificate for another host name under the other CA, and a bundle trusting both CAs: the
+    // broker's certificate is then trusted but names the wrong host.
+    const QString wrongExt = m_certDir.filePath("wrong.ext");
+    QFile wrongExtFile(wrongExt);
+    ok = ok && wrongExtFile.open(QIODevice::WriteOnly) &&
+         wrongExtFile.write("subjectAltName=DNS:other.example\nextendedKeyUsage=serverAuth\n") > 0;
+    wrongExtFile.close();
+    m_wrongHostTls = {m_otherCaFile, m_certDir.filePath("wrong-server.pem"), m_certDir.filePath("wrong-server.key")};
+    m_bothCasFile = m_certDir.filePath("both-cas.pem");
+    ok = ok &&
+         runOpenssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=other.example", "-keyout",
+                     m_wrongHostTls.keyFile, "-out", m_certDir.filePath("wrong-server.csr")},
+                    &error) &&
+         runOpenssl({"x509", "-req", "-in", m_certDir.filePath("wrong-server.csr"), "-CA", m_otherCaFile,
+                     "-CAkey", m_certDir.filePath("other-ca.key"), "-CAcreateserial", "-days", "2", "-extfile",
+                     wrongExt, "-out", m_wrongHostTls.certFile},
+                    &error);
+    // An expired certificate for this host under the other CA.
+    m_expiredTls = {m_otherCaFile, m_certDir.filePath("expired-server.pem"), m_certDir.filePath("expired-server.key")};
+    ok = ok &&
+         runOpenssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                     m_expiredTls.keyFile, "-out", m_certDir.filePath("expired-server.csr")},
+                    &error) &&
+         runOpenssl({"x509", "-req", "-in", m_certDir.filePath("expired-server.csr"), "-CA", m_otherCaFile,
+                     "-CAkey", m_certDir.filePath("other-ca.key"), "-CAcreateserial", "-days", "-1", "-extfile",
+                     otherExt, "-out", m_expiredTls.certFile},
+                    &error);
+    {
+        QFile a(m_caFile), b(m_otherCaFile), both(m_bothCasFile);
+        ok = ok && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && both.open(QIODevice::WriteOnly) &&
+             both.write(a.readAll() + "\n" + b.readAll()) > 0;
+    }
     if (ok && !m_server.start(cert, key)) {
         ok = false;
         error = "the test HTTPS server did not start";
@@ -802,6 +900,35 @@ void IotStandinTest::httpBridge_data() {
                                        << "";
     QTest::newRow("http error without json") << 502 << "bad gateway" << false << -1 << ""
                                              << "";
+    QTest::newRow("fraction code") << 200 << R"({"code":200.5,"data":{}})" << false << -1 << "" << "";
+    QTest::newRow("huge code") << 200 << R"({"code":1e30,"data":{}})" << false << -1 << "" << "";
+    QTest::newRow("text code") << 200 << R"({"code":"200","data":{}})" << false << -1 << "" << "";
+    QTest::newRow("null code") << 200 << R"({"code":null,"data":{}})" << false << -1 << "" << "";
+    QTest::newRow("body over the cap")
+        << 200 << QString(R"({"code":200,"data":{"pad":")") + QString(5 << 20, 'a') + R"("}})" << false << -1
+        << "" << "";
+}
+
+// A body shorter than its Content-Length is no reply, even when what arrived is a whole envelope.
+void IotStandinTest::httpBridgeCutShort() {
+    if (!m_httpReady) QSKIP(qPrintable("no test HTTPS server: " + m_httpWhyNot));
+    m_server.setHandler([](const TinyHttpsServer::Request&) {
+        return TinyHttpsServer::Reply{200, R"({"code":200,"message":"success","data":{}})", 50};
+    });
+    const ApiAnswer a = askStatus(m_server.url().toStdString(), m_caFile.toStdString());
+    QVERIFY(!a.response);
+    QCOMPARE(a.exception.code, -1);
+}
+
+ApiAnswer IotStandinTest::askStatus(const std::string& url, const std::string& caFile) {
+    IotEndpoint where;
+    where.deviceCloudUrl = url;
+    where.caFile = caFile;
+    iotSetEndpoint(where);
+    ApiRecorder recorder;
+    recorder.send(m_client, makeRequest("/thing/status/get", R"({"iotId":"dev-1"})", "1.0.4"));
+    for (int i = 0; i < kWaitMs / 10 && recorder.count() < 1; ++i) QTest::qWait(10);
+    return recorder.count() > 0 ? recorder.answers().front() : ApiAnswer{};
 }
 
 void IotStandinTest::httpBridge() {
@@ -867,14 +994,8 @@ void IotStandinTest::httpBridgeRefusesUntrustedServer() {
     m_server.setHandler([](const TinyHttpsServer::Request&) {
         return TinyHttpsServer::Reply{200, R"({"code":200,"message":"success","data":{}})"};
     });
-    IotEndpoint where;
-    where.deviceCloudUrl = m_server.url().toStdString();
-    where.caFile = m_otherCaFile.toStdString();  // trusts a CA that did not sign the server
-    iotSetEndpoint(where);
-    ApiRecorder recorder;
-    recorder.send(m_client, makeRequest("/thing/status/get", R"({"iotId":"dev-1"})", "1.0.4"));
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(), 1, kWaitMs);
-    const ApiAnswer a = recorder.answers().front();
+    // Trusts a CA that did not sign the server.
+    const ApiAnswer a = askStatus(m_server.url().toStdString(), m_otherCaFile.toStdString());
     QVERIFY(!a.response);
     QCOMPARE(a.exception.code, -1);
     QVERIFY(m_server.requests().empty());
@@ -1137,14 +1258,14 @@ void IotStandinTest::channelListenerMayUnregisterItself() {
     QCOMPARE(self.count(), 1);
 }
 
-void IotStandinTest::signIn(const Broker& broker, const std::string& identity) {
+void IotStandinTest::signIn(const Broker& broker, const std::string& identity, const QString& caFile) {
     m_server.setHandler([identity](const TinyHttpsServer::Request& r) {
         if (r.path != "/iot/oa/login") return TinyHttpsServer::Reply{404, "{}"};
         return TinyHttpsServer::Reply{200, loginReply("tok-" + identity, identity)};
     });
     IotEndpoint where;
     where.deviceCloudUrl = m_server.url().toStdString();
-    where.caFile = m_caFile.toStdString();
+    where.caFile = (caFile.isEmpty() ? m_caFile : caFile).toStdString();
     where.mqttHost = "127.0.0.1";
     where.mqttPort = broker.port();
     iotSetEndpoint(where);
@@ -1165,7 +1286,7 @@ void IotStandinTest::channelMqttDeliversSubscribedTopics() {
     if (!m_httpReady) QSKIP(qPrintable("no test HTTPS server: " + m_httpWhyNot));
     if (Broker::binary().isEmpty()) QSKIP("mosquitto is not installed");
     Broker broker;
-    QVERIFY2(broker.start(freeLoopbackPort()), qPrintable(broker.output()));
+    QVERIFY2(broker.start(freeLoopbackPort(), m_tls, {"u1", "u2"}), qPrintable(broker.output()));
 
     DownstreamRecorder downstream;
     StateRecorder states;
@@ -1177,7 +1298,7 @@ void IotStandinTest::channelMqttDeliversSubscribedTopics() {
     QCOMPARE(states.states().front(), int(IOT_CHANNEL_CONNECTING));
 
     Publisher publisher;
-    QVERIFY(publisher.connect(broker.port()));
+    QVERIFY(publisher.connect(broker.port(), m_caFile));
     const std::string status =
         R"({"method":"thing.status","params":{"iotId":"d1","status":{"value":1,"time":5}}})";
     QVERIFY(publisher.publish("kvs/u1/thing/status", status));
@@ -1206,7 +1327,7 @@ void IotStandinTest::channelMqttReconnects() {
     if (Broker::binary().isEmpty()) QSKIP("mosquitto is not installed");
     auto broker = std::make_unique<Broker>();
     const int port = freeLoopbackPort();
-    QVERIFY2(broker->start(port), qPrintable(broker->output()));
+    QVERIFY2(broker->start(port, m_tls, {"u7"}), qPrintable(broker->output()));
 
     DownstreamRecorder downstream;
     StateRecorder states;
@@ -1227,12 +1348,12 @@ void IotStandinTest::channelMqttReconnects() {
 
     mark = states.size();
     broker = std::make_unique<Broker>();
-    QVERIFY2(broker->start(port), qPrintable(broker->output()));
+    QVERIFY2(broker->start(port, m_tls, {"u7"}), qPrintable(broker->output()));
     QTRY_VERIFY_WITH_TIMEOUT(states.seen(IOT_CHANNEL_CONNECTED, mark), 20000);
 
     // Subscribed again after the reconnection.
     Publisher publisher;
-    QVERIFY(publisher.connect(port));
+    QVERIFY(publisher.connect(port, m_caFile));
     QVERIFY(publisher.publish("kvs/u7/thing/properties", "after reconnect"));
     QTRY_COMPARE_WITH_TIMEOUT(downstream.count(), 1, kWaitMs);
     QCOMPARE(downstream.commands().front().payload, std::string("after reconnect"));
@@ -1264,8 +1385,81 @@ void IotStandinTest::channelMqttBrokerStartsLate() {
     QTRY_VERIFY_WITH_TIMEOUT(states.seen(IOT_CHANNEL_CONNECTING), kWaitMs);
     QVERIFY(!states.seen(IOT_CHANNEL_CONNECTED));
 
-    QVERIFY2(broker.start(port), qPrintable(broker.output()));
+    QVERIFY2(broker.start(port, m_tls, {"late"}), qPrintable(broker.output()));
     QTRY_VERIFY_WITH_TIMEOUT(states.seen(IOT_CHANNEL_CONNECTED), 20000);
+}
+
+void IotStandinTest::channelMqttForeignTopicRefused_data() {
+    QTest::addColumn<QString>("identity");
+    QTest::addColumn<QString>("topic");
+    QTest::newRow("another account") << "u1" << "kvs/u2/#";
+    QTest::newRow("a longer account") << "u1" << "kvs/u10/#";
+    QTest::newRow("everything") << "u1" << "#";
+    QTest::newRow("every account") << "u1" << "kvs/+/#";
+    QTest::newRow("wildcard below") << "u1" << "kvs/u1/+/status";
+    QTest::newRow("hash not last") << "u1" << "kvs/u1/#/status";
+    QTest::newRow("hash inside a level") << "u1" << "kvs/u1/thing#";
+    QTest::newRow("only the account level") << "u1" << "kvs/u1";
+    QTest::newRow("identity with a level") << "u1/u2" << "kvs/u1/u2/#";
+    QTest::newRow("wildcard identity") << "+" << "kvs/+/#";
+    QTest::newRow("empty identity") << "" << "kvs//#";
+}
+
+void IotStandinTest::channelMqttForeignTopicRefused() {
+    if (!m_httpReady) QSKIP(qPrintable("no test HTTPS server: " + m_httpWhyNot));
+    QFETCH(QString, identity);
+    QFETCH(QString, topic);
+    m_server.setHandler([identity, topic](const TinyHttpsServer::Request&) {
+        return TinyHttpsServer::Reply{200, loginReply("tok-x", identity.toStdString(), topic.toStdString())};
+    });
+    IotEndpoint where;
+    where.deviceCloudUrl = m_server.url().toStdString();
+    where.caFile = m_caFile.toStdString();
+    where.mqttHost = "127.0.0.1";
+    where.mqttPort = freeLoopbackPort();
+    iotSetEndpoint(where);
+    StateRecorder states;
+    StateRegistration s(&states);
+    OaRecorder recorder;
+    getSharedIotOpenAccount()->loginWithAuthCode("auth", &recorder);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.count(), 1, kWaitMs);
+    QVERIFY(!recorder.answers().front().success);
+    QVERIFY(!getSharedIotOpenAccount()->isLogin());
+    flushChannel();
+    QVERIFY(!states.seen(IOT_CHANNEL_CONNECTING));  // nothing was subscribed
+}
+
+void IotStandinTest::channelMqttUntrustedBrokerRefused_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<bool>("bundle");  // the installation trusts both CAs
+    QTest::newRow("untrusted CA") << 0 << false;    // a CA that the installation does not trust
+    QTest::newRow("other host name") << 1 << true;  // a trusted CA, a certificate for another host
+    QTest::newRow("expired") << 2 << true;          // a trusted CA, an expired certificate
+    QTest::newRow("control: trusted") << 0 << true;
+}
+
+void IotStandinTest::channelMqttUntrustedBrokerRefused() {
+    if (!m_httpReady) QSKIP(qPrintable("no test HTTPS server: " + m_httpWhyNot));
+    if (Broker::binary().isEmpty()) QSKIP("mosquitto is not installed");
+    QFETCH(int, which);
+    QFETCH(bool, bundle);
+    const Broker::Tls tls[] = {m_otherTls, m_wrongHostTls, m_expiredTls};
+    Broker broker;
+    QVERIFY2(broker.start(freeLoopbackPort(), tls[which], {"u3"}), qPrintable(broker.output()));
+    StateRecorder states;
+    StateRegistration s(&states);
+    signIn(broker, "u3", bundle ? m_bothCasFile : QString());
+    if (QTest::currentTestFailed()) return;
+    if (which == 0 && bundle) {  // the certificate is sound: the refusals above are for their fault
+        QTRY_VERIFY_WITH_TIMEOUT(states.seen(IOT_CHANNEL_CONNECTED), kWaitMs);
+        return;
+    }
+    // Two connections seen by the broker: the first handshake failed and the channel tried again.
+    QString log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += broker.output()).count("New connection from 127.0.0.1") >= 2, 20000);
+    QVERIFY2(log.contains("alert"), qPrintable(log));
+    QVERIFY(states.seen(IOT_CHANNEL_CONNECTING));
+    QVERIFY(!states.seen(IOT_CHANNEL_CONNECTED));
 }
 
 KVS_TEST_MAIN(IotStandinTest)

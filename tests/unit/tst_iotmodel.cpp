@@ -341,13 +341,22 @@ private slots:
 
     void channelHideState() {
         loadRecorder();
+        // No answer yet: every channel is hidden.
+        QVERIFY(model().GetDeviceInfo("c2").noPermission);
+        QVERIFY(model().GetDeviceInfo("c10").noPermission);
         model().SetChannelHideState("nvr", 2, true);
+        model().SetChannelHideAnswered("nvr");
         QVERIFY(model().GetDeviceInfo("c2").noPermission);
         QVERIFY(!model().GetDeviceInfo("c10").noPermission);
         model().SetChannelHideState("nvr", 2, false);
         QVERIFY(!model().GetDeviceInfo("c2").noPermission);
         model().SetChannelHideState("c10", 10, true);  // not a recorder id
         QVERIFY(!model().GetDeviceInfo("c10").noPermission);
+        // The answer holds for the next list.
+        model().SetChannelHideState("nvr", 10, true);
+        loadRecorder();
+        QVERIFY(!model().GetDeviceInfo("c2").noPermission);
+        QVERIFY(model().GetDeviceInfo("c10").noPermission);
     }
 
     void parentLookups() {

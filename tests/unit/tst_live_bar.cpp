@@ -677,11 +677,32 @@ private slots:
         QCOMPARE(errors.lines().join("|").contains(line), error);
     }
 
+    // Where no button covers it, the bar shows its picture, scaled to cover the bar and centred.
     void backgroundIsPainted() {
-        QVERIFY(!bar->m_pixBackground.isNull());
-        const QImage shot = bar->grab().toImage();
-        QVERIFY(!shot.isNull());
-        QCOMPARE(shot.size(), bar->size() * shot.devicePixelRatio());
+        QVERIFY(QTest::qWaitForWindowExposed(bar));
+        const QImage shot = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), bar->size());
+        const QPixmap picture(QStringLiteral(":/img/icon/mainWindow/playback/vodBackground.png"));
+        QVERIFY(!picture.isNull());
+        const QImage expected =
+            picture.scaled(bar->size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QPoint offset((bar->width() - expected.width()) / 2, (bar->height() - expected.height()) / 2);
+        int compared = 0;
+        for (int y = 2; y < bar->height(); y += 9) {
+            for (int x = 2; x < bar->width(); x += 23) {
+                if (bar->childAt(x, y)) continue;
+                const QColor got = shot.pixelColor(x, y);
+                const QColor want = expected.pixelColor(QPoint(x, y) - offset);
+                const int diff = qMax(qAbs(got.red() - want.red()),
+                                      qMax(qAbs(got.green() - want.green()), qAbs(got.blue() - want.blue())));
+                QVERIFY2(diff <= 2,
+                         qPrintable(QString("(%1,%2) %3 vs %4").arg(x).arg(y).arg(got.name(), want.name())));
+                ++compared;
+            }
+        }
+        QVERIFY(compared >= 20);
     }
 };
 

@@ -72,11 +72,33 @@ class TestLivePage : public QObject {
             click("pushButton_Record");
             QCOMPARE(button("pushButton_Record")->GetState(), 8);
         }
+        QPushButton* ptzButton(const char* name) const {
+            return page.ptzPanel()->findChild<QPushButton*>(name);
+        }
         QPoint centreFor(const QSize& size) const {
             const QPoint tl = page.mapToGlobal(QPoint(0, 0));
             return QPoint(tl.x() + page.width() / 2 - size.width() / 2, tl.y() + page.height() / 2 - size.height() / 2);
         }
     };
+
+    // Devices that can pan and tilt.
+    static void setPtz(const QStringList& ids) {
+        for (const QString& id : ids) {
+            Iot_Properties props;
+            props.SupportPTZ = 1;
+            props.ptzSupported = 1;
+            IotModel::instance().SetIotProperties(id, props);
+        }
+    }
+    // The PTZ commands of a spy: "start|stop <device> <action>".
+    static QStringList Commands(const QSignalSpy& spy) {
+        QStringList out;
+        for (const auto& args : spy)
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(args.at(0).toBool() ? "start" : "stop", args.at(1).toString())
+                       .arg(args.at(2).toInt());
+        return out;
+    }
 
     static void setDevices(int n) {
         QVector<Iot_DeviceInfo> devices;
@@ -309,34 +331,80 @@ private slots:
         QCOMPARE(got, widths);
     }
 
+    // A limit report stops the move held on the panel, for the focused pane's device, once.
     void ptzPanelFollowsTheFocusedDevice() {
         Page p;
+        setPtz({Cam(0), Cam(1)});
         p.play(2);
         p.click("pushButton_PTZ");
         QSignalSpy commands(&p.page, &UI_LiveStackWidget::sig_PTZControl);
         p.page.PtzLimitReached(Cam(0), 1, 0);
-        QCOMPARE(commands.count(), 1);
-        QCOMPARE(commands.at(0).at(0).toBool(), false);
-        QCOMPARE(commands.at(0).at(1).toString(), Cam(0));
+        QCOMPARE(commands.count(), 0);
+        QTest::mousePress(p.ptzButton("pushBtn_Up"), Qt::LeftButton);
+        p.page.PtzLimitReached(Cam(0), 1, 0);
+        p.page.PtzLimitReached(Cam(0), 1, 0);
+        QTest::mouseRelease(p.ptzButton("pushBtn_Up"), Qt::LeftButton);
+        QCOMPARE(Commands(commands), QStringList({"start cam-0 2", "stop cam-0 -1"}));
+        commands.clear();
         emit p.pane(1)->sig_FocusChange(Cam(1), false, 1);
+        QTest::mousePress(p.ptzButton("pushBtn_Left"), Qt::LeftButton);
         p.page.PtzLimitReached(Cam(1), 1, 0);
-        QCOMPARE(commands.last().at(1).toString(), Cam(1));
+        QTest::mouseRelease(p.ptzButton("pushBtn_Left"), Qt::LeftButton);
+        QCOMPARE(Commands(commands), QStringList({"start cam-1 0", "stop cam-1 -1"}));
     }
 
     void ptzLimitHint() {
         Page p;
+        setPtz({Cam(0)});
+        p.play(1);
+        p.click("pushButton_PTZ");
         UI_PTZTips* hint = p.page.ptzTips();
         QSignalSpy commands(&p.page, &UI_LiveStackWidget::sig_PTZControl);
+        // No move held: nothing to explain, nothing to stop.
+        p.page.PtzLimitReached(Cam(0), 1, 0);
+        QVERIFY(hint->isHidden());
+        QCOMPARE(commands.count(), 0);
+        QTest::mousePress(p.ptzButton("pushBtn_Right"), Qt::LeftButton);
         p.page.PtzLimitReached(Cam(0), 1, 0);
         QVERIFY(hint->isVisible());
         QCOMPARE(hint->pos(), p.centreFor(hint->size()));
-        QCOMPARE(commands.count(), 1);
-        // Already shown: not moved, but the held action still stops.
+        QTest::mouseRelease(p.ptzButton("pushBtn_Right"), Qt::LeftButton);
+        QCOMPARE(Commands(commands), QStringList({"start cam-0 1", "stop cam-0 -1"}));
+        // Already shown: not moved, but the next held move still stops.
         p.page.move(300, 250);
+        QTest::keyPress(p.page.ptzPanel(), Qt::Key_Down);
         p.page.PtzLimitReached(Cam(0), 1, 0);
+        QTest::keyRelease(p.page.ptzPanel(), Qt::Key_Down);
         QVERIFY(hint->pos() != p.centreFor(hint->size()));
+        QCOMPARE(Commands(commands),
+                 QStringList({"start cam-0 1", "stop cam-0 -1", "start cam-0 3", "stop cam-0 -1"}));
+    }
+
+    // Closing the panel or moving to a pane of another device stops a held move once; its release is silent.
+    void ptzHeldMoveStopsOnce_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("panel close button") << "close";
+        QTest::newRow("bar button") << "bar";
+        QTest::newRow("other pane") << "pane";
+    }
+    void ptzHeldMoveStopsOnce() {
+        QFETCH(QString, how);
+        Page p;
+        setPtz({Cam(0), Cam(1)});
+        p.play(2);
+        p.click("pushButton_PTZ");
+        QSignalSpy commands(&p.page, &UI_LiveStackWidget::sig_PTZControl);
+        QTest::mousePress(p.ptzButton("pushBtn_Down"), Qt::LeftButton);
+        if (how == "close") {
+            QTest::mouseClick(p.page.ptzPanel()->findChild<QPushButton*>("pushButton_close"), Qt::LeftButton);
+        } else if (how == "bar") {
+            p.click("pushButton_PTZ");
+        } else {
+            emit p.pane(1)->sig_FocusChange(Cam(1), false, 1);
+        }
+        QCOMPARE(Commands(commands), QStringList({"start cam-0 3", "stop cam-0 -1"}));
+        QTest::mouseRelease(p.ptzButton("pushBtn_Down"), Qt::LeftButton);
         QCOMPARE(commands.count(), 2);
-        QCOMPARE(commands.at(1).at(0).toBool(), false);
     }
 
     void captureResults_data() {

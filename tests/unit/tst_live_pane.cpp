@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(pane.objectName(), QStringLiteral("UI_Live"));
         QCOMPARE(pane.size(), QSize(184, 74));
         QVERIFY(pane.testAttribute(Qt::WA_StyledBackground));
-        QCOMPARE(pane.styleSheet(), UI_Live::kNormalStyle);
+        QCOMPARE(pane.styleSheet(),
+                 QStringLiteral("background-color:#1C1C1E; border:1px solid #2D2D2E; border-radius:0px;"));
         UI_LiveTips* tips = pane.LiveTips();
         QCOMPARE(tips->parentWidget(), &pane);
         QCOMPARE(tips->pos(), QPoint(2, 2));
@@ -466,7 +467,8 @@ private slots:
         QSignalSpy btn(&pane, &UI_Live::sig_UpdateBtnState);
         QSignalSpy res(&pane, &UI_Live::sig_UpdateResolution);
         pane.SetLiveFocus(true);
-        QCOMPARE(pane.styleSheet(), UI_Live::kFocusStyle);
+        QCOMPARE(pane.styleSheet(),
+                 QStringLiteral("background-color:#1C1C1E; border:1px solid #FF801F; border-radius:0px;"));
         QVERIFY(pane.IsLiveFocus());
         QCOMPARE(Ids(btn), QStringList{QString()});
         pane.FirstFrameArrived(0);
@@ -478,7 +480,8 @@ private slots:
         pane.SetLiveFocus(true);
         QCOMPARE(btn.last().at(0).toString(), kCam);
         pane.SetLiveFocus(false);
-        QCOMPARE(pane.styleSheet(), UI_Live::kNormalStyle);
+        QCOMPARE(pane.styleSheet(),
+                 QStringLiteral("background-color:#1C1C1E; border:1px solid #2D2D2E; border-radius:0px;"));
         QCOMPARE(btn.count(), 3);
     }
 

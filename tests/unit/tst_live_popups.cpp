@@ -114,8 +114,11 @@ private slots:
             QVERIFY(content.startsWith("1. Manual alarm siren"));
             QVERIFY(content.contains("16 seconds"));
         } else {
-            QVERIFY(content.contains(QStringLiteral("16")));
-            QVERIFY(content != QStringLiteral("Alarm Tips"));
+            QCOMPARE(dialog.findChild<QLabel*>("label_Title")->text(), QString::fromUtf8("手动报警"));
+            QCOMPARE(dialog.findChild<QPushButton*>("pushButton_Ok")->text(), QString::fromUtf8("报警"));
+            QCOMPARE(dialog.findChild<QPushButton*>("pushButton_Cancel")->text(), QString::fromUtf8("取消"));
+            QVERIFY(
+                content.startsWith(QString::fromUtf8("1. 手动报警将开启设备警笛并闪烁白光，全程持续16秒")));
         }
     }
 

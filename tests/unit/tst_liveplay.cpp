@@ -653,15 +653,30 @@ private slots:
         QVERIFY(views.GetLiveView(20)->framePending());
     }
 
+    // The first frame's flag is cleared when the library reports it, not later on the GUI thread where a
+    // render tick may already have flagged the first picture.
+    void firstFrameKeepsTheFirstRepaint() {
+        RenderViewMgr& views = RenderViewMgr::instance();
+        views.CreateLiveView(9);
+        CRenderYuv420p* view = views.GetLiveView(9);
+        view->updateFrame();  // a repaint still pending from the earlier source
+        ctl->onRenderedFirstFrame(40, 9);
+        QVERIFY(!view->framePending());
+        ctl->onVideoFrameUpdate(640, 360, 0, 9);
+        ctl->onTimerRender();
+        QCoreApplication::processEvents();
+        QVERIFY(view->framePending());
+    }
+
     void firstFrameOnlyWithAView() {
-        QSignalSpy first(ctl.get(), &BL_LivePlayControl::sig_LiveFirstFrameArrived);
+        TestSupport::QueuedIntLog first(ctl.get(), &BL_LivePlayControl::sig_LiveFirstFrameArrived);
         QVERIFY(play(10, "camA"));
         settle();
-        QCOMPARE(first.count(), 0);
+        QCOMPARE(first.values.size(), 0);
         RenderViewMgr::instance().CreateLiveView(11);
         QVERIFY(play(11, "camB"));
-        QVERIFY(QTest::qWaitFor([&] { return first.count() == 1; }, kWait));
-        QCOMPARE(first.at(0).at(0).toInt(), 11);
+        QVERIFY(QTest::qWaitFor([&] { return first.values.size() == 1; }, kWait));
+        QCOMPARE(first.values.at(0), 11);
     }
 
     // The view of a pane pulls from the pane's player once it is started.
@@ -1005,6 +1020,75 @@ private slots:
         QCOMPARE(records.at(0).at(0).toString(), QStringLiteral("camStop"));
         QCOMPARE(records.at(0).at(2).toString(), path);
         QCOMPARE(ctl->RecordStatus(24), 0);
+    }
+
+    // Another device started on a pane that records and talks: the old device's recording is finished and
+    // reported under its own id, its intercom and sound end, and the new device plays without them.
+    void deviceSwitchEndsTheOldDevicesRecordingAndTalk() {
+        for (int round = 0; round < 3; ++round) {
+            const QString from = round % 2 ? "camB" : "camA";
+            const QString to = round % 2 ? "camA" : "camB";
+            const int pane = 30 + round;
+            QVERIFY(play(pane, from));
+            ctl->slot_LiveInterCom(from);
+            QVERIFY(QTest::qWaitFor([&] { return ctl->InterComStatus(pane) == 2; }, kWait));
+            ctl->slot_LiveRecorder(from);
+            QCOMPARE(ctl->RecordStatus(pane), 1);
+            const QString path = ctl->RecordFile(pane);
+            QVERIFY(QTest::qWaitFor([&] { return ctl->Player(pane)->GetRecordTime() >= 500; }, kWait));
+            now += 6000;
+            QSignalSpy records(ctl.get(), &BL_LivePlayControl::sig_LiveRecordStatus);
+            QSignalSpy talks(ctl.get(), &BL_LivePlayControl::sig_LiveInterComStatus);
+            QSignalSpy mutes(ctl.get(), &BL_LivePlayControl::sig_LiveMuteStatus);
+            QSignalSpy states(ctl.get(), &BL_LivePlayControl::sig_LivePlayStatus);
+
+            ctl->slot_StartPlay(pane, to, 1);
+            QVERIFY(QTest::qWaitFor([&] { return states.contains(QList<QVariant>{to, 2}); }, kWait));
+            QVERIFY(QTest::qWaitFor([&] { return records.count() == 1; }, kWait));
+            QCOMPARE(records.at(0).at(0).toString(), from);
+            QCOMPARE(records.at(0).at(1).toInt(), 0);
+            QCOMPARE(records.at(0).at(2).toString(), path);
+            QCOMPARE(ctl->RecordStatus(pane), 0);
+            const Mp4Facts mp4 = ReadMp4(path);
+            QVERIFY2(mp4.opened && mp4.format.contains("mp4"), qPrintable(path));
+            QVERIFY(mp4.frames >= 5);
+            QVERIFY(talks.contains(QList<QVariant>{from, 0}));
+            QVERIFY(!talks.contains(QList<QVariant>{to, 0}));
+            QVERIFY(QTest::qWaitFor([&] { return ctl->InterComStatus(pane) == 0; }, kWait));
+            QCOMPARE(InspectTalk(ctl->InterCom(pane)).sessionState, 0);
+            QVERIFY(mutes.contains(QList<QVariant>{from, true}));
+            QVERIFY(ctl->IsMuted(pane));
+            // The old session's end is reported under the old device, the new states under the new one.
+            QCOMPARE(states.at(0), (QList<QVariant>{from, 0}));
+            QCOMPARE(states.last(), (QList<QVariant>{to, 2}));
+            QCOMPARE(ctl->PlayIotId(pane), to);
+        }
+    }
+
+    // Releasing the players (a new sign-in over a running one) finishes every recording first, with the
+    // usual report and the 5 s rule.
+    void releaseFinishesRecordings() {
+        QVERIFY(play(27, "camA"));
+        QVERIFY(play(28, "camShort"));
+        ctl->slot_LiveRecorder("camA");
+        const QString kept = ctl->RecordFile(27);
+        QVERIFY(QTest::qWaitFor([&] { return ctl->Player(27)->GetRecordTime() >= 500; }, kWait));
+        now += 3000;
+        ctl->slot_LiveRecorder("camShort");
+        const QString tooShort = ctl->RecordFile(28);
+        now += 3000;
+        QSignalSpy records(ctl.get(), &BL_LivePlayControl::sig_LiveRecordStatus);
+        ctl->CreateLivePlayers();
+        QCOMPARE(records.count(), 2);
+        QCOMPARE(records.at(0).at(0).toString(), QStringLiteral("camA"));
+        QCOMPARE(records.at(0).at(1).toInt(), 0);
+        QCOMPARE(records.at(0).at(2).toString(), kept);
+        QVERIFY(ReadMp4(kept).opened);
+        QCOMPARE(records.at(1).at(0).toString(), QStringLiteral("camShort"));
+        QCOMPARE(records.at(1).at(1).toInt(), -4);
+        QVERIFY(!QFile::exists(tooShort));
+        QCOMPARE(ctl->RecordStatus(27), 0);
+        QCOMPARE(ctl->RecordStatus(28), 0);
     }
 
     // ----- intercom -----

@@ -385,6 +385,13 @@ public:
         });
     }
     QString url() const { return QString("http://127.0.0.1:%1").arg(server.serverPort()); }
+    // Players look their facts up here until the endpoint is set back.
+    void useAsDeviceCloud() const {
+        IotEndpoint ep;
+        ep.deviceCloudUrl = url().toStdString();
+        iotSetEndpoint(ep);
+        lvsim::setCloudLookup(true);
+    }
 
 private:
     void read(QTcpSocket* s) {
@@ -477,6 +484,26 @@ private slots:
         live.p->ReleaseYuvFrame();
         QCOMPARE(live.probe.wrongThread.load(), 0);
         QCOMPARE(live.probe.wrongIndex.load(), 0);
+    }
+
+    // A start right after a stop comes after the stopped session's last report: 0, then the new session's
+    // 1 and 2.
+    void restartAtOnceReportsTheEndFirst() {
+        lvsim::setDeviceFacts("cam", fastFacts());
+        lvsim::setDeviceFacts("cam2", fastFacts());
+        LivePlayer live;
+        QCOMPARE(live.start("cam", 1), 0);
+        for (int round = 0; round < 5; ++round) {
+            QTRY_COMPARE_WITH_TIMEOUT(live.probe.count("first"), round + 1, 5000);
+            const int before = live.probe.names().size();
+            QCOMPARE(live.p->StopPlay(), 0);
+            QCOMPARE(live.start(round % 2 ? "cam" : "cam2", 1), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(live.probe.count("first"), round + 2, 5000);
+            QStringList states;
+            for (const QString& n : live.probe.names().mid(before))
+                if (n.startsWith("state:")) states << n;
+            QCOMPARE(states, QStringList({"state:0", "state:1", "state:2"}));
+        }
     }
 
     void stopWhenIdleReportsNothing() {
@@ -1362,10 +1389,7 @@ private slots:
         FactsServer server;
         server.reply = reply;
         server.status = status;
-        IotEndpoint ep;
-        ep.deviceCloudUrl = server.url().toStdString();
-        iotSetEndpoint(ep);
-        lvsim::setCloudLookup(true);
+        server.useAsDeviceCloud();
         LivePlayer live;
         QCOMPARE(live.start("cam-42", 1), 0);
         QTRY_COMPARE_WITH_TIMEOUT(live.probe.names(), expected, 8000);
@@ -1377,13 +1401,48 @@ private slots:
         iotSetEndpoint(IotEndpoint{});
     }
 
+    // Malformed replies: each one is one failed start, never a crash or a huge frame.
+    void malformedFactsReplies_data() {
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
+        QTest::newRow("huge code") << QByteArray(R"({"code":1e30,"data":{}})");
+        QTest::newRow("fraction code") << QByteArray(R"({"code":200.5,"data":{}})");
+        QTest::newRow("text code") << QByteArray(R"({"code":"200","data":{}})");
+        QTest::newRow("huge unsigned code") << QByteArray(R"({"code":18446744073709551615,"data":{}})");
+        QTest::newRow("data not object") << QByteArray(R"({"code":200,"data":[1]})");
+        QTest::newRow("huge width") << QByteArray(R"({"code":200,"data":{"sd":{"w":1e12,"h":360}}})");
+        QTest::newRow("frame over the renderer limit")
+            << QByteArray(R"({"code":200,"data":{"sd":{"w":30000,"h":30000}}})");
+        QTest::newRow("size not object") << QByteArray(R"({"code":200,"data":{"sd":"640x360"}})");
+        QTest::newRow("huge fps") << QByteArray(R"({"code":200,"data":{"fps":1e300}})");
+        QTest::newRow("text delay") << QByteArray(R"({"code":200,"data":{"firstFrameDelayMs":"5"}})");
+        QTest::newRow("endless delay") << QByteArray(R"({"code":200,"data":{"firstFrameDelayMs":1e15}})");
+        QTest::newRow("huge segment time")
+            << QByteArray(R"({"code":200,"data":{"cardSegments":[{"begin":1e300,"end":2e300}]}})");
+        QTest::newRow("segments not array") << QByteArray(R"({"code":200,"data":{"cardSegments":{"a":1}}})");
+        QTest::newRow("cloud time not text")
+            << QByteArray(R"({"code":200,"data":{"cloudFiles":[{"fileName":"a","begin":1,"end":2}]}})");
+        QTest::newRow("deep nesting") << QByteArray(R"({"code":200,"data":{"x":)" + deep + "}}");
+        QTest::newRow("deep top level") << deep;
+        QTest::newRow("body over the cap")
+            << QByteArray(R"({"code":200,"data":{"pad":")" + QByteArray(2 << 20, 'a') + R"("}})");
+    }
+    void malformedFactsReplies() {
+        QFETCH(QByteArray, reply);
+        FactsServer server;
+        server.reply = reply;
+        server.useAsDeviceCloud();
+        LivePlayer live;
+        QCOMPARE(live.start("cam-42", 1), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(live.probe.names(), (QStringList{"state:1", "error:6/1005", "state:3"}), 8000);
+        QCOMPARE(live.p->GetVideoWidth(), 0);
+        iotSetEndpoint(IotEndpoint{});
+    }
+
     void factsSetInCodeWinOverTheCloud() {
         FactsServer server;
         server.reply = R"({"code":200,"data":{"online":false}})";
-        IotEndpoint ep;
-        ep.deviceCloudUrl = server.url().toStdString();
-        iotSetEndpoint(ep);
-        lvsim::setCloudLookup(true);
+        server.useAsDeviceCloud();
         lvsim::setDeviceFacts("cam", fastFacts());
         LivePlayer live;
         QCOMPARE(live.start("cam", 1), 0);

@@ -1197,6 +1197,7 @@ private slots:
         UI_LiveStackWidget* live = w.liveStack();
         UI_Live* pane = live->splitDisplay()->Pane(2);
         pane->SelIot("cam-1", true);
+        UiProbe::HoldPtzMove(live->ptzPanel(), "cam-1");
         w.slot_PTZStatus("cam-1", 1, 5);
         w.slot_RemainConnNumStatus("cam-1", 0, 6);
         QVERIFY(live->ptzTips()->isVisible());
@@ -1206,6 +1207,7 @@ private slots:
         pane->SelIot("cam-1", true);
         goTo(w, 1);
         clearJournals(w);
+        UiProbe::HoldPtzMove(live->ptzPanel(), "cam-1");
         w.slot_PTZStatus("cam-1", 1, 5);
         w.slot_RemainConnNumStatus("cam-1", 0, 6);
         QVERIFY(live->ptzTips()->isHidden());

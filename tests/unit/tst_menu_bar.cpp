@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "TestLanguage.h"
 #include "TestSupport.h"
+#include "TestTlsServer.h"
 #include "UiProbe.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
@@ -316,10 +317,12 @@ private slots:
     void avatarAddressFillsInForAMissingFile() {
         const QString file = DataFolder() + "/remote_avatar.png";
         WritePicture(file, Qt::green, "PNG");
+        HttpsFileServer server(DataFolder());
+        QVERIFY(server.trustInInstallSettings());
         UI_MenuBar bar;
         AccountInfo_t info;
         info.name = "Lin";
-        info.avatar = QUrl::fromLocalFile(file).toString();
+        info.avatar = server.url("/remote_avatar.png");
         bar.SetUserInfo(info);
         // Drawn once it has arrived; the dialog keeps the default icon's path.
         QTRY_VERIFY(bar.avatarPath().isEmpty());
@@ -332,9 +335,11 @@ private slots:
         const QString file = DataFolder() + "/late_avatar.png";
         WritePicture(file, Qt::blue, "PNG");
         WritePicture(DataFolder() + "/newer.png", Qt::red, "PNG");
+        HttpsFileServer server(DataFolder());
+        QVERIFY(server.trustInInstallSettings());
         UI_MenuBar bar;
         AccountInfo_t info;
-        info.avatar = QUrl::fromLocalFile(file).toString();
+        info.avatar = server.url("/late_avatar.png");
         bar.SetUserInfo(info);
         // A newer photo arrives before the fetched one.
         bar.ShowHeadPortrait(DataFolder() + "/newer.png");

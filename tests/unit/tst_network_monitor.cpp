@@ -9,6 +9,7 @@
 #include "BL/BL_NetworkMonitor.h"
 #include "Common/InstallSettings.h"
 #include "LogCapture.h"
+#include "TestCa.h"
 #include "TestSupport.h"
 
 namespace {
@@ -98,42 +99,16 @@ void loadSettings(const QString& url, const QString& caFile = QString()) {
 class TestNetworkMonitor : public QObject {
     Q_OBJECT
     HttpStub m_stub;
-    QTemporaryDir m_certDir;
     QString m_ca, m_cert, m_key;
 
     QString url() const { return QString("http://127.0.0.1:%1/generate_204").arg(m_stub.serverPort()); }
 
     bool prepareCertificates(QString* why) {
-        const QString shared = QString::fromLocal8Bit(qgetenv("KVS_TEST_CA"));
-        if (!shared.isEmpty()) {
-            m_ca = shared + "/ca.pem";
-            m_cert = shared + "/server.pem";
-            m_key = shared + "/server.key";
-            return true;
-        }
-        const QString dir = m_certDir.path();
-        m_ca = dir + "/ca.pem";
-        m_cert = dir + "/server.pem";
-        m_key = dir + "/server.key";
-        QFile ext(dir + "/server.ext");
-        if (!ext.open(QIODevice::WriteOnly)) return false;
-        ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
-        ext.close();
-        const QList<QStringList> steps = {
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=monitor test CA",
-             "-keyout", dir + "/ca.key", "-out", m_ca},
-            {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", m_key, "-out",
-             dir + "/server.csr"},
-            {"x509", "-req", "-in", dir + "/server.csr", "-CA", m_ca, "-CAkey", dir + "/ca.key",
-             "-CAcreateserial", "-days", "1", "-extfile", dir + "/server.ext", "-out", m_cert}};
-        for (const QStringList& args : steps) {
-            QProcess p;
-            p.start("openssl", args);
-            if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-                *why = QString::fromLocal8Bit(p.readAllStandardError());
-                return false;
-            }
-        }
+        TestCa ca;
+        if (!TestCa::Prepare(&ca, why)) return false;
+        m_ca = ca.caFile;
+        m_cert = ca.certFile;
+        m_key = ca.keyFile;
         return true;
     }
 

@@ -14,6 +14,12 @@
 
 namespace {
 
+QStringList s_messages;
+// Qt's complaints about file names (the platform's own notes are left out).
+void CollectMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (message.contains(QLatin1String("QFSFileEngine"))) s_messages << message;
+}
+
 const QString kCam = QStringLiteral("ptz-cam");        // PTZ with speeds
 const QString kDual = QStringLiteral("ptz-dual");      // two-lens channel with PTZ and speeds
 const QString kNoSpeed = QStringLiteral("ptz-plain");  // PTZ without speeds
@@ -98,11 +104,37 @@ private slots:
         QVERIFY(pad->styleSheet().contains("PTZDefault.png"));
         QCOMPARE(button("pushBtn_Up")->size(), QSize(41, 41));
         QCOMPARE(button("pushBtn_Up")->styleSheet(),
-                 QStringLiteral("background-color:rgba(0,0,0,0);image: url();"));
+                 QStringLiteral("background-color:rgba(0,0,0,0);image: none;"));
         QCOMPARE(button("pushButton_High")->styleSheet(),
                  QStringLiteral("image: url(:/img/icon/mainWindow/play/PTZHighSelected.png);"));
         QCOMPARE(button("pushButton_Reset")->size(), QSize(144, 30));
         QVERIFY(cmds.isEmpty());
+    }
+
+    // The arrows are as transparent as with an empty picture address, and draw without asking for a file.
+    void arrowsShowThePadWithoutFileLookups() {
+        s_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(CollectMessage);
+        UI_PTZ panel;
+        panel.SetIot(kCam);
+        panel.show();
+        const bool exposed = QTest::qWaitForWindowExposed(&panel);
+        auto* pad = panel.findChild<QWidget*>("widget_PTZ");
+        const QImage ours = pad->grab().toImage();
+        const QStringList oursMessages = s_messages;
+        // The look of an empty picture address, which asks for a file with no name.
+        for (auto* b : pad->findChildren<QPushButton*>())
+            b->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);image: url();"));
+        const QImage emptyAddress = pad->grab().toImage();
+        qInstallMessageHandler(previous);
+        QVERIFY(exposed);
+        QCOMPARE(oursMessages, QStringList());
+        QVERIFY(s_messages.contains(QStringLiteral("QFSFileEngine::open: No file name specified")));
+        QCOMPARE(emptyAddress, ours);
+        // Without the arrows' own picture rule the pad's picture would be drawn again in each of them.
+        panel.findChild<QPushButton*>("pushBtn_Up")
+            ->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);"));
+        QVERIFY(pad->grab().toImage() != ours);
     }
 
     void textsAreTranslated_data() { TestLanguage::addRows(); }
@@ -117,10 +149,8 @@ private slots:
         QCOMPARE(title, english ? QStringLiteral("PTZ Control") : QStringLiteral("云台控制"));
         QCOMPARE(panel.findChild<QPushButton*>("pushButton_Reset")->text(),
                  english ? QStringLiteral("Reset") : QStringLiteral("复位"));
-        if (english)
-            QCOMPARE(tip, QStringLiteral("Unable to rorate further"));
-        else
-            QVERIFY(!tip.isEmpty() && tip != QStringLiteral("Live PTZ Rotate"));
+        QCOMPARE(tip, english ? QStringLiteral("Unable to rorate further")
+                              : QString::fromUtf8("云台已转到极限位置，无法继续转动"));
     }
 
     void heldButtonRepeatsEverySecond_data() {
@@ -347,13 +377,37 @@ private slots:
         QCOMPARE(cmds, QStringList{Cmd(false, kCam, -1, sent)});
     }
 
+    // The page's answer to a limit report: one stop of the held move; its release and a second report send
+    // nothing.
+    void limitStopWhileHeld_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("button") << false;
+        QTest::newRow("key") << true;
+    }
     void limitStopWhileHeld() {
+        QFETCH(bool, byKey);
         ptz->SetIot(kCam);
-        QTest::mousePress(button("pushBtn_Left"), Qt::LeftButton);
-        ptz->StopPTZ();  // the page's answer to a limit report
+        if (byKey)
+            SendKey(ptz, QEvent::KeyPress, Qt::Key_Left);
+        else
+            QTest::mousePress(button("pushBtn_Left"), Qt::LeftButton);
+        QVERIFY(ptz->IsMoving());
+        ptz->StopHeldMove();
+        QVERIFY(!ptz->IsMoving());
         QVERIFY(!ptz->m_pTimer->isActive());
-        QTest::mouseRelease(button("pushBtn_Left"), Qt::LeftButton);
+        ptz->StopHeldMove();
+        if (byKey)
+            SendKey(ptz, QEvent::KeyRelease, Qt::Key_Left);
+        else
+            QTest::mouseRelease(button("pushBtn_Left"), Qt::LeftButton);
         QCOMPARE(cmds, (QStringList{Cmd(true, kCam, 0, 0), Cmd(false, kCam, -1, 0)}));
+    }
+
+    void heldMoveStopWithoutMoveSendsNothing() {
+        ptz->SetIot(kCam);
+        QVERIFY(!ptz->IsMoving());
+        ptz->StopHeldMove();
+        QVERIFY(cmds.isEmpty());
     }
 
     void stopAlwaysSends() {

@@ -137,6 +137,45 @@ private slots:
         QCOMPARE(EncrptyUserConfig::instance().LoadUserConfig().value, QString("plainPass1"));
     }
 
+    // The password's key file lost or damaged after a save: the account stays, no password is offered.
+    void lostKeyGivesNoPassword_data() {
+        QTest::addColumn<QByteArray>("key");  // the key file's new content; null: removed
+        QTest::newRow("removed") << QByteArray();
+        QTest::newRow("truncated") << QByteArray(16, 'k');
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("another key") << QByteArray(32, 'k');
+    }
+    void lostKeyGivesNoPassword() {
+        QFETCH(QByteArray, key);
+        LoginRecord_t record;
+        record.index = 86;
+        record.key = "13800138000";
+        record.value = "Secret@123";
+        QVERIFY(EncrptyUserConfig::instance().SaveUserConfig(record));
+        const QString keyFile = Platform::DataProtection::DefaultKeyFile();
+        QVERIFY(QFile::exists(keyFile));
+        QVERIFY(QFile::remove(keyFile));
+        if (!key.isNull()) writeAll(keyFile, key);
+        const LoggedInfo_t loaded = EncrptyUserConfig::instance().LoadUserConfig();
+        QCOMPARE(loaded.key, QString("13800138000"));
+        QCOMPARE(loaded.value, QString());
+    }
+
+    void saveWithDamagedKeyReportsFailure() {
+        writeAll(Platform::DataProtection::DefaultKeyFile(), QByteArray(7, 'k'));
+        LoginRecord_t record;
+        record.index = 86;
+        record.key = "13800138000";
+        record.value = "Secret@123";
+        QVERIFY(!EncrptyUserConfig::instance().SaveUserConfig(record));
+        const LoggedInfo_t loaded = EncrptyUserConfig::instance().LoadUserConfig();
+        QCOMPARE(loaded.key, QString("13800138000"));  // the account is remembered, the password is not
+        QCOMPARE(loaded.value, QString());
+        // An empty password needs no key: nothing is lost.
+        record.value.clear();
+        QVERIFY(EncrptyUserConfig::instance().SaveUserConfig(record));
+    }
+
     void unreadableSignInGivesNothingRemembered_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("create");

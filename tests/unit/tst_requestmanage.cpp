@@ -95,6 +95,97 @@ private slots:
         QCOMPARE(rm().PraseEditUserJson(reply), code);
     }
 
+    // Every parser: a "code" counts only as a whole number in the int range; anything else is -1 and
+    // stores nothing.
+    void resultCodeForms_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("whole float") << "0.0" << 0;
+        QTest::newRow("negative") << "-7" << -7;
+        QTest::newRow("text") << "'0'" << -1;
+        QTest::newRow("null") << "null" << -1;
+        QTest::newRow("array") << "[0]" << -1;
+        QTest::newRow("object") << "{}" << -1;
+        QTest::newRow("bool") << "false" << -1;
+        QTest::newRow("fraction") << "0.5" << -1;
+        QTest::newRow("above int") << "2147483648" << -1;
+        QTest::newRow("huge") << "1e30" << -1;
+        QTest::newRow("huge negative") << "-1e30" << -1;
+    }
+    void resultCodeForms() {
+        QFETCH(QString, code);
+        QFETCH(int, expected);
+        const QString reply = J(("{'code':" + code.toStdString() +
+                                 ",'data':{'access_token':'t9','auth_code':'a9','uid':'u9','rand_code':'r',"
+                                 "'access_key_id':'i9','access_key_secret':'s9','security_token':'st9'}}")
+                                    .c_str());
+        AccountInfo_t info;
+        VersionUpgradeInfo_t up;
+        CustomerConfigInfo_t cs;
+        QCOMPARE(rm().PraseAccountJson(reply), expected);
+        QCOMPARE(rm().PraseSendCodeJson(reply), expected);
+        QCOMPARE(rm().PraseUserInfoJson(reply, info), expected);
+        QCOMPARE(rm().PraseEditUserJson(reply), expected);
+        QCOMPARE(rm().ParseVersionUpgrade(reply, up), expected);
+        QCOMPARE(rm().ParseGetCustomerConfig(reply, cs), expected);
+        QCOMPARE(rm().PraseOSSJson(reply), expected);
+        QCOMPARE(rm().PraseLoginJson(reply), expected);
+        QCOMPARE(rm().ParseRefreshTokenConfig(reply), expected);
+        QCOMPARE(rm().GetAccessToken(), expected == 0 ? QString("t9") : QString());
+        QCOMPARE(rm().GetAuthCode(), expected == 0 ? QString("a9") : QString());
+        QCOMPARE(info.uid, expected == 0 ? QString("u9") : QString());
+        QCOMPARE(rm().PraseLogoutJson(reply), expected);
+    }
+
+    // A success without what its caller needs is a failure of that call, and nothing is stored.
+    void successWithoutNeededFields_data() {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("login without data") << "login" << J("{'code':0}");
+        QTest::newRow("login data not object") << "login" << J("{'code':0,'data':'t'}");
+        QTest::newRow("login without auth code") << "login" << J("{'code':0,'data':{'access_token':'t'}}");
+        QTest::newRow("login without token") << "login" << J("{'code':0,'data':{'auth_code':'a'}}");
+        QTest::newRow("login empty auth code") << "login" << J("{'code':0,'data':{'access_token':'t','auth_code':''}}");
+        QTest::newRow("refresh without data") << "refresh" << J("{'code':0}");
+        QTest::newRow("refresh without token") << "refresh" << J("{'code':0,'data':{'expire_time':7200}}");
+        QTest::newRow("refresh token not text") << "refresh" << J("{'code':0,'data':{'access_token':[1]}}");
+        QTest::newRow("credentials without secret")
+            << "oss" << J("{'code':0,'data':{'access_key_id':'i','security_token':'s'}}");
+        QTest::newRow("user info data array") << "info" << J("{'code':0,'data':[{'uid':'u'}]}");
+        QTest::newRow("service without data") << "service" << J("{'code':0}");
+        QTest::newRow("upgrade data null") << "upgrade" << J("{'code':0,'data':null}");
+        QTest::newRow("account check without data") << "check" << J("{'code':0}");
+    }
+    void successWithoutNeededFields() {
+        QFETCH(QString, call);
+        QFETCH(QString, reply);
+        QCOMPARE(rm().ParseRefreshTokenConfig(J("{'code':0,'data':{'access_token':'keep','expire_time':1}}")), 0);
+        QCOMPARE(rm().PraseOSSJson(J("{'code':0,'data':{'access_key_id':'i1','access_key_secret':'s1','security_token':'t1'}}")),
+                 0);
+        AccountInfo_t info;
+        info.uid = "before";
+        VersionUpgradeInfo_t up;
+        CustomerConfigInfo_t cs;
+        cs.phoneCustomer = "before";
+        int result = 0;
+        if (call == "login") result = rm().PraseLoginJson(reply);
+        if (call == "refresh") result = rm().ParseRefreshTokenConfig(reply);
+        if (call == "oss") result = rm().PraseOSSJson(reply);
+        if (call == "info") result = rm().PraseUserInfoJson(reply, info);
+        if (call == "service") result = rm().ParseGetCustomerConfig(reply, cs);
+        if (call == "upgrade") result = rm().ParseVersionUpgrade(reply, up);
+        if (call == "check") result = rm().PraseAccountJson(reply);
+        QCOMPARE(result, -1);
+        QCOMPARE(rm().GetAccessToken(), QString("keep"));
+        QCOMPARE(rm().GetAuthCode(), QString());
+        QString id, secret, token;
+        rm().GetOSSCredentials(id, secret, token);
+        QCOMPARE(secret, QString("s1"));
+        QCOMPARE(info.uid, QString("before"));
+        QCOMPARE(cs.phoneCustomer, QString("before"));
+    }
+
     void userInfoFillsOnlyWhatItCarries() {
         AccountInfo_t info;
         info.name = "old";

@@ -133,6 +133,19 @@ private slots:
         }
     }
 
+    // The focused pane of a new display is drawn with the orange frame, the others with the grey one.
+    void startFocusFrameIsDrawn() {
+        Fixture f;
+        f.split.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.split));
+        f.activate();
+        const QImage focused = f.split.Pane(0)->grab().toImage();
+        const QImage other = f.split.Pane(1)->grab().toImage();
+        QCOMPARE(focused.pixelColor(0, focused.height() / 2), QColor("#FF801F"));
+        QCOMPARE(focused.pixelColor(focused.width() / 2, 0), QColor("#FF801F"));
+        QCOMPARE(other.pixelColor(0, other.height() / 2), QColor("#2D2D2E"));
+    }
+
     // Every layout: the panes shown, the high-definition slots, the overlay style and where each slot lies
     // (as fractions of the area: x, y, width, height in twelfths... of a 960 x 960 area).
     void layouts_data() {
@@ -618,6 +631,9 @@ private slots:
         auto home = [](const QMap<int, QString>& ids) { return homeEntries(ids); };
         QTest::newRow("sound") << 4 << home({{0, Cam(1)}, {2, Cam(2)}}) << QStringList{Cam(1), "", Cam(2), ""} << 4;
         QTest::newRow("count 0") << 0 << home({{0, Cam(1)}}) << QStringList{"", "", "", ""} << 6;
+        QTest::newRow("count 7") << 7 << home({{0, Cam(1)}}) << QStringList{"", "", "", ""} << 6;
+        QTest::newRow("count 65") << 65 << home({{0, Cam(1)}}) << QStringList{"", "", "", ""} << 6;
+        QTest::newRow("count -4") << -4 << home({{0, Cam(1)}}) << QStringList{"", "", "", ""} << 6;
         QTest::newRow("63 entries") << 4 << home({{0, Cam(1)}}).mid(0, 63) << QStringList{"", "", "", ""} << 6;
         QVector<RememberPlayItem_t> twice = home({{0, Cam(1)}});
         twice[5].index = 0;

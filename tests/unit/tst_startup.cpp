@@ -3,10 +3,16 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QProcess>
 
+#include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
+#include "Common/EncrptyUserConfig.h"
+#include "Common/RememberPlayConfig.h"
+#include "Platform/DataProtection.h"
+#include "Common/Log.h"
 #include "ReachableStub.h"
 #include "TestSupport.h"
 #include "Common/InstallSettings.h"
@@ -15,6 +21,8 @@
 #include "Common/Translate.h"
 #include "WindowManage/WindowManage.h"
 #include "main/Startup.h"
+
+#include <unistd.h>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -87,6 +95,60 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, english);
         QCOMPARE(Startup::IsEnglish(stored), english);
+    }
+
+    // What an interrupted save left beside the per-user files goes at start; nothing else does.
+    void interruptedSavesAreRemoved() {
+        ConfigMgr::instance().Init();
+        const QString signIn = EncrptyUserConfig::instance().FilePath();
+        const QString layout = RememberPlayConfig::instance().FilePath();
+        const QString settings = ConfigMgr::instance().SettingsFilePath();
+        const QString key = Platform::DataProtection::DefaultKeyFile();
+        const QStringList gone{signIn + ".a1B2c3", layout + ".Zz9Yy8", settings + ".q1w2e3", key + ".tmp"};
+        const QStringList kept{signIn, signIn + ".bak", signIn + ".abc", layout + ".a1B2c3d",
+                               QFileInfo(signIn).absolutePath() + "/notes.a1B2c3"};
+        for (const QString& path : gone + kept) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+            f.write("x");
+        }
+        Startup::RemoveInterruptedSaves();
+        for (const QString& path : gone) QVERIFY2(!QFile::exists(path), qPrintable(path));
+        for (const QString& path : kept) {
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+            QFile::remove(path);
+        }
+    }
+
+    // A line below the minimum level costs nothing: its arguments are never built.
+    void droppedLogLinesBuildNoArguments() {
+        int built = 0;
+        const auto argument = [&built] {
+            ++built;
+            return QStringLiteral("value");
+        };
+        const int before = FLAGS_minloglevel;
+        FLAGS_minloglevel = google::GLOG_WARNING;
+        LOG(INFO) << "dropped " << argument();
+        QCOMPARE(built, 0);
+        LOG(WARNING) << "kept " << argument();
+        QCOMPARE(built, 1);
+        FLAGS_minloglevel = google::GLOG_INFO;
+        LOG(INFO) << "kept " << argument();
+        FLAGS_minloglevel = before;
+        QCOMPARE(built, 2);
+    }
+
+    // One lock per user: another user's running client leaves this user's lock free.
+    void instanceLockPerUser() {
+        QVERIFY(Startup::InstanceKey(1000) != Startup::InstanceKey(1001));
+        QCOMPARE(Startup::InstanceKey(), Startup::InstanceKey(static_cast<uint>(getuid())));
+        QVERIFY(Startup::InstanceKey().startsWith(Startup::kInstanceKey));
+        SingleInstanceGuard other(Startup::InstanceKey(4000000001u));
+        QVERIFY(other.isHeld());
+        QVERIFY(!SingleInstanceGuard::IsFree(Startup::InstanceKey(4000000001u)));
+        QVERIFY(SingleInstanceGuard::IsFree(Startup::InstanceKey(4000000002u)));
     }
 
     void restartHandOver_data() {
@@ -229,7 +291,7 @@ private slots:
         // here keeps it from outliving this folder, whose key file inode a later test may get again.
         const QByteArray tmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
-        QVERIFY(SingleInstanceGuard::IsFree(Startup::kInstanceKey));
+        QVERIFY(SingleInstanceGuard::IsFree(Startup::InstanceKey()));
         qputenv("TMPDIR", tmp);
     }
 };

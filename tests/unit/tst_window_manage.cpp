@@ -412,7 +412,9 @@ private slots:
         UI_LiveStackWidget* live = root.mainDialog()->liveStack();
         emit root.liveControl()->sig_LivePlayStatus("cam-a", 2);
         emit root.liveControl()->sig_LiveRecordStatus("cam-a", 0, "/v.mp4", 7);
-        // The event channel's PTZ state goes through the live control to the live page.
+        // The event channel's PTZ state goes through the live control to the live page, which explains
+        // the end of the held move.
+        UiProbe::HoldPtzMove(live->ptzPanel(), "cam-a");
         emit root.eventChannel()->sig_PTZ_Status("cam-a", 1, 5);
         QVERIFY(live->reminder()->isHidden());  // queued
         QVERIFY(live->ptzTips()->isHidden());
@@ -432,6 +434,8 @@ private slots:
         emit main->sig_QuerySDMonthRecord("cam-n", "202407");
         QTRY_VERIFY(m_cloud->paths().contains("/vision/customer/monthrecord/query cam-m"));
         QTRY_VERIFY(m_cloud->paths().contains("/thing/service/invoke cam-nQueryMonthRecord"));
+        // The card month's answer is on the page before its calls are counted below.
+        QTRY_COMPARE(main->playbackStack()->calls().filter("SetMonthRecord(cam-n").size(), 1);
         vod->CreateVodPlayers();
         QVERIFY(vod->Player(0));
         emit main->sig_DestroyVodPlayers();
@@ -440,9 +444,10 @@ private slots:
         main->playbackStack()->clearCalls();
         emit vod->sig_VodPlayStatus("cam-v", 2);
         emit vod->sig_VodRecordStatus("cam-v", -4, QString(), 3);
-        QVERIFY(main->playbackStack()->calls().isEmpty());  // queued
-        QTRY_COMPARE(main->playbackStack()->calls().size(), 2);
-        QCOMPARE(main->playbackStack()->calls().first(), QString("SetVodPlayStatus(cam-v,2)"));
+        QVERIFY(main->playbackStack()->calls().filter("cam-v").isEmpty());  // queued
+        // Late month answers may come in between; the two results arrive in their order.
+        QTRY_COMPARE(main->playbackStack()->calls().filter("cam-v").size(), 2);
+        QCOMPARE(main->playbackStack()->calls().filter("cam-v").first(), QString("SetVodPlayStatus(cam-v,2)"));
     }
 
     void stopRecordingsWithNothingRecording() {

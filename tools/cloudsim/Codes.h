@@ -31,6 +31,7 @@ constexpr int kIotIdentityExpired = 401;  // unknown or expired clientValue; unk
 constexpr int kIotNoPermission = 403;     // a shared device whose owner does not grant it
 constexpr int kIotNotFound = 404;         // unknown device, or one the account neither owns nor shares
 constexpr int kIotNotSupported = 501;     // the device lacks the ability
+constexpr int kIotServerError = 500;      // the event broker cannot take the session
 constexpr int kIotDeviceOffline = 503;    // the device must answer itself and is offline
 
 }  // namespace cloudsim::codes

@@ -184,6 +184,12 @@ void addDeviceAdmin(Router& router, DeviceCloud& cloud) {
         return ok(QJsonObject{{"device", stateOf(cloud, *w.deviceByIotId(d.iotId))}});
     });
 
+    route("GET", "devices/ptz", [&cloud, withDevice](Call& c) {
+        Device d;
+        if (auto r = withDevice(c, &d)) return *r;
+        return ok(QJsonObject{{"ptz", cloud.ptzState(d.iotId)}});
+    });
+
     route("GET", "devices/commands", [&cloud](Call& c) {
         return ok(QJsonObject{{"commands", cloud.commands(arg(c, "iotId"), arg(c, "identifier"))}});
     });

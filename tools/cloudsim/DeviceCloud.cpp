@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 
 #include "Publisher.h"
 #include "Timers.h"
@@ -33,8 +34,8 @@ QJsonObject size(const QJsonObject& media, const char* key, int w, int h) {
 
 }  // namespace
 
-DeviceCloud::DeviceCloud(World& world, Publisher& publisher, Timers& timers)
-    : m_world(world), m_publisher(publisher), m_timers(timers) {
+DeviceCloud::DeviceCloud(World& world, Publisher& publisher, Timers& timers, BrokerAccess* access)
+    : m_world(world), m_publisher(publisher), m_timers(timers), m_brokerAccess(access) {
     m_world.onReset([this] { reset(); });
 }
 
@@ -45,6 +46,7 @@ void DeviceCloud::reset() {
         m_sessions.clear();
         m_commands = QJsonArray();
         m_nextCommand = 1;
+        m_ptzMoves.clear();
     }
     m_publisher.clearRecent();
 }
@@ -225,17 +227,20 @@ bool DeviceCloud::setStatus(const QString& iotId, int status) {
     return true;
 }
 
+bool DeviceCloud::storeProperties(const QString& iotId, const QJsonObject& items, int64_t now) {
+    return m_world.updateDevice(iotId, [&](Device& d) {
+        QJsonObject p = d.raw.value("properties").toObject();
+        for (auto it = items.begin(); it != items.end(); ++it) {
+            p.insert(it.key(), it.value());
+            d.propTimes.insert(it.key(), now);
+        }
+        d.raw.insert("properties", p);
+    });
+}
+
 bool DeviceCloud::setProperties(const QString& iotId, const QJsonObject& items) {
     const int64_t now = nowMs();
-    if (!m_world.updateDevice(iotId, [&](Device& d) {
-            QJsonObject p = d.raw.value("properties").toObject();
-            for (auto it = items.begin(); it != items.end(); ++it) {
-                p.insert(it.key(), it.value());
-                d.propTimes.insert(it.key(), now);
-            }
-            d.raw.insert("properties", p);
-        }))
-        return false;
+    if (!storeProperties(iotId, items, now)) return false;
     QJsonObject pushed;
     for (auto it = items.begin(); it != items.end(); ++it) pushed.insert(it.key(), item(it.value(), now));
     const auto device = m_world.deviceByIotId(iotId);
@@ -274,11 +279,118 @@ void DeviceCloud::reboot(const QString& iotId) {
     });
 }
 
+// ---- pan and tilt ----
+
+namespace {
+
+bool panAxis(int action) { return action == 0 || action == 1; }
+// Left and down turn towards the negative end.
+double direction(int action) { return action == 0 || action == 3 ? -1.0 : 1.0; }
+
+}  // namespace
+
+void DeviceCloud::ptzPosition(const PtzMove& move, int64_t now, double* pan, double* tilt) const {
+    const Settings& settings = m_world.settings();
+    *pan = move.pan;
+    *tilt = move.tilt;
+    if (move.action < 0) return;
+    const double turned = move.rate * static_cast<double>(std::max<int64_t>(0, now - move.sinceMs)) / 1000.0;
+    if (panAxis(move.action)) {
+        *pan = std::clamp(move.pan + direction(move.action) * turned, -settings.ptzPanLimit,
+                          settings.ptzPanLimit);
+    } else {
+        *tilt = std::clamp(move.tilt + direction(move.action) * turned, -settings.ptzTiltLimit,
+                           settings.ptzTiltLimit);
+    }
+}
+
+void DeviceCloud::settlePtz(const QString& iotId, int64_t now) {
+    PtzMove move;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_ptzMoves.find(iotId);
+        if (it == m_ptzMoves.end()) return;
+        move = *it;
+        m_ptzMoves.erase(it);
+    }
+    double pan = 0, tilt = 0;
+    ptzPosition(move, now, &pan, &tilt);
+    m_world.updateDevice(iotId, [&](Device& d) {
+        d.raw.insert("ptz", QJsonObject{{"pan", pan}, {"tilt", tilt}});
+    });
+}
+
+void DeviceCloud::startPtz(const QString& iotId, int action, int speed) {
+    if (action < 0 || action > 3) return;
+    const int64_t now = nowMs();
+    settlePtz(iotId, now);
+    const auto device = m_world.deviceByIotId(iotId);
+    if (!device) return;
+    const Settings& settings = m_world.settings();
+    const QJsonObject at = device->raw.value("ptz").toObject();
+    PtzMove move;
+    move.action = action;
+    move.rate = settings.ptzDegreesPerS[std::clamp(speed, 0, 2)];
+    move.sinceMs = now;
+    move.pan = std::clamp(at.value("pan").toDouble(), -settings.ptzPanLimit, settings.ptzPanLimit);
+    move.tilt = std::clamp(at.value("tilt").toDouble(), -settings.ptzTiltLimit, settings.ptzTiltLimit);
+    const double limit = panAxis(action) ? settings.ptzPanLimit : settings.ptzTiltLimit;
+    const double room = limit - direction(action) * (panAxis(action) ? move.pan : move.tilt);
+    if (room <= 0) {
+        // Already at the end it is asked to turn to.
+        setProperties(iotId, QJsonObject{{"Get_PTZ_Status", 1}});
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        move.token = m_nextPtzMove++;
+        m_ptzMoves.insert(iotId, move);
+    }
+    const int generation = m_generation;
+    const uint64_t token = move.token;
+    const int dueMs = static_cast<int>(std::ceil(room / move.rate * 1000.0));
+    m_timers.after(dueMs, [this, generation, iotId, token] {
+        if (generation != m_generation) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_ptzMoves.constFind(iotId);
+            if (it == m_ptzMoves.constEnd() || it->token != token) return;
+        }
+        settlePtz(iotId, nowMs());
+        setProperties(iotId, QJsonObject{{"Get_PTZ_Status", 1}});
+    });
+}
+
+void DeviceCloud::stopPtz(const QString& iotId) { settlePtz(iotId, nowMs()); }
+
+QJsonObject DeviceCloud::ptzState(const QString& iotId) const {
+    const auto device = m_world.deviceByIotId(iotId);
+    if (!device) return QJsonObject();
+    PtzMove move;
+    const QJsonObject at = device->raw.value("ptz").toObject();
+    move.pan = at.value("pan").toDouble();
+    move.tilt = at.value("tilt").toDouble();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_ptzMoves.constFind(iotId);
+        if (it != m_ptzMoves.constEnd()) move = *it;
+    }
+    double pan = 0, tilt = 0;
+    ptzPosition(move, nowMs(), &pan, &tilt);
+    return QJsonObject{{"pan", pan}, {"tilt", tilt}, {"moving", move.action >= 0}, {"action", move.action}};
+}
+
+// The device reports no status for a calibration: it is stored for the property queries.
 void DeviceCloud::calibrate(const QString& iotId) {
-    setProperties(iotId, QJsonObject{{"Get_PTZ_Status", 2}});
+    stopPtz(iotId);
+    storeProperties(iotId, QJsonObject{{"Get_PTZ_Status", 2}}, nowMs());
     const int generation = m_generation;
     m_timers.after(m_world.settings().ptzCalibrateMs, [this, generation, iotId] {
-        if (generation == m_generation) setProperties(iotId, QJsonObject{{"Get_PTZ_Status", 0}});
+        if (generation != m_generation) return;
+        m_world.updateDevice(iotId, [](Device& d) {
+            d.raw.insert("ptz", QJsonObject{{"pan", 0}, {"tilt", 0}});
+        });
+        storeProperties(iotId, QJsonObject{{"Get_PTZ_Status", 0}}, nowMs());
     });
 }
 

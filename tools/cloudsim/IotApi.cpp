@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ApiPaths.h"
+#include "BrokerAccess.h"
 #include "CloudApi.h"
 #include "Codes.h"
 #include "DeviceCloud.h"
@@ -133,6 +134,13 @@ private:
         d.insert("loginName", account->name);
         d.insert("phone", account->phone);
         d.insert("mqttTopic", "kvs/" + account->uid + "/#");
+        // The session's sign-in at the event broker, which lets it read only the account's topics.
+        if (BrokerAccess* access = m_cloud.brokerAccess()) {
+            const auto broker = access->grant(account->uid);
+            if (!broker) return failure(kIotServerError, "event broker unavailable");
+            d.insert("mqttUsername", broker->username);
+            d.insert("mqttPassword", broker->password);
+        }
         return success(d);
     }
 
@@ -228,9 +236,11 @@ private:
             if (!online()) return failure(kIotDeviceOffline, "device offline");
             if (identifier == "PTZCalibrate") {
                 m_cloud.calibrate(d.iotId);
+            } else if (identifier == "StartPTZAction") {
+                m_cloud.startPtz(d.iotId, static_cast<int>(whole(args.value("ActionType"))),
+                                 static_cast<int>(whole(args.value("Speed"))));
             } else {
-                m_cloud.setProperties(
-                    d.iotId, QJsonObject{{"Get_PTZ_Status", identifier == "StartPTZAction" ? 1 : 0}});
+                m_cloud.stopPtz(d.iotId);
             }
             return success();
         }

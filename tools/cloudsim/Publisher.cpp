@@ -17,13 +17,19 @@ constexpr int kKeepAliveSeconds = 30;
 
 Publisher::~Publisher() { stop(); }
 
-bool Publisher::start(const std::string& host, int port, std::string* error) {
+bool Publisher::start(const BrokerEndpoint& where, const BrokerCredentials& who, std::string* error) {
     mosquitto_lib_init();
     mosquitto* mosq = mosquitto_new(nullptr, true, this);
     if (!mosq) {
         *error = "cannot create the broker client";
         return false;
     }
+    if (!secureBrokerClient(mosq, where.caFile, who, error)) {
+        mosquitto_destroy(mosq);
+        return false;
+    }
+    const std::string host = where.host;
+    const int port = where.port;
     mosquitto_connect_callback_set(mosq, &Publisher::onConnect);
     mosquitto_disconnect_callback_set(mosq, &Publisher::onDisconnect);
     mosquitto_reconnect_delay_set(mosq, 1, 5, false);

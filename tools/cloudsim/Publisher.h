@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "BrokerAccess.h"
+
 struct mosquitto;
 
 namespace cloudsim {
@@ -22,9 +24,9 @@ public:
     Publisher(const Publisher&) = delete;
     Publisher& operator=(const Publisher&) = delete;
 
-    // Connects in the background, retrying until the broker answers; after a loss the network loop
-    // reconnects. False when the library refuses.
-    bool start(const std::string& host, int port, std::string* error);
+    // Connects in the background over TLS with the local cloud's own credentials, retrying until the
+    // broker answers; after a loss the network loop reconnects. False when the library refuses.
+    bool start(const BrokerEndpoint& where, const BrokerCredentials& who, std::string* error);
     // Waits until the first connection is up; false on time-out.
     bool waitConnected(int timeoutMs);
     void stop();

@@ -209,10 +209,8 @@ Timeline expandTimeline(const QJsonObject& raw, const QString& iotId, const QStr
             t.cloud.push_back(f);
         }
     }
-    std::sort(t.cloud.begin(), t.cloud.end(), [](const CloudFile& a, const CloudFile& b) {
-        return a.begin != b.begin ? a.begin < b.begin : a.fileName < b.fileName;
-    });
 
+    // Then the clips of the events; the cloud list is sorted after both.
     const QJsonArray events = raw.value("events").toArray();
     for (int i = 0; i < events.size(); ++i) {
         const QJsonObject e = events[i].toObject();
@@ -235,8 +233,24 @@ Timeline expandTimeline(const QJsonObject& raw, const QString& iotId, const QStr
             a.name = e.value("name").toString(QStringLiteral("MotionDetected"));
             a.picture = e.value("picture").toString(a.eventId);
             t.events.push_back(a);
+            // The clip the camera uploaded for the alarm, from its second on.
+            const int clip = e.value("clip_s").toInt(0);
+            if (clip > 0 && a.timeMs / 1000 + clip <= nowSecs) {
+                CloudFile f;
+                f.begin = a.timeMs / 1000;
+                f.end = f.begin + clip;
+                f.streamType = 0;
+                f.recordType = e.value("clip_record_type").toInt(2);
+                f.fileName = deviceName + "_" +
+                             QDateTime::fromSecsSinceEpoch(f.begin, Qt::UTC).toString("yyyyMMddhhmmss") +
+                             "_alarm.mp4";
+                t.cloud.push_back(f);
+            }
         }
     }
+    std::sort(t.cloud.begin(), t.cloud.end(), [](const CloudFile& a, const CloudFile& b) {
+        return a.begin != b.begin ? a.begin < b.begin : a.fileName < b.fileName;
+    });
     std::sort(t.events.begin(), t.events.end(), [](const AlarmEvent& a, const AlarmEvent& b) {
         return a.timeMs != b.timeMs ? a.timeMs < b.timeMs : a.eventId < b.eventId;
     });

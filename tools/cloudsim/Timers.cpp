@@ -31,8 +31,10 @@ void Timers::run() {
             continue;
         }
         const auto first = m_due.begin();
-        if (Clock::now() < first->first) {
-            m_cv.wait_until(lock, first->first);
+        // A copy: stop() may clear the map, and so the node, while this waits.
+        const Clock::time_point due = first->first;
+        if (Clock::now() < due) {
+            m_cv.wait_until(lock, due);
             continue;
         }
         std::function<void()> work = std::move(first->second);

@@ -141,6 +141,11 @@ bool World::parse(const QJsonObject& root, QString* error) {
     settings.rebootDurationMs = s.value("reboot_duration_ms").toInt(settings.rebootDurationMs);
     settings.ptzCalibrateMs = s.value("ptz_calibrate_ms").toInt(settings.ptzCalibrateMs);
     settings.stsLifetime = s.value("sts_lifetime_s").toInt(settings.stsLifetime);
+    settings.ptzPanLimit = std::max(0.0, s.value("ptz_pan_limit").toDouble(settings.ptzPanLimit));
+    settings.ptzTiltLimit = std::max(0.0, s.value("ptz_tilt_limit").toDouble(settings.ptzTiltLimit));
+    const QJsonArray speeds = s.value("ptz_degrees_per_s").toArray();
+    for (int i = 0; i < 3 && i < speeds.size(); ++i)
+        if (speeds.at(i).toDouble() > 0) settings.ptzDegreesPerS[i] = speeds.at(i).toDouble();
     const int64_t nowMs = QDateTime::currentMSecsSinceEpoch();
 
     std::vector<Account> accounts;

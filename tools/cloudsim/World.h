@@ -25,6 +25,9 @@ struct Settings {
     int rebootDurationMs = 5000;   // "reboot_duration_ms": a rebooting device is offline this long
     int ptzCalibrateMs = 2000;     // "ptz_calibrate_ms": duration of a pan-tilt calibration
     int stsLifetime = 3600;        // "sts_lifetime_s": seconds object-storage credentials stay valid
+    double ptzPanLimit = 170;      // "ptz_pan_limit": pan runs from minus to plus this many degrees
+    double ptzTiltLimit = 45;      // "ptz_tilt_limit": the same for tilt
+    double ptzDegreesPerS[3] = {40, 20, 10};  // "ptz_degrees_per_s": [high, middle, low] speed
 };
 
 struct Account {

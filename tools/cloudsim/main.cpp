@@ -2,7 +2,8 @@
 //
 //   cloudsim --world <file.json> --port <n> --cert <server.pem> --key <server.key>
 //            (--app-key <uuid> | --app-key-file <path>) [--port-file <path>]
-//            [--mqtt-host <host> --mqtt-port <n>]
+//            [--mqtt-host <host> --mqtt-port <n> --mqtt-ca <ca.pem> --mqtt-password-file <path>
+//             --mqtt-acl-file <path> --mqtt-broker-pid <pid>]
 //   cloudsim --generate-world <devices> --out <file.json>
 
 #include <signal.h>
@@ -15,8 +16,10 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <thread>
 
+#include "BrokerAccess.h"
 #include "CloudApi.h"
 #include "DeviceCloud.h"
 #include "ObjectStore.h"
@@ -36,7 +39,8 @@ int usage(const char* why) {
     std::cerr << "cloudsim: " << why << "\n"
               << "usage: cloudsim --world <file.json> --port <n> --cert <server.pem> --key <server.key>\n"
               << "                (--app-key <uuid> | --app-key-file <path>) [--port-file <path>]\n"
-              << "                [--mqtt-host <host> --mqtt-port <n>]\n"
+              << "                [--mqtt-host <host> --mqtt-port <n> --mqtt-ca <ca.pem>\n"
+              << "                 --mqtt-password-file <path> --mqtt-acl-file <path> --mqtt-broker-pid <pid>]\n"
               << "       cloudsim --generate-world <devices> --out <file.json>\n";
     return 2;
 }
@@ -97,6 +101,14 @@ int main(int argc, char** argv) {
         bool ok = false;
         mqttPort = QString::fromStdString(opt["mqtt-port"]).toInt(&ok);
         if (!ok || mqttPort <= 0 || mqttPort > 65535) return usage("bad --mqtt-port");
+        for (const char* k : {"mqtt-ca", "mqtt-password-file", "mqtt-acl-file", "mqtt-broker-pid"})
+            if (!opt.count(k)) return usage((std::string("--mqtt-port needs --") + k).c_str());
+    }
+    pid_t brokerPid = 0;
+    if (mqttPort > 0) {
+        bool ok = false;
+        brokerPid = static_cast<pid_t>(QString::fromStdString(opt["mqtt-broker-pid"]).toLongLong(&ok));
+        if (!ok || brokerPid <= 1) return usage("bad --mqtt-broker-pid");
     }
 
     cloudsim::World world;
@@ -125,9 +137,16 @@ int main(int argc, char** argv) {
     cloudsim::Scripts scripts;
     const cloudsim::SignatureCheck signature(appKey.toStdString(), world.settings().signatureWindow);
     cloudsim::Publisher publisher;
+    std::unique_ptr<cloudsim::BrokerAccess> brokerAccess;
     if (mqttPort > 0) {
+        const cloudsim::BrokerEndpoint broker{opt["mqtt-host"], mqttPort, opt["mqtt-ca"]};
+        brokerAccess = std::make_unique<cloudsim::BrokerAccess>(
+            broker, QString::fromStdString(opt["mqtt-password-file"]),
+            QString::fromStdString(opt["mqtt-acl-file"]), brokerPid);
         std::string why;
-        if (!publisher.start(opt["mqtt-host"], mqttPort, &why)) {
+        // The access lists first: without them the broker refuses every client, this one included.
+        if (!brokerAccess->start(&why)) std::cerr << "cloudsim: broker access: " << why << std::endl;
+        if (!publisher.start(broker, brokerAccess->publisher(), &why)) {
             std::cerr << "cloudsim: " << why << std::endl;
             return 1;
         }
@@ -137,7 +156,7 @@ int main(int argc, char** argv) {
                       << std::endl;
     }
     cloudsim::Timers timers;
-    cloudsim::DeviceCloud deviceCloud(world, publisher, timers);
+    cloudsim::DeviceCloud deviceCloud(world, publisher, timers, brokerAccess.get());
     cloudsim::Router router(world, log, scripts, signature);
     cloudsim::addCloudApi(router);
     cloudsim::addDeviceQueries(router);

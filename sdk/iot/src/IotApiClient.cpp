@@ -57,11 +57,10 @@ bool sendToCloud(const IotRequest& request, const std::atomic<bool>& cancel, Iot
         return false;
     }
     QJsonObject envelope;
-    if (!parseObject(reply.body, &envelope) || !envelope.value("code").isDouble()) {
+    if (!parseObject(reply.body, &envelope) || !wholeInt(envelope.value("code"), &response->code)) {
         *exception = exceptionOf("invalid reply (HTTP " + std::to_string(reply.status) + ")");
         return false;
     }
-    response->code = envelope.value("code").toInt();
     response->message = text(envelope, "message");
     response->data = compactText(envelope.value("data"));
     return true;

@@ -3,6 +3,9 @@
 #include <mosquitto.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -16,6 +19,8 @@ namespace {
 constexpr int kKeepAliveSeconds = 30;
 constexpr unsigned kReconnectDelaySeconds = 1;
 constexpr unsigned kReconnectDelayMaxSeconds = 5;
+constexpr int kLoopTimeoutMs = 100;
+constexpr int kConnectTimeoutMs = 5000;  // how soon the network loop sees that its connection closes
 
 std::once_flag g_mosquittoInit;
 std::atomic<bool> g_mosquittoReady{false};
@@ -42,8 +47,15 @@ void addTo(std::vector<Listener*>& list, Listener* listener) {
 struct IotChannel::Connection {
     IotChannel* channel = nullptr;
     mosquitto* mosq = nullptr;
+    std::string host;
+    int port = 0;
     std::string topic;
     std::atomic<bool> closing{false};
+    std::atomic<bool> accepted{false};  // the broker took the sign-in since the last look
+    std::atomic<bool> up{false};        // the broker took the sign-in of the current attempt
+    std::thread network;
+    std::mutex waitMutex;
+    std::condition_variable wake;
 };
 
 IotChannel& IotChannel::instance() {
@@ -150,10 +162,33 @@ void IotChannel::dispatchState(int state) {
     }
 }
 
-void IotChannel::start(const std::string& host, int port, const std::string& topic) {
+namespace {
+
+// TLS with the peer and its host name verified, and the session's sign-in.
+bool secure(mosquitto* mosq, const IotChannel::Broker& broker) {
+    const char* ca = broker.caFile.empty() ? nullptr : broker.caFile.c_str();
+    int rc = mosquitto_int_option(mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+    if (rc == MOSQ_ERR_SUCCESS && ca) rc = mosquitto_tls_set(mosq, ca, nullptr, nullptr, nullptr, nullptr);
+    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(mosq, 1, nullptr, nullptr);
+    if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(mosq, false);
+    if (rc == MOSQ_ERR_SUCCESS)
+        rc = mosquitto_username_pw_set(mosq, broker.username.c_str(), broker.password.c_str());
+    if (rc != MOSQ_ERR_SUCCESS)
+        std::fprintf(stderr, "iot channel: cannot set up TLS for the broker: %s\n", mosquitto_strerror(rc));
+    return rc == MOSQ_ERR_SUCCESS;
+}
+
+}  // namespace
+
+void IotChannel::start(const Broker& broker, const std::string& topic) {
     std::lock_guard<std::mutex> lock(m_connectionMutex);
     if (Runtime::instance().shuttingDown()) return;
     stopLocked(false);
+    if (broker.username.empty() || broker.password.empty()) {
+        std::fprintf(stderr, "iot channel: the sign-in gave no broker credentials; no event channel\n");
+        deliverState(IOT_CHANNEL_DISCONNECTED);
+        return;
+    }
     mosquittoInitOnce();
 
     auto connection = std::make_unique<Connection>();
@@ -166,25 +201,54 @@ void IotChannel::start(const std::string& host, int port, const std::string& top
         deliverState(IOT_CHANNEL_DISCONNECTED);
         return;
     }
-    mosquitto_connect_callback_set(connection->mosq, &IotChannel::onConnect);
-    mosquitto_subscribe_callback_set(connection->mosq, &IotChannel::onSubscribe);
-    mosquitto_disconnect_callback_set(connection->mosq, &IotChannel::onDisconnect);
-    mosquitto_message_callback_set(connection->mosq, &IotChannel::onMessage);
-    mosquitto_reconnect_delay_set(connection->mosq, kReconnectDelaySeconds, kReconnectDelayMaxSeconds, true);
-
-    deliverState(IOT_CHANNEL_CONNECTING);
-    // The loop runs first, so that it makes the connection and keeps retrying while no broker answers.
-    if (mosquitto_loop_start(connection->mosq) != MOSQ_ERR_SUCCESS) {
-        std::fprintf(stderr, "iot channel: cannot start the MQTT network loop\n");
+    if (!secure(connection->mosq, broker)) {
         mosquitto_destroy(connection->mosq);
         deliverState(IOT_CHANNEL_DISCONNECTED);
         return;
     }
-    const int rc = mosquitto_connect_async(connection->mosq, host.c_str(), port, kKeepAliveSeconds);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        std::fprintf(stderr, "iot channel: cannot connect to the broker: %s\n", mosquitto_strerror(rc));
-    }
+    mosquitto_connect_callback_set(connection->mosq, &IotChannel::onConnect);
+    mosquitto_subscribe_callback_set(connection->mosq, &IotChannel::onSubscribe);
+    mosquitto_disconnect_callback_set(connection->mosq, &IotChannel::onDisconnect);
+    mosquitto_message_callback_set(connection->mosq, &IotChannel::onMessage);
+    connection->host = broker.host;
+    connection->port = broker.port;
+
+    deliverState(IOT_CHANNEL_CONNECTING);
+    Connection* running = connection.get();
+    connection->network = std::thread([running] { runNetwork(running); });
     m_connection = std::move(connection);
+}
+
+// libmosquitto's own loop thread ends for good after a failed TLS handshake; this one keeps trying
+// after any failure (no broker, refused, TLS, lost), with a growing pause, until the connection closes.
+void IotChannel::runNetwork(Connection* c) {
+    unsigned delay = kReconnectDelaySeconds;
+    bool first = true;
+    while (!c->closing) {
+        int rc = first ? mosquitto_connect_async(c->mosq, c->host.c_str(), c->port, kKeepAliveSeconds)
+                       : mosquitto_reconnect_async(c->mosq);
+        if (first && rc != MOSQ_ERR_SUCCESS)
+            std::fprintf(stderr, "iot channel: cannot connect to the broker: %s\n", mosquitto_strerror(rc));
+        first = false;
+        // An attempt that the broker has not answered in time is given up (a refused TCP connection
+        // under TLS is not always reported by the library).
+        const auto attemptEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
+        while (rc == MOSQ_ERR_SUCCESS && !c->closing) {
+            rc = mosquitto_loop(c->mosq, kLoopTimeoutMs, 1);
+            if (!c->up && std::chrono::steady_clock::now() > attemptEnds) rc = MOSQ_ERR_NO_CONN;
+        }
+        c->up = false;
+        if (c->closing) {
+            // Only this thread touches the client: its TLS state is not safe across threads.
+            if (rc == MOSQ_ERR_SUCCESS && mosquitto_disconnect(c->mosq) == MOSQ_ERR_SUCCESS)
+                mosquitto_loop(c->mosq, kLoopTimeoutMs, 1);
+            break;
+        }
+        if (c->accepted.exchange(false)) delay = kReconnectDelaySeconds;
+        std::unique_lock<std::mutex> lock(c->waitMutex);
+        c->wake.wait_for(lock, std::chrono::seconds(delay), [c] { return c->closing.load(); });
+        delay = std::min(delay * 2, kReconnectDelayMaxSeconds);
+    }
 }
 
 void IotChannel::stop(bool report) {
@@ -195,9 +259,12 @@ void IotChannel::stop(bool report) {
 void IotChannel::stopLocked(bool report) {
     std::unique_ptr<Connection> connection = std::move(m_connection);
     if (!connection) return;
-    connection->closing = true;
-    mosquitto_disconnect(connection->mosq);
-    mosquitto_loop_stop(connection->mosq, false);
+    {
+        std::lock_guard<std::mutex> wait(connection->waitMutex);
+        connection->closing = true;
+        connection->wake.notify_all();
+    }
+    if (connection->network.joinable()) connection->network.join();
     mosquitto_destroy(connection->mosq);
     if (report) deliverState(IOT_CHANNEL_DISCONNECTED);
 }
@@ -205,8 +272,11 @@ void IotChannel::stopLocked(bool report) {
 void IotChannel::onConnect(mosquitto* mosq, void* obj, int rc) {
     auto* connection = static_cast<Connection*>(obj);
     if (connection->closing) return;
-    // Refused connections are retried by the loop; the state stays "connecting".
-    if (rc == 0) mosquitto_subscribe(mosq, nullptr, connection->topic.c_str(), 1);
+    // Refused connections are retried by the network loop; the state stays "connecting".
+    if (rc != 0) return;
+    connection->accepted = true;
+    connection->up = true;
+    mosquitto_subscribe(mosq, nullptr, connection->topic.c_str(), 1);
 }
 
 void IotChannel::onSubscribe(mosquitto*, void* obj, int, int qosCount, const int* granted) {

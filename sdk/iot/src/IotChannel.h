@@ -24,8 +24,19 @@ public:
     void registerDownstreamListener(IMobileDownstreamListener* listener) override;
     void unregisterDownstreamListener(IMobileDownstreamListener* listener) override;
 
-    // Connects to the broker and subscribes to topic; a running connection is replaced.
-    void start(const std::string& host, int port, const std::string& topic);
+    // Where the broker listens and how the session signs in there. TLS always: the broker's certificate
+    // and host name are checked under caFile (when set) and the system's store.
+    struct Broker {
+        std::string host;
+        int port = 0;
+        std::string caFile;
+        std::string username;
+        std::string password;
+    };
+
+    // Connects to the broker and subscribes to topic; a running connection is replaced. Without
+    // credentials nothing is connected: the broker refuses anonymous clients.
+    void start(const Broker& broker, const std::string& topic);
     // Closes the connection, if any; report: tell the listeners that it is now disconnected.
     void stop(bool report = true);
 
@@ -45,6 +56,7 @@ private:
     void waitForDispatch();
     void stopLocked(bool report);
 
+    static void runNetwork(Connection* connection);
     static void onConnect(mosquitto* mosq, void* obj, int rc);
     static void onSubscribe(mosquitto* mosq, void* obj, int mid, int qosCount, const int* granted);
     static void onDisconnect(mosquitto* mosq, void* obj, int rc);

@@ -33,6 +33,15 @@ inline std::string compactText(const QJsonValue& value) {
     return wrapped.mid(1, wrapped.size() - 2).toStdString();
 }
 
+// A whole JSON number within the int range; false for anything else (text, fraction, out of range).
+inline bool wholeInt(const QJsonValue& value, int* out) {
+    if (!value.isDouble()) return false;
+    const double d = value.toDouble();
+    if (!(d >= -2147483648.0 && d <= 2147483647.0) || static_cast<double>(static_cast<int>(d)) != d) return false;
+    *out = static_cast<int>(d);
+    return true;
+}
+
 inline std::string text(const QJsonObject& object, const char* key) {
     return object.value(QLatin1String(key)).toString().toStdString();
 }

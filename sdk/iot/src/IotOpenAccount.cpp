@@ -48,6 +48,20 @@ LoginOutcome localLogin(const std::string& authCode) {
     return outcome;
 }
 
+// The account's own topics: "kvs/<identity>/" and below, with no wildcard but a closing "#", and an
+// identity that is one plain topic level.
+bool topicOfAccount(const std::string& topic, const std::string& identity) {
+    if (identity.empty() || identity.find_first_of("/+#") != std::string::npos) return false;
+    const std::string prefix = "kvs/" + identity + "/";
+    if (topic.size() <= prefix.size() || topic.compare(0, prefix.size(), prefix) != 0) return false;
+    if (topic.find('\0') != std::string::npos) return false;
+    const std::string rest = topic.substr(prefix.size());
+    if (rest.find('+') != std::string::npos) return false;
+    const size_t hash = rest.find('#');
+    return hash == std::string::npos ||
+           (hash == rest.size() - 1 && (hash == 0 || rest[hash - 1] == '/'));
+}
+
 LoginOutcome cloudLogin(const IotEndpoint& where, const std::string& authCode,
                         const std::atomic<bool>& cancel) {
     const std::string body = compactText(QJsonObject{{"authCode", QString::fromStdString(authCode)}});
@@ -55,10 +69,10 @@ LoginOutcome cloudLogin(const IotEndpoint& where, const std::string& authCode,
         postJson(joinUrl(where.deviceCloudUrl, "/iot/oa/login"), body, where.caFile, &cancel);
     if (!reply.completed) return failed(kCodeTransport, reply.error);
     QJsonObject envelope;
-    if (!parseObject(reply.body, &envelope) || !envelope.value("code").isDouble()) {
+    int code = 0;
+    if (!parseObject(reply.body, &envelope) || !wholeInt(envelope.value("code"), &code)) {
         return failed(kCodeTransport, "invalid reply (HTTP " + std::to_string(reply.status) + ")");
     }
-    const int code = envelope.value("code").toInt();
     if (code != 200) return failed(code, text(envelope, "message"));
     const QJsonObject data = envelope.value("data").toObject();
     LoginOutcome outcome;
@@ -74,6 +88,10 @@ LoginOutcome cloudLogin(const IotEndpoint& where, const std::string& authCode,
     outcome.session.mqttTopic = text(data, "mqttTopic");
     if (outcome.session.mqttTopic.empty())
         outcome.session.mqttTopic = "kvs/" + outcome.session.user.identityId + "/#";
+    if (!topicOfAccount(outcome.session.mqttTopic, outcome.session.user.identityId))
+        return failed(kCodeTransport, "invalid reply: the event topic is not the account's");
+    outcome.session.mqttUsername = text(data, "mqttUsername");
+    outcome.session.mqttPassword = text(data, "mqttPassword");
     return outcome;
 }
 
@@ -137,7 +155,10 @@ private:
             if (outcome.ok) {
                 setSession(outcome.session);
                 if (!where.mqttHost.empty() && where.mqttPort > 0) {
-                    IotChannel::instance().start(where.mqttHost, where.mqttPort, outcome.session.mqttTopic);
+                    IotChannel::instance().start(
+                        {where.mqttHost, where.mqttPort, where.caFile, outcome.session.mqttUsername,
+                         outcome.session.mqttPassword},
+                        outcome.session.mqttTopic);
                 }
             }
         }

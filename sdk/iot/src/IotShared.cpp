@@ -37,7 +37,9 @@ void curlInitOnce() {
 }
 
 size_t collectBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+    auto* body = static_cast<std::string*>(target);
+    if (count != 0 && size > (kMaxReplyBytes - body->size()) / count) return 0;  // ends the transfer
+    body->append(data, size * count);
     return size * count;
 }
 
@@ -203,6 +205,7 @@ HttpReply postJson(const std::string& url, const std::string& body, const std::s
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, transfer.extra());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &abortWhenCancelled);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));

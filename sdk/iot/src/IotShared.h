@@ -2,6 +2,7 @@
 
 // State shared by the four libraries of the platform layer, and the HTTPS transport to the device cloud.
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -19,6 +20,8 @@ struct Session {
     bool loggedIn = false;
     std::string token;
     std::string mqttTopic;
+    std::string mqttUsername;  // the session's sign-in at the event broker
+    std::string mqttPassword;
     LVUserInfo user;
 };
 Session session();
@@ -32,6 +35,9 @@ struct ResponderSnapshot {
 ResponderSnapshot responder();
 iotsim::OaMode oaMode();
 bool oaAccepts(const std::string& authCode);
+
+// The largest reply body taken; a longer one fails the transfer.
+constexpr size_t kMaxReplyBytes = 4u << 20;
 
 // One HTTPS POST of a JSON body. TLS verification stays on; caFile (when set) is trusted in addition to
 // the system store. cancel aborts a transfer in progress when it becomes true.

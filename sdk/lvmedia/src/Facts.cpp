@@ -8,6 +8,8 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -46,7 +48,7 @@ Endpoint endpoint() {
 
 size_t collect(char* data, size_t size, size_t n, void* user) {
     auto* body = static_cast<std::string*>(user);
-    if (body->size() > (1u << 20)) return 0;  // no facts reply is this large
+    if (n != 0 && size > (kMaxFactsReplyBytes - body->size()) / n) return 0;  // no facts reply is this large
     body->append(data, size * n);
     return size * n;
 }
@@ -94,25 +96,87 @@ bool parseIsoUtc(const std::string& text, int64_t* out) {
     return true;
 }
 
-int intOf(const Json::Value& v, const char* key, int fallback) {
-    const Json::Value& x = v[key];
-    return x.isNumeric() ? x.asInt() : fallback;
-}
+// Range-checked reading of one reply: a member that is present with the wrong type or out of range
+// marks the whole reply bad, so no jsoncpp conversion can throw.
+class Reader {
+public:
+    bool ok = true;
 
-bool boolOf(const Json::Value& v, const char* key, bool fallback) {
-    const Json::Value& x = v[key];
-    if (x.isBool()) return x.asBool();
-    if (x.isNumeric()) return x.asInt() != 0;
-    return fallback;
-}
+    // A whole number within [lo, hi]; an absent member gives fallback.
+    int64_t integer(const Json::Value& v, const char* key, int64_t fallback, int64_t lo, int64_t hi) {
+        if (!v.isObject()) return fallback;
+        const Json::Value& x = v[key];
+        if (x.isNull()) return fallback;
+        int64_t out = fallback;
+        if (!wholeNumber(x, lo, hi, &out)) ok = false;
+        return out;
+    }
+    int integer32(const Json::Value& v, const char* key, int fallback) {
+        return static_cast<int>(integer(v, key, fallback, INT32_MIN, INT32_MAX));
+    }
+    bool flag(const Json::Value& v, const char* key, bool fallback) {
+        if (!v.isObject()) return fallback;
+        const Json::Value& x = v[key];
+        if (x.isBool()) return x.asBool();
+        return integer(v, key, fallback ? 1 : 0, INT32_MIN, INT32_MAX) != 0;
+    }
+    std::string text(const Json::Value& v, const char* key) {
+        if (!v.isObject()) return std::string();
+        const Json::Value& x = v[key];
+        if (x.isNull()) return std::string();
+        if (!x.isString()) {
+            ok = false;
+            return std::string();
+        }
+        return x.asString();
+    }
+    // A stream size: both sides within [16, kMaxFrameSide]; a smaller one keeps the default.
+    void size(const Json::Value& v, int* w, int* h) {
+        if (v.isNull()) return;
+        if (!v.isObject()) {
+            ok = false;
+            return;
+        }
+        const int64_t ww = integer(v, "w", *w, INT32_MIN, INT32_MAX);
+        const int64_t hh = integer(v, "h", *h, INT32_MIN, INT32_MAX);
+        if (ww > kMaxFrameSide || hh > kMaxFrameSide) {
+            ok = false;
+            return;
+        }
+        // I420 needs even sizes.
+        if (ww >= 16 && hh >= 16) {
+            *w = static_cast<int>(ww) & ~1;
+            *h = static_cast<int>(hh) & ~1;
+        }
+    }
 
-void sizeOf(const Json::Value& v, int* w, int* h) {
-    if (!v.isObject()) return;
-    const int ww = intOf(v, "w", *w), hh = intOf(v, "h", *h);
-    // I420 needs even sizes.
-    if (ww >= 16 && hh >= 16) {
-        *w = ww & ~1;
-        *h = hh & ~1;
+    static bool wholeNumber(const Json::Value& x, int64_t lo, int64_t hi, int64_t* out) {
+        if (x.isInt64()) {
+            const int64_t n = x.asInt64();
+            if (n < lo || n > hi) return false;
+            *out = n;
+            return true;
+        }
+        if (!x.isDouble()) return false;  // also rejects unsigned values above the 64-bit range
+        const double d = x.asDouble();
+        if (!std::isfinite(d) || std::trunc(d) != d || d < static_cast<double>(lo) ||
+            d > static_cast<double>(hi))
+            return false;
+        *out = static_cast<int64_t>(d);
+        return true;
+    }
+};
+
+bool parseJson(const std::string& body, Json::Value* root) {
+    if (body.size() > kMaxFactsReplyBytes) return false;
+    Json::CharReaderBuilder builder;
+    builder["stackLimit"] = kMaxFactsDepth;
+    std::string errors;
+    try {
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        return reader->parse(body.data(), body.data() + body.size(), root, &errors);
+    } catch (const std::exception&) {
+        return false;  // nesting deeper than the limit
     }
 }
 
@@ -120,57 +184,62 @@ void sizeOf(const Json::Value& v, int* w, int* h) {
 
 FactsResult parseFactsReply(const std::string& body, lvsim::DeviceFacts* out) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject() ||
-        !root["code"].isNumeric()) {
-        return FactsResult::Unreachable;
-    }
-    if (root["code"].asInt() != 200) return FactsResult::Unknown;
+    if (!parseJson(body, &root) || !root.isObject()) return FactsResult::Unreachable;
+    int64_t code = 0;
+    if (!Reader::wholeNumber(root["code"], INT32_MIN, INT32_MAX, &code)) return FactsResult::Unreachable;
+    if (code != 200) return FactsResult::Unknown;
     const Json::Value& d = root["data"];
     if (!d.isObject()) return FactsResult::Unreachable;
+    Reader r;
     lvsim::DeviceFacts f;
-    f.online = boolOf(d, "online", f.online);
-    sizeOf(d["hd"], &f.hdWidth, &f.hdHeight);
-    sizeOf(d["sd"], &f.sdWidth, &f.sdHeight);
-    const int fps = intOf(d, "fps", f.fps);
+    f.online = r.flag(d, "online", f.online);
+    r.size(d["hd"], &f.hdWidth, &f.hdHeight);
+    r.size(d["sd"], &f.sdWidth, &f.sdHeight);
+    const int fps = r.integer32(d, "fps", f.fps);
     if (fps >= 1 && fps <= 60) f.fps = fps;
     const Json::Value& a = d["audio"];
     if (a.isObject()) {
-        const int bits = intOf(a, "bits", f.audioBits);
-        const int rate = intOf(a, "rate", f.audioRate);
-        const int channels = intOf(a, "channels", f.audioChannels);
+        const int bits = r.integer32(a, "bits", f.audioBits);
+        const int rate = r.integer32(a, "rate", f.audioRate);
+        const int channels = r.integer32(a, "channels", f.audioChannels);
         if (bits == 8 || bits == 16) f.audioBits = bits;
         if (rate >= 8000 && rate <= 48000) f.audioRate = rate;
         if (channels == 1 || channels == 2) f.audioChannels = channels;
     }
-    f.firstFrameDelayMs = std::max(0, intOf(d, "firstFrameDelayMs", f.firstFrameDelayMs));
-    f.seekDelayMs = std::max(0, intOf(d, "seekDelayMs", f.seekDelayMs));
-    f.connectType = intOf(d, "connectType", f.connectType);
-    f.decoderType = intOf(d, "decoderType", f.decoderType);
-    f.playbackVersion = intOf(d, "playbackVersion", f.playbackVersion);
-    f.seekUnitMs = boolOf(d, "seekUnitMs", f.seekUnitMs);
-    f.viewerLimit = std::max(0, intOf(d, "viewerLimit", f.viewerLimit));
-    for (const Json::Value& s : d["cardSegments"]) {
-        if (!s.isObject() || !s["begin"].isNumeric() || !s["end"].isNumeric()) continue;
+    constexpr int64_t kMaxDelayMs = 60000;
+    f.firstFrameDelayMs = static_cast<int>(r.integer(d, "firstFrameDelayMs", f.firstFrameDelayMs, 0, kMaxDelayMs));
+    f.seekDelayMs = static_cast<int>(r.integer(d, "seekDelayMs", f.seekDelayMs, 0, kMaxDelayMs));
+    f.connectType = r.integer32(d, "connectType", f.connectType);
+    f.decoderType = r.integer32(d, "decoderType", f.decoderType);
+    f.playbackVersion = r.integer32(d, "playbackVersion", f.playbackVersion);
+    f.seekUnitMs = r.flag(d, "seekUnitMs", f.seekUnitMs);
+    f.viewerLimit = std::max(0, r.integer32(d, "viewerLimit", f.viewerLimit));
+    // Card and cloud times are Unix seconds within years 1970 to 2100.
+    constexpr int64_t kMaxSeconds = 4102444800;
+    const Json::Value& segments = d["cardSegments"];
+    const Json::Value& files = d["cloudFiles"];
+    if ((!segments.isNull() && !segments.isArray()) || (!files.isNull() && !files.isArray()))
+        return FactsResult::Unreachable;
+    if (segments.size() > kMaxRecordings || files.size() > kMaxRecordings) return FactsResult::Unreachable;
+    for (const Json::Value& s : segments) {
+        if (!s.isObject()) continue;
         lvsim::CardSegment seg;
-        seg.beginSec = s["begin"].asInt64();
-        seg.endSec = s["end"].asInt64();
-        seg.type = intOf(s, "type", 0);
-        if (seg.endSec > seg.beginSec) f.cardSegments.push_back(seg);
+        seg.beginSec = r.integer(s, "begin", -1, 0, kMaxSeconds);
+        seg.endSec = r.integer(s, "end", -1, 0, kMaxSeconds);
+        seg.type = r.integer32(s, "type", 0);
+        if (seg.beginSec >= 0 && seg.endSec > seg.beginSec) f.cardSegments.push_back(seg);
     }
-    for (const Json::Value& c : d["cloudFiles"]) {
+    for (const Json::Value& c : files) {
         if (!c.isObject() || !c["fileName"].isString()) continue;
         lvsim::CloudFile file;
         file.fileName = c["fileName"].asString();
-        if (!parseIsoUtc(c["begin"].asString(), &file.beginSec) ||
-            !parseIsoUtc(c["end"].asString(), &file.endSec))
+        if (!parseIsoUtc(r.text(c, "begin"), &file.beginSec) || !parseIsoUtc(r.text(c, "end"), &file.endSec))
             continue;
-        file.streamType = intOf(c, "streamType", 0);
-        file.recordType = intOf(c, "recordType", 0);
+        file.streamType = r.integer32(c, "streamType", 0);
+        file.recordType = r.integer32(c, "recordType", 0);
         if (file.endSec > file.beginSec) f.cloudFiles.push_back(file);
     }
+    if (!r.ok) return FactsResult::Unreachable;
     *out = f;
     return FactsResult::Ok;
 }

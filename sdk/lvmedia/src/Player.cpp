@@ -203,10 +203,11 @@ int PlayerCore::StopPlay() {
         Lock lk(m_);
         calls_.push_back("StopPlay()");
         if (quit_ || state_ == 0) return 0;
-        const uint64_t s = resetSessionLocked(0, &finishing);
-        loop_.post([this, s] {
+        resetSessionLocked(0, &finishing);
+        // The stopped session's last report; a session started at once reports after it.
+        loop_.post([this] {
             waitAudioIdle();
-            if (sessionIs(s)) callState(0);
+            callState(0);
         });
     }
     if (finishing) finishing->finish();
@@ -219,10 +220,10 @@ int PlayerCore::ClosePlay() {
         Lock lk(m_);
         calls_.push_back("ClosePlay()");
         if (!quit_ && state_ != 0) {
-            const uint64_t s = resetSessionLocked(0, &finishing);
-            loop_.post([this, s] {
+            resetSessionLocked(0, &finishing);
+            loop_.post([this] {
                 waitAudioIdle();
-                if (sessionIs(s)) callState(0);
+                callState(0);
             });
         }
         pending_ = Source{};
@@ -244,11 +245,10 @@ void PlayerCore::injectError(const ErrorFault& fault) {
 
 void PlayerCore::endWithError(uint64_t s, int code, int subCode, const std::string& message, int newState) {
     std::shared_ptr<Mp4Recorder> finishing;
-    uint64_t after;
     {
         Lock lk(m_);
         if (quit_ || !sessionIs(s) || (state_ != 1 && state_ != 2)) return;
-        after = resetSessionLocked(newState, &finishing);
+        resetSessionLocked(newState, &finishing);
     }
     if (finishing) finishing->finish();
     waitAudioIdle();
@@ -259,10 +259,11 @@ void PlayerCore::endWithError(uint64_t s, int code, int subCode, const std::stri
         cb = cb_;
         idx = cbIndex_;
     }
-    if (!sessionIs(after)) return;
+    // The session ended here: its error and last state are reported even when a new one has started
+    // since; the new session's reports come after these on this thread.
     LVErrorInfo_t error{code, subCode, message};
     if (cb) cb->onError(error, idx);
-    if (sessionIs(after)) callState(newState);
+    callState(newState);
 }
 
 void PlayerCore::completeLocked(Lock& lk) {

@@ -1,6 +1,7 @@
 #include "BL/utils/DevUtil.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -75,15 +76,33 @@ IdSources SystemIdSources() {
     return {&Platform::MachineGuid, &Platform::ProductUuidText, &Platform::RootVolumeSerial};
 }
 
+QString AppSpecificId(const QString& source) {
+    const QByteArray key = source.trimmed().toLower().toUtf8();
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int macSize = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), key.size(),
+              reinterpret_cast<const unsigned char*>(kTerminalIdApplication), sizeof kTerminalIdApplication - 1,
+              mac, &macSize) ||
+        macSize < 16)
+        return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    mac[6] = static_cast<unsigned char>((mac[6] & 0x0f) | 0x40);  // version 4
+    mac[8] = static_cast<unsigned char>((mac[8] & 0x3f) | 0x80);  // RFC 4122 variant
+    return QUuid::fromRfc4122(QByteArray(reinterpret_cast<const char*>(mac), 16)).toString(QUuid::WithoutBraces);
+}
+
 QString ResolveDevId(const IdSources& sources) {
+    // The log names each step's outcome with the derived id only; an identity source never appears.
+    const auto derived = [](const QString& candidate) {
+        return IsValidDevId(candidate) ? AppSpecificId(candidate) : QString();
+    };
     QString candidate = sources.machineGuid ? sources.machineGuid().trimmed() : QString();
-    LOG(WARNING) << "GetDevIdSystem id[1]:" << candidate;
+    LOG(WARNING) << "GetDevIdSystem id[1]:" << derived(candidate);
 
     if (!IsValidDevId(candidate)) {
         const QString uuid = ProductUuidFromOutput(sources.productUuid ? sources.productUuid() : QString());
         if (!uuid.isEmpty()) {
             candidate = uuid;
-            LOG(WARNING) << "GetDevIdSystem id[2]:" << candidate;
+            LOG(WARNING) << "GetDevIdSystem id[2]:" << derived(candidate);
         }
     }
 
@@ -92,11 +111,11 @@ QString ResolveDevId(const IdSources& sources) {
         if (sources.volumeSerial && sources.volumeSerial(&serial)) {
             candidate = QStringLiteral("VS-%1").arg(serial, 8, 16, QLatin1Char('0')).toUpper();
         }
-        LOG(WARNING) << "GetDevIdSystem id[3]:" << candidate;
+        LOG(WARNING) << "GetDevIdSystem id[3]:" << derived(candidate);
     }
 
-    if (!IsValidDevId(candidate)) candidate = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return candidate;
+    if (!IsValidDevId(candidate)) return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return AppSpecificId(candidate);
 }
 
 QString GetDevIdSystem() {

@@ -19,8 +19,18 @@ struct IdSources {
 // The sources of this computer.
 IdSources SystemIdSources();
 
-// Works the terminal id out from the given sources; never empty (a random UUID as the last resort).
+// Works the terminal id out from the given sources: the first usable one, never sent or logged as it
+// is but turned into this application's own id of the computer; a random UUID as the last resort.
 QString ResolveDevId(const IdSources& sources);
+
+// This application's public name in its ids of a computer, as systemd's application-specific machine ids
+// do: HMAC-SHA256 keyed with the identity source (trimmed, lower case) over this name.
+inline constexpr char kTerminalIdApplication[] = "b7e3c1d2-5a4f-4e8b-9c6d-0f1e2a3b4c5d";
+
+// This application's id of the computer with that identity source: the first 16 bytes of the keyed
+// hash as a version-4 UUID in lower case (a form IsValidDevId accepts); the same source, the same id,
+// and the source cannot be read back from it.
+QString AppSpecificId(const QString& source);
 
 // The terminal id, or "defaultid" should it be empty.
 QString GetDevId();

@@ -19,7 +19,10 @@ namespace {
 constexpr long kTotalTimeoutSeconds = 10;
 
 size_t WriteReply(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+    auto* reply = static_cast<std::string*>(target);
+    // Returning less than given makes libcurl end the transfer with a write error.
+    if (count != 0 && size > (size_t(kMaxReplyBytes) - reply->size()) / count) return 0;
+    reply->append(data, size * count);
     return size * count;
 }
 
@@ -91,6 +94,13 @@ struct Transfer {
         curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxReplyBytes));
+    }
+    // The reply of a transfer that completed; nothing for a failed or cut-short one, whose partial body
+    // must not be read as an answer.
+    std::string result(CURLcode rc) {
+        if (rc != CURLE_OK) reply.clear();
+        return reply;
     }
 };
 
@@ -128,7 +138,7 @@ std::string httpsGet(const QString& url, QVector<QString> headers, const QByteAr
     } else {
         LOG(INFO) << MaskSecrets(head) << " \n GET Error:" << curl_easy_strerror(rc);
     }
-    return t.reply;
+    return t.result(rc);
 }
 
 std::string httpsPost(const QString& url, QVector<QString> headers, const QByteArray& body) {
@@ -148,5 +158,5 @@ std::string httpsPost(const QString& url, QVector<QString> headers, const QByteA
     } else {
         LOG(INFO) << MaskSecrets(head) << " \n httpsPost Error:" << curl_easy_strerror(rc);
     }
-    return t.reply;
+    return t.result(rc);
 }

@@ -7,6 +7,7 @@
 #include "Common/Translate.h"
 
 UI_AccountMerge::UI_AccountMerge(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     m_form = NoticeDialogForm::Build(this, QStringLiteral("UI_AccountMerge"),
                                      {QStringLiteral("pushButton_Yes")}, ACCOUNT_MERGE_FRAME_STYLE);
     m_yes = m_form.buttons.at(0);

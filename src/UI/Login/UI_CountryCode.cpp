@@ -7,6 +7,7 @@
 #include "Common/ConfigMgr.h"
 #include "Common/Log.h"
 #include "Common/ThemeStyles.h"
+#include "Common/Translate.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ const QString kGap = QStringLiteral("  ");
 }  // namespace
 
 UI_CountryCode::UI_CountryCode(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_CountryCode"));
     resize(328, 423);
     setMaximumWidth(328);

@@ -65,6 +65,7 @@ void UI_CustomerServiceCenter::SetMachineIdReader(MachineIdReader reader) {
 }
 
 UI_CustomerServiceCenter::UI_CustomerServiceCenter(QWidget* parent) : UI_MoveWidget(parent) {
+    setWindowTitle(ProgramTitle());
     BuildUi();
     m_toast = new UI_PopupTips();
 

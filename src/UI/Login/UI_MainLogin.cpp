@@ -41,7 +41,7 @@ UI_MainLogin::UI_MainLogin(QWidget* parent) : UI_MoveWidget(parent) {
     BuildForm();
     m_continueLastPlay = true;
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setWindowTitle(Tr("Title%1").arg(QString()));
+    setWindowTitle(ProgramTitle());
     InitUi();
     ConnectSignals();
 }

@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "Common/Translate.h"
+
 UI_PopupTips::UI_PopupTips(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_PopupTips"));
     resize(380, 40);
     auto* row = new QHBoxLayout(this);

@@ -26,7 +26,7 @@ UI_UpgradeNotice::UI_UpgradeNotice(QWidget* parent) : UI_MoveWidget(parent) {
     m_upgradeUrl.clear();
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(Tr("Title%1").arg(QString()));
+    setWindowTitle(ProgramTitle());
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_StyledBackground);
 

@@ -24,6 +24,7 @@ QString ResendText(int remaining) {
 }  // namespace
 
 UI_VerificationCode::UI_VerificationCode(QWidget* parent) : UI_MoveWidget(parent) {
+    setWindowTitle(ProgramTitle());
     BuildUi();
     InitUi();
     ConnectSignals();

@@ -8,6 +8,7 @@
 #include "UI/Login/UI_UrlOpener.h"
 
 UI_VersionLow::UI_VersionLow(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     m_form = NoticeDialogForm::Build(this, QStringLiteral("UI_VersionLow"),
                                      {QStringLiteral("pushButton_No"), QStringLiteral("pushButton_Yes")},
                                      VERSION_LOW_FRAME_STYLE);

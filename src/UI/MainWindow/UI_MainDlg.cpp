@@ -17,8 +17,10 @@
 #include <limits>
 
 #include "Common/ConfigMgr.h"
+#include "Common/EventMsgModel.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "Common/Translate.h"
 #include "UI/MainWindow/DeviceTree/UI_Equipment.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DeviceManageStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
@@ -105,7 +107,7 @@ void UI_MainDlg::BuildForm() {
 
 void UI_MainDlg::InitUi() {
     setWindowFlags(Qt::FramelessWindowHint);
-    setWindowTitle(QObject::tr("Title%1").arg(QString()));
+    setWindowTitle(ProgramTitle());
 
     m_pPersonalCenter = new UI_PersonalCenter();
     m_pForceLogout = new UI_ForceLogout();
@@ -338,6 +340,7 @@ void UI_MainDlg::ResetPages() {
 
 void UI_MainDlg::EndNow() {
     emit sig_StopLocalRecordings();
+    EventMsgModel::instance().Flush();  // the message marks are on disk before the process ends
     EndProcess()(0);
 }
 
@@ -358,6 +361,7 @@ void UI_MainDlg::slot_CloseWindow() {
     ResetPages();
     m_bClosing = true;
     close();
+    EventMsgModel::instance().Flush();  // the message marks are on disk before the process ends
     EndProcess()(0);
 }
 

@@ -10,9 +10,11 @@
 
 #include "Common/Constants.h"
 #include "Common/IconPaths.h"
+#include "Common/Translate.h"
 #include "UI/Common/TitleRow.h"
 
 UI_NetworkTips::UI_NetworkTips(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     BuildForm();
 
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

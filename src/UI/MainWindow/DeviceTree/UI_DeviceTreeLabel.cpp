@@ -1,5 +1,6 @@
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,8 +57,26 @@ UI_DeviceTreeLabel::UI_DeviceTreeLabel(const QString& sIotId, const QString& nam
 
     label_nickName->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     adjustSize();
+    m_nFullWidth = width();
+    // The row is as wide as its whole name, and may be given less by the tree: the name then shrinks.
+    label_nickName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    label_nickName->installEventFilter(this);
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(DEVTREE_ROW_STYLE);
+}
+
+int UI_DeviceTreeLabel::NarrowestWidth() const { return minimumSizeHint().width(); }
+
+bool UI_DeviceTreeLabel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == label_nickName && event->type() == QEvent::Resize) FitName();
+    return QWidget::eventFilter(watched, event);
+}
+
+void UI_DeviceTreeLabel::FitName() {
+    const QString shown =
+        label_nickName->fontMetrics().elidedText(m_sNickName, Qt::ElideRight, label_nickName->width());
+    label_nickName->setText(shown);
+    label_nickName->setToolTip(shown == m_sNickName ? QString() : m_sNickName);
 }
 
 void UI_DeviceTreeLabel::BuildForm() {

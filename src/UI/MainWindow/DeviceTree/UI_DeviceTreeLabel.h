@@ -20,6 +20,9 @@ public:
 
     QString GetsIotId() const { return m_sIotId; }
     QString GetsNickName() const { return m_sNickName; }
+    // The width of the row with its whole name, and the narrowest it can take with its name cut short.
+    int FullWidth() const { return m_nFullWidth; }
+    int NarrowestWidth() const;
     int GetnStatus() const { return m_nStatus; }
 
     // 1 online look, 3 offline look; other values change nothing.
@@ -43,12 +46,15 @@ signals:
     void sig_ShowDevInfoCard(QString sIotId);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void BuildForm();
     void ApplyLook(bool online);
+    // Shows the name in the width the name label has, cut with an ellipsis and in full as its tool tip.
+    void FitName();
 
     QLabel* label_DeviceIcon = nullptr;
     QLabel* label_nickName = nullptr;
@@ -59,6 +65,7 @@ private:
 
     QString m_sIotId;
     QString m_sNickName;
+    int m_nFullWidth = 0;
     QStringList m_List;
     int m_nStatus = 1;
     bool bHaveChild = false;

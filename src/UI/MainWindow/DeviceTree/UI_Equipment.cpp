@@ -113,6 +113,7 @@ void UI_Equipment::InitUi() {
     treeWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     treeWidget->horizontalScrollBar()->setStyleSheet(TREE_HSCROLL_STYLE);
     treeWidget->setHeaderHidden(true);
+    treeWidget->viewport()->installEventFilter(this);
 
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(DEVICE_TREE_FRAME_STYLE);
@@ -137,6 +138,7 @@ void UI_Equipment::UpdateDeviceTree(QVector<DeviceTree_t> list) {
     treeWidget->clear();
     treeWidget->setColumnWidth(0, 160);
     int maxWidth = 0;
+    int narrowest = 0;
     bool anyChannelRow = false;
 
     for (const DeviceTree_t& device : qAsConst(list)) {
@@ -165,16 +167,22 @@ void UI_Equipment::UpdateDeviceTree(QVector<DeviceTree_t> list) {
         connect(label, &UI_DeviceTreeLabel::sig_DoubleClicked, this, &UI_Equipment::sig_TreeDoubleClick);
         connect(label, &UI_DeviceTreeLabel::sig_ShowDevInfoCard, this, &UI_Equipment::sig_ShowDevInfoCard);
         treeWidget->setItemWidget(item, 0, label);
-        maxWidth = qMax(maxWidth, label->width());
+        maxWidth = qMax(maxWidth, label->FullWidth());
+        narrowest = qMax(narrowest, label->NarrowestWidth());
 
         for (const DeviceTree_t& child : device.children) {
             if (child.noPermission) continue;
             AddChannelItem(child, item, maxWidth);
+            if (auto* row = LabelOf(treeWidget, item->child(item->childCount() - 1)))
+                narrowest = qMax(narrowest, row->NarrowestWidth());
             anyChannelRow = true;
         }
     }
 
-    treeWidget->setColumnWidth(0, maxWidth + (anyChannelRow ? 20 : 0) + 30);
+    const int margins = (anyChannelRow ? 20 : 0) + 30;
+    m_nWidestRow = maxWidth + margins;
+    m_nNarrowestRow = narrowest + margins;
+    FitColumn();
 
     switch (m_eDisplay) {
         case DisplayWidget_Live:
@@ -200,6 +208,16 @@ void UI_Equipment::UpdateDeviceTree(QVector<DeviceTree_t> list) {
     }
 }
 
+void UI_Equipment::FitColumn() {
+    const int shown = treeWidget->viewport()->width();
+    treeWidget->setColumnWidth(0, qMax(m_nNarrowestRow, qMin(m_nWidestRow, shown)));
+}
+
+bool UI_Equipment::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == treeWidget->viewport() && event->type() == QEvent::Resize) FitColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
 void UI_Equipment::AddChannelItem(const DeviceTree_t& child, QTreeWidgetItem* parentItem, int& maxWidth) {
     auto* item = new QTreeWidgetItem(parentItem);
     auto* label = new UI_DeviceTreeLabel(child.iotId, GetChannelShowName(child), child.status, child.owned,
@@ -210,7 +228,7 @@ void UI_Equipment::AddChannelItem(const DeviceTree_t& child, QTreeWidgetItem* pa
             [this](QPoint pos, QStringList list) { emit sig_DragList(pos, list, list); });
     connect(label, &UI_DeviceTreeLabel::sig_DoubleClicked, this, &UI_Equipment::sig_TreeDoubleClick);
     treeWidget->setItemWidget(item, 0, label);
-    maxWidth = qMax(maxWidth, label->width());
+    maxWidth = qMax(maxWidth, label->FullWidth());
 }
 
 QString UI_Equipment::GetChannelShowName(const DeviceTree_t& node) {

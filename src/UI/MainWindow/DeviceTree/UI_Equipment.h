@@ -66,6 +66,7 @@ public slots:
     void slot_UnlockRefresh();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -77,6 +78,9 @@ private:
     void FoldTreeItem(const QString& sIotId);
     void AddChannelItem(const DeviceTree_t& child, QTreeWidgetItem* parentItem, int& maxWidth);
     void MarkCurrent(const QString& sIotId);
+    // Column 0 as wide as the widest row, but no wider than the tree shows while the rows can shorten
+    // their names: the horizontal bar appears only for rows that cannot become narrow enough.
+    void FitColumn();
     static UI_DeviceTreeLabel* LabelOf(QTreeWidget* tree, QTreeWidgetItem* item);
 
     QLabel* label_Title = nullptr;
@@ -92,4 +96,6 @@ private:
     DisplayWidgetStyle m_eDisplay = DisplayWidget_Live;
 
     QTimer m_refreshTimer;
+    int m_nWidestRow = 0;     // with the column's margins
+    int m_nNarrowestRow = 0;  // the same, with every name cut short
 };

@@ -10,6 +10,7 @@
 #include "Common/Constants.h"
 #include "Common/RequestManage.h"
 #include "UI/Login/UI_UrlOpener.h"
+#include "Common/Translate.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ QHBoxLayout* CentredRow(QWidget* widget) {
 }  // namespace
 
 UI_AboutUs::UI_AboutUs(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_AboutUs"));
     setFixedSize(410, 280);
     auto* grid = new QGridLayout(this);

@@ -6,8 +6,10 @@
 #include <QVBoxLayout>
 
 #include "Common/IconPathsLoginDialogs.h"
+#include "Common/Translate.h"
 
 UI_ChangeLanguageTips::UI_ChangeLanguageTips(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_ChangeLanguageTips"));
     resize(560, 200);
     setMinimumSize(560, 200);
@@ -73,7 +75,6 @@ UI_ChangeLanguageTips::~UI_ChangeLanguageTips() = default;
 void UI_ChangeLanguageTips::InitUi() {
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
-    setWindowTitle(QObject::tr("Title%1").arg(QString()));
     pushButton_Yes->setText(QObject::tr("Switch Language"));
     pushButton_No->setText(QObject::tr("Not Now"));
     Title->setText(QObject::tr("Tip Title"));

@@ -18,6 +18,7 @@
 #include "Common/IconPathsLoginDialogs.h"
 #include "Common/Log.h"
 #include "UI/Login/UI_PopupTips.h"
+#include "Common/Translate.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ QHBoxLayout* InfoRow(std::initializer_list<QWidget*> widgets) {
 }  // namespace
 
 UI_EditUserInfo::UI_EditUserInfo(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_EditUserInfo"));
     setFixedSize(440, 440);
     auto* grid = new QGridLayout(this);

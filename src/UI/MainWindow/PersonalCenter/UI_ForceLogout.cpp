@@ -8,8 +8,10 @@
 #include <QVBoxLayout>
 
 #include "UI/MainWindow/PersonalCenter/CloudLogout.h"
+#include "Common/Translate.h"
 
 UI_ForceLogout::UI_ForceLogout(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_ForceLogout"));
     resize(502, 203);
     setMinimumSize(412, 203);

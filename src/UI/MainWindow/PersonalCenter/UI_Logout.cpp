@@ -7,8 +7,10 @@
 
 #include "UI/MainWindow/PersonalCenter/SmallDialogRows.h"
 #include "UI/MainWindow/PersonalCenter/CloudLogout.h"
+#include "Common/Translate.h"
 
 UI_Logout::UI_Logout(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_Logout"));
     resize(410, 170);
     auto* box = new QVBoxLayout(this);

@@ -17,6 +17,7 @@
 #include "UI/MainWindow/PersonalCenter/UI_SystemSetting.h"
 #include "UI/MainWindow/PersonalCenter/UI_UpgradeNotFound.h"
 #include "UI/MainWindow/UI_MainDlg.h"
+#include "Common/Translate.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct UpgradeAnswer {
 }  // namespace
 
 UI_PersonalCenter::UI_PersonalCenter(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_PersonalCenter"));
     resize(194, 240);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -19,6 +19,7 @@
 #include "UI/Login/UI_PopupTips.h"
 #include "UI/Login/UI_UrlOpener.h"
 #include "UI/MainWindow/PersonalCenter/UI_ChangeLanguageTips.h"
+#include "Common/Translate.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ bool StoreVideoPath(const QString& folder) { return ConfigMgr::instance().SetVid
 }  // namespace
 
 UI_SystemSetting::UI_SystemSetting(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_SystemSetting"));
     resize(1014, 292);
     setMinimumSize(1014, 292);

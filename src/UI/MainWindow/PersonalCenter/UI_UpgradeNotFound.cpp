@@ -7,8 +7,10 @@
 
 #include "Common/Constants.h"
 #include "UI/MainWindow/PersonalCenter/SmallDialogRows.h"
+#include "Common/Translate.h"
 
 UI_UpgradeNotFound::UI_UpgradeNotFound(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_UpgradeNotFound"));
     resize(410, 179);
     auto* box = new QVBoxLayout(this);

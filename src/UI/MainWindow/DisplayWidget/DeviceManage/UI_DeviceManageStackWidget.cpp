@@ -5,8 +5,10 @@
 #include <algorithm>
 
 #include "Common/Log.h"
+#include "UI/Common/UI_PageWidget.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DevInfoCard.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_RebootProgressWidget.h"
+#include "Common/Translate.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ bool OwnedWithAllChannels(const DeviceTree_t& device) {
 }  // namespace
 
 UI_DeviceManageStackWidget::UI_DeviceManageStackWidget(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     resize(696, 588);
     auto* outer = new QGridLayout(this);
     outer->setObjectName(QStringLiteral("gridLayout_2"));
@@ -40,17 +43,22 @@ UI_DeviceManageStackWidget::UI_DeviceManageStackWidget(QWidget* parent) : QWidge
         m_cards.append(card);
     }
     outer->addWidget(container, 0, 0);
-    widget_Page = new QWidget(this);
+    widget_Page = new UI_PageWidget(this);
     widget_Page->setObjectName(QStringLiteral("widget_Page"));
     widget_Page->setMinimumHeight(32);
     outer->addWidget(widget_Page, 1, 0);
 
-    setWindowTitle(QObject::tr("Title%1").arg(QString()));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("background-color: #000000;border:0px solid #2D2D2E;border-radius:0px;"));
     for (UI_DevInfoCard* card : m_cards) card->hide();
     m_pRebootProgress = new UI_RebootProgressWidget();
 
+    connect(widget_Page, &UI_PageWidget::sig_ChangePage, this, &UI_DeviceManageStackWidget::ChangePage);
+    connect(widget_Page, &UI_PageWidget::sig_LineChangePage, this, [this](int page) {
+        ChangePage(page);
+        // The number field gives up the keyboard focus.
+        setFocus();
+    });
     for (UI_DevInfoCard* card : m_cards) {
         connect(card, &UI_DevInfoCard::sig_RebootDevice, this, [this](QString sIotId) {
             m_pRebootProgress->StartReboot(sIotId);
@@ -82,7 +90,9 @@ void UI_DeviceManageStackWidget::FillCards(int first) {
     }
 }
 
-void UI_DeviceManageStackWidget::SetPagerNumber(int page) { m_nShownPage = page; }
+void UI_DeviceManageStackWidget::SetPagerNumber(int page) { widget_Page->SetPage(page); }
+
+int UI_DeviceManageStackWidget::ShownPage() const { return widget_Page->GetPage(); }
 
 void UI_DeviceManageStackWidget::ShowDevInfoCard(QString sIotId) {
     Note(QStringLiteral("ShowDevInfoCard(%1)").arg(sIotId));

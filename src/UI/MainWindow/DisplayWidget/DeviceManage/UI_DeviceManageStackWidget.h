@@ -8,6 +8,7 @@
 #include "Common/DeviceTreeRecord.h"
 
 class UI_DevInfoCard;
+class UI_PageWidget;
 class UI_RebootProgressWidget;
 
 // The device-management page of the main window (page 3): the account's own devices as information
@@ -34,8 +35,9 @@ public:
 
     const QVector<DeviceTree_t>& Devices() const { return m_devices; }
     int PageCount() const { return m_nPageCount; }
-    // The page number last written into the pager.
-    int ShownPage() const { return m_nShownPage; }
+    // The page number shown by the pager.
+    int ShownPage() const;
+    UI_PageWidget* pager() const { return widget_Page; }
     UI_DevInfoCard* card(int index) const { return m_cards.value(index); }
     UI_RebootProgressWidget* rebootProgress() const { return m_pRebootProgress; }
 
@@ -61,9 +63,8 @@ private:
     QVector<DeviceTree_t> m_devices;
     int m_nCurPage = 1;
     int m_nPageCount = 0;
-    int m_nShownPage = 0;
     QVector<UI_DevInfoCard*> m_cards;
-    QWidget* widget_Page = nullptr;
+    UI_PageWidget* widget_Page = nullptr;
     UI_RebootProgressWidget* m_pRebootProgress = nullptr;
     QStringList m_calls;
 };

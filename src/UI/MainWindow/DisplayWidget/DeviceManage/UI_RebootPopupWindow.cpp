@@ -6,6 +6,7 @@
 #include <QScrollArea>
 
 #include "Common/IconPathsLoginDialogs.h"
+#include "Common/Translate.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ const char* const kScrollAreaStyle =
 }  // namespace
 
 UI_RebootPopupWindow::UI_RebootPopupWindow(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_RebootPopupWindow"));
     resize(480, 200);
 
@@ -96,7 +98,6 @@ UI_RebootPopupWindow::~UI_RebootPopupWindow() = default;
 
 void UI_RebootPopupWindow::InitUi() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(QObject::tr("Title%1").arg(QString()));
     setWindowModality(Qt::ApplicationModal);
     RebootButton->setText(QObject::tr("Reboot Now"));
     CancelButton->setText(QObject::tr("Cancel Reboot"));

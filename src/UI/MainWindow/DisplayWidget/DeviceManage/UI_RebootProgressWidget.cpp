@@ -6,6 +6,7 @@
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_ProgressCircle.h"
+#include "Common/Translate.h"
 
 namespace {
 constexpr int kFirstPollTick = 41;
@@ -16,6 +17,7 @@ constexpr int kHideAfterFailMs = 3000;
 }  // namespace
 
 UI_RebootProgressWidget::UI_RebootProgressWidget(QWidget* parent) : QWidget(parent), m_timer(this), m_hideTimer(this) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_RebootProgressWidget"));
     resize(320, 240);
     TipLabel = new QLabel(this);

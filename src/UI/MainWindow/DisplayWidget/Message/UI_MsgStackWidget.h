@@ -1,26 +1,52 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
+#include <mutex>
 
-// The message page of the main window (page 2). For now an empty page: it offers the signals and
-// operations through which the main window routes alarm-message requests and results; tiles, pager and
-// the message video dialog come later. Every operation the main window calls is recorded in calls().
+#include "Common/EventMsgModel.h"
+
+class CalendarV2;
+class QComboBox;
+class QGridLayout;
+class QPushButton;
+class QResizeEvent;
+class QTimer;
+class UI_DeleteMsgWidget;
+class UI_MsgTips;
+class UI_MsgView;
+class UI_PageWidget;
+class UI_PushButton;
+
+// The message page of the main window (page 2): one device's alarm messages of one day, fifteen tiles a
+// page in 3 rows of 5, filtered to all, read or unread. It reads the lists from EventMsgModel and talks
+// to the business objects only through its signals, which the main window relays. Every operation the
+// main window calls is also recorded in calls().
 class UI_MsgStackWidget : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kTilesPerPage = 15;
+    static constexpr int kColumns = 5;
+    static constexpr int kRows = 3;
+    static constexpr int kChooseAll = 64;
+    static constexpr int kCancelAll = 65;
+    static constexpr int kRefreshBlockMs = 500;
+
     explicit UI_MsgStackWidget(QWidget* parent = nullptr);
     ~UI_MsgStackWidget() override;
 
-    // Forgets the current device and asks to choose one.
+    // Forgets the device: controls hidden, tiles gone, "choose a device" shown, pager at 1.
     void ResetMsgPage();
-    // On switching to the page: reloads page 1 of the current device's messages.
+    // On switching to the page: page 1 of the current device and day from the store.
     void RefreshMsgList();
-    // Chooses the device and asks for its alarm events of the day shown.
+    // Asks for the device's messages of the day shown; the device is taken when they arrive.
     void QueryEventMsg(QString sIotId);
-    // Sets the current device and reloads page 1.
+    // The day's messages of the device are in the store: shows the controls and page 1.
     void SetMsgIot(QString sIotId);
 
     // Results of the message-clip player, for the message video dialog.
@@ -30,11 +56,25 @@ public:
     void MsgVodFirstFrameArrived();
     void MsgVodCompletion();
 
-    QString CurrentIot() const { return m_sCurIotId; }
-    // The day shown on the date button.
-    QDate CurrentDate() const { return m_date; }
+    // Fills the grid with the page's tiles (clamped to the pages there are).
+    void ChangePage(int page);
 
-    // The operations called so far, as "Name" or "Name(arg,...)".
+    QString CurrentIot() const { return m_sIotId; }
+    // The day on the date button.
+    QDate CurrentDate() const;
+    // The device-and-day key of the list on screen.
+    QString DayKey() const;
+    // The event-type text of the tiles' titles; empty for a type outside the table.
+    static QString EventTypeText(int eventType);
+
+    // Inspection.
+    const QList<UI_MsgView*>& tiles() const { return m_list; }
+    UI_DeleteMsgWidget* deleteConfirmation() const { return m_deleteMsg; }
+    CalendarV2* calendar() const { return m_CalendarV2; }
+    UI_MsgTips* emptyTips() const { return m_tips; }
+    UI_PageWidget* pager() const { return widget_Page; }
+    QTimer* refreshTimer() const { return m_freshTimer; }
+    int ShowType() const { return m_showType; }
     const QStringList& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
 
@@ -47,10 +87,55 @@ signals:
     void sig_MsgVodPause(int nPlayId, bool bPause);
     void sig_MsgVodStop(int nPlayId);
 
+public slots:
+    void slot_ChooseAll();
+    void slot_CheckState();
+    void slot_ReadMsg();
+    void slot_DeleteMsg();
+    void slot_MsgPlayVod(QString sIotId, QDate date, bool bCloud, QString sDevTime);
+    void slot_ConfirmDeleteMsg();
+    void slot_ChangeShowMsgType();
+    void slot_ShowCalender();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void BuildForm();
+    void InitializeUI();
+    void InitConnect();
+    void SetControlsVisible(bool visible);
+    void SetMsgView(UI_MsgView* tile, const EventMsg_t& msg);
+    void LayoutMsgViews();
+    void ClearTileGrid();
+    void PlaceTips();
+    void ShowTips(int style);
+    void OnDateChosen(const QDate& date);
+    void OnRefreshClicked();
+    void OnTileClicked(const EventMsg_t& msg);
+    void SetChooseAllState(int state);
     void Note(const QString& call) { m_calls << call; }
 
-    QString m_sCurIotId;
-    QDate m_date;
+    // Form.
+    QPushButton* pushButton_DateEdit = nullptr;
+    QPushButton* pushButton_Fresh = nullptr;
+    QComboBox* comboBox_Type = nullptr;
+    UI_PushButton* pushButton_ChooseAll = nullptr;
+    QPushButton* pushButton_Read = nullptr;
+    QPushButton* pushButton_Delete = nullptr;
+    QWidget* widget_SplitMsg = nullptr;
+    UI_PageWidget* widget_Page = nullptr;
+
+    QString m_sIotId;
+    QList<UI_MsgView*> m_list;
+    int m_showType = 0;
+    // (day key, event id) of the messages waiting for the delete confirmation.
+    QVector<QPair<QString, QString>> m_deleteList;
+    QGridLayout* m_tileGrid = nullptr;
+    std::mutex m_pageMutex;
+    UI_DeleteMsgWidget* m_deleteMsg = nullptr;
+    CalendarV2* m_CalendarV2 = nullptr;
+    UI_MsgTips* m_tips = nullptr;
+    QTimer* m_freshTimer = nullptr;
     QStringList m_calls;
 };

@@ -11,9 +11,9 @@
 #include "Common/Translate.h"
 
 UI_FullScreenTips::UI_FullScreenTips(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_FullScreenTips"));
     resize(386, 72);
-    setWindowTitle(Tr("Form"));
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setSpacing(0);

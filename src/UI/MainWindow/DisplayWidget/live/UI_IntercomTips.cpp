@@ -11,10 +11,10 @@
 #include "Common/Translate.h"
 
 UI_IntercomTips::UI_IntercomTips(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_IntercomTips"));
     resize(388, 82);
     setFont(QFont(QStringLiteral("微软雅黑")));
-    setWindowTitle(Tr("Form"));
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
     const QMargins m = grid->contentsMargins();

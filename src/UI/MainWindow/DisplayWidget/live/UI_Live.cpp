@@ -156,6 +156,8 @@ void UI_Live::stopFocusPlay() {
 
 void UI_Live::SetLiveFocus(bool bFocus) {
     m_bFocus = bFocus;
+    // A new sheet reaches the rules already cached for this pane only once it has been polished.
+    ensurePolished();
     if (!bFocus) {
         setStyleSheet(kNormalStyle);
         return;

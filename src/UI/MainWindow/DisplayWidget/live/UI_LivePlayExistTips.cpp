@@ -10,9 +10,11 @@
 
 #include "Common/IconPaths.h"
 #include "Common/ThemeStyles.h"
+#include "Common/Translate.h"
 #include "UI/Common/TitleRow.h"
 
 UI_LivePlayExistTips::UI_LivePlayExistTips(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     BuildForm();
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
     setWindowModality(Qt::ApplicationModal);

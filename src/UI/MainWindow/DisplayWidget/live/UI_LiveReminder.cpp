@@ -33,10 +33,10 @@ UI_LiveReminder::FolderOpener& UI_LiveReminder::opener() {
 void UI_LiveReminder::SetFolderOpener(FolderOpener folderOpener) { opener() = std::move(folderOpener); }
 
 UI_LiveReminder::UI_LiveReminder(QWidget* parent) : UI_MoveWidget(parent) {
+    setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_LiveReminder"));
     setMinimumSize(500, 420);
     resize(500, 420);
-    setWindowTitle(Tr("Form"));
     const QFont font(QStringLiteral("微软雅黑"));
 
     auto* grid = new QGridLayout(this);

@@ -4,8 +4,10 @@
 #include <QPushButton>
 
 #include "Common/ThemeStyles.h"
+#include "Common/Translate.h"
 
 UI_LiveResolution::UI_LiveResolution(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     qRegisterMetaType<ResolutionType>("ResolutionType");
     BuildForm();
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);

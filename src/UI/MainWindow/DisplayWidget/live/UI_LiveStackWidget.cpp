@@ -9,6 +9,7 @@
 
 #include "Common/Log.h"
 #include "Common/ThemeStyles.h"
+#include "Common/Translate.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_FullScreenTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_IntercomTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
@@ -35,6 +36,7 @@ enum ReminderState {
 }  // namespace
 
 UI_LiveStackWidget::UI_LiveStackWidget(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     BuildForm();
     m_pLiveReminder = new UI_LiveReminder(nullptr);
     m_pPlayExistTips = new UI_LivePlayExistTips(nullptr);
@@ -226,11 +228,13 @@ void UI_LiveStackWidget::PtzLimitReached(QString sIotId, int ptzStatus, qlonglon
     Q_UNUSED(sIotId);
     Q_UNUSED(ptzStatus);
     Q_UNUSED(nTime);
+    // The device reports the limit of a move; without a held move there is nothing to stop or to explain.
+    if (!widget_PTZ->IsMoving()) return;
     if (m_pPTZTips->isHidden()) {
         m_pPTZTips->move(CentredFor(m_pPTZTips->size()));
         m_pPTZTips->ShowTips();
     }
-    widget_PTZ->StopPTZ();
+    widget_PTZ->StopHeldMove();
 }
 
 void UI_LiveStackWidget::ShowReminder() {
@@ -343,6 +347,7 @@ void UI_LiveStackWidget::OnShowPTZ(bool bShow, QString sIotId) {
             emit sig_AdjustPTZWidth(true);
         }
     } else if (!widget_PTZ->isHidden() && !bShow) {
+        widget_PTZ->StopHeldMove();
         widget_PTZ->hide();
         // Only the width that was added is given back.
         if (m_bPtzWidthAdded) {
@@ -354,6 +359,7 @@ void UI_LiveStackWidget::OnShowPTZ(bool bShow, QString sIotId) {
 }
 
 void UI_LiveStackWidget::OnClosePTZ() {
+    widget_PTZ->StopHeldMove();
     widget_PTZ->hide();
     if (m_bPtzWidthAdded) {
         m_bPtzWidthAdded = false;

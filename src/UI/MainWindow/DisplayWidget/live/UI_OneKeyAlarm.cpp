@@ -13,6 +13,7 @@
 
 #include "Common/IconPaths.h"
 #include "Common/ThemeStyles.h"
+#include "Common/Translate.h"
 #include "UI/Common/TitleRow.h"
 
 namespace {
@@ -22,7 +23,7 @@ const QString kFontFamily = QStringLiteral("微软雅黑");
 UI_OneKeyAlarm::UI_OneKeyAlarm(QWidget* parent) : UI_MoveWidget(parent) {
     BuildForm();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setWindowTitle(QObject::tr("Title%1").arg(QString()));
+    setWindowTitle(ProgramTitle());
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -83,7 +83,7 @@ UI_PTZ::UI_PTZ(QWidget* parent) : QWidget(parent) {
     label_line3->setStyleSheet(PTZ_LINE_STYLE);
     SetPadImage(PTZ_STOP);
     for (QPushButton* b : {pushBtn_Up, pushBtn_Left, pushBtn_Right, pushBtn_Down}) {
-        b->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);image: url();"));
+        b->setStyleSheet(PTZ_ARROW_STYLE);
         b->setAttribute(Qt::WA_StyledBackground);
     }
     widget_Speed->setStyleSheet(PTZ_SPEED_AREA_STYLE);
@@ -265,10 +265,7 @@ void UI_PTZ::SetPadImage(int action) {
 
 void UI_PTZ::SetIot(QString sIotId) {
     // A move still running belongs to the previous device: stop it there before switching.
-    if (sIotId != m_sIotId && (m_pTimer->isActive() || m_bKeyHeld)) {
-        StopPTZ();
-        m_bKeyHeld = false;
-    }
+    if (sIotId != m_sIotId) StopHeldMove();
 
     m_sIotId = sIotId;
     SetPadImage(PTZ_STOP);
@@ -339,6 +336,14 @@ void UI_PTZ::StopPTZ() {
     SetPadImage(PTZ_STOP);
     emit sig_PTZControl(false, m_sIotId, PTZ_STOP, m_nSpeed);
     m_pTimer->stop();
+}
+
+bool UI_PTZ::IsMoving() const { return m_pTimer->isActive() || m_bKeyHeld; }
+
+void UI_PTZ::StopHeldMove() {
+    if (!IsMoving()) return;
+    StopPTZ();
+    m_bKeyHeld = false;
 }
 
 void UI_PTZ::onTimePtzMove() { emit sig_PTZControl(true, m_sIotId, m_nAction, m_nSpeed); }

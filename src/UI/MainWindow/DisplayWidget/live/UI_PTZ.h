@@ -31,6 +31,10 @@ public:
     void SetSpeed(int speed);
     // Stops any movement: idle pad, stop command, repeat timer stopped.
     void StopPTZ();
+    // Whether a direction button or an arrow key holds a move.
+    bool IsMoving() const;
+    // Stops a held move once (its release then sends nothing); without one nothing is sent.
+    void StopHeldMove();
 
 public slots:
     // Re-sends the start command of the held direction.

@@ -8,12 +8,14 @@
 #include <QTimer>
 
 #include "Common/ThemeStyles.h"
+#include "Common/Translate.h"
 
 namespace {
 constexpr int kHideMs = 3000;
 }
 
 UI_PTZTips::UI_PTZTips(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ProgramTitle());
     BuildForm();
     setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -152,9 +152,18 @@ void UI_SplitDisplay::PlaceThirteen() {
     for (int k = 0; k < 13; ++k) ShowPane(k);
 }
 
-void UI_SplitDisplay::Layout() {
+namespace {
+
+// The split layouts the live page has.
+bool IsSplitCount(int count) {
     static const QSet<int> kCounts{1, 4, 6, 8, 9, 13, 16, 25, 64};
-    if (!kCounts.contains(m_nSplitCount)) {
+    return kCounts.contains(count);
+}
+
+}  // namespace
+
+void UI_SplitDisplay::Layout() {
+    if (!IsSplitCount(m_nSplitCount)) {
         LOG(ERROR) << "Change SplitDisplay Error, please check!";
         return;
     }
@@ -338,6 +347,11 @@ void UI_SplitDisplay::ContinuePlay(QVector<DeviceTree_t> tree) {
     const RememberPlayInfo_t info = RememberPlayConfig::instance().GetRememberPlay();
     if (info.list.size() != m_nPaneCount || info.count == 0) {
         LOG(INFO) << "No remembered live layout to restore.";
+        return;
+    }
+    // A pane count the page has no layout for is refused, so it is never taken over and saved back.
+    if (!IsSplitCount(info.count)) {
+        LOG(ERROR) << "Remembered live layout has an impossible pane count, nothing restored.";
         return;
     }
     // The entries must name every pane exactly once, or the display order cannot be rebuilt.

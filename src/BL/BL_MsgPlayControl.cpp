@@ -1,0 +1,410 @@
+#include "BL/BL_MsgPlayControl.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QPointer>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "BL/utils/ReplyValues.h"
+#include "Common/CRenderYuv420p.h"
+#include "Common/IIotOaManage.h"
+#include "Common/IotModel.h"
+#include "Common/Log.h"
+#include "Common/RenderViewMgr.h"
+
+using namespace ReplyValues;
+
+namespace {
+
+constexpr int kStateIdle = 0;
+}  // namespace
+
+BL_MsgPlayControl::BL_MsgPlayControl(QObject* parent) : QObject(parent) {
+    m_bFrameUpdated[0].store(false);
+    m_pAudioPlay[0].store(nullptr);
+    m_bMute[0].store(true);
+    connect(&m_RenderTimer, &QTimer::timeout, this, &BL_MsgPlayControl::onTimerRender);
+    connect(this, &BL_MsgPlayControl::sig_playCloudRecord, this, &BL_MsgPlayControl::slot_PlayCloudRecord,
+            Qt::QueuedConnection);
+    connect(this, &BL_MsgPlayControl::sig_playSDRecord, this, &BL_MsgPlayControl::slot_PlaySDRecord,
+            Qt::QueuedConnection);
+}
+
+BL_MsgPlayControl::~BL_MsgPlayControl() { slot_DestroyMsgVodPlayers(); }
+
+void BL_MsgPlayControl::CreateMsgVodPlayer() {
+    if (m_pVodPlayer[0]) slot_DestroyMsgVodPlayers();
+    m_pVodPlayer[0] = createLVVodPlayer();
+    if (m_pVodPlayer[0]) {
+        m_pVodPlayer[0]->SetPlayerCallback(static_cast<ILVPlayerCallback*>(this), 0);
+        m_pVodPlayer[0]->SetExternalRender(true, true, static_cast<ILVPlayerExternalRenderCallback*>(this),
+                                           0);
+    } else {
+        LOG(ERROR) << "createLVVodPlayer failed for the message player";
+    }
+    m_bFrameUpdated[0].store(false);
+    m_RenderTimer.start(kRenderIntervalMs);
+    AudioSinkFactory sinks;
+    if (m_sinkFactory) sinks = m_sinkFactory;
+    delete m_pAudioPlay[0].exchange(new AudioPlay(sinks));
+    m_bMute[0].store(true);
+}
+
+void BL_MsgPlayControl::slot_DestroyMsgVodPlayers() {
+    if (m_pVodPlayer[0]) {
+        m_pVodPlayer[0]->StopPlay();
+        m_pVodPlayer[0]->ClosePlay();
+        // Joins the player's threads: no callback of it runs after this.
+        destroyLVVodPlayer(&m_pVodPlayer[0]);
+        m_pVodPlayer[0] = nullptr;
+    }
+    m_bFrameUpdated[0].store(false);
+    delete m_pAudioPlay[0].exchange(nullptr);
+    m_bMute[0].store(true);
+    m_request.fetch_add(1);
+    m_play.fetch_add(1);
+}
+
+bool BL_MsgPlayControl::ClipWindow(const QString& sAlarmTime, qint64& beginSec, qint64& endSec) {
+    const QDateTime parsed = QDateTime::fromString(sAlarmTime, Qt::ISODate);
+    if (!parsed.isValid()) return false;
+    const qint64 at = QDateTime(parsed.date(), parsed.time(), Qt::UTC).toSecsSinceEpoch();
+    beginSec = at - kBeforeAlarmSec;
+    endSec = at + kAfterAlarmSec;
+    return true;
+}
+
+QString BL_MsgPlayControl::CurrentDevice() const {
+    QMutexLocker lock(&m_sourceMutex);
+    return m_bIsCloud ? m_cloudIotId : m_sSDIotId[0];
+}
+
+void BL_MsgPlayControl::OnGui(const QPointer<BL_MsgPlayControl>& self, quint64 request,
+                              std::function<void(BL_MsgPlayControl*)> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [self, request, fn = std::move(fn)]() {
+            if (self && request == self->m_request.load()) fn(self.data());
+        },
+        Qt::QueuedConnection);
+}
+
+void BL_MsgPlayControl::StopClip() {
+    ILVVodPlayer* player = m_pVodPlayer[0];
+    if (player && player->GetPlayerState() != kStateIdle) {
+        player->StopPlay();
+        player->ClosePlay();
+    }
+}
+
+// ---- clip requests ----
+
+void BL_MsgPlayControl::slot_PlayCloudVod(QString sIotId, QDate date, QString sDevTime) {
+    Q_UNUSED(date);
+    m_request.fetch_add(1);
+    StopClip();
+    qint64 begin = 0, end = 0;
+    if (!ClipWindow(sDevTime, begin, end)) {
+        LOG(ERROR) << "Message clip without a readable alarm time: " << sDevTime;
+        emit sig_MsgVodPlayError(0, -1, -1, QStringLiteral("invalid alarm time"));
+        return;
+    }
+    queryCloudRecordByTime(sIotId, begin, end, true, 0);
+}
+
+void BL_MsgPlayControl::slot_PlaySDVod(QString sIotId, QDate curDate, QString sDeviTime) {
+    Q_UNUSED(curDate);
+    m_request.fetch_add(1);
+    StopClip();
+    qint64 begin = 0, end = 0;
+    if (!ClipWindow(sDeviTime, begin, end)) {
+        LOG(ERROR) << "Message clip without a readable alarm time: " << sDeviTime;
+        emit sig_MsgVodPlayError(0, -1, -1, QStringLiteral("invalid alarm time"));
+        return;
+    }
+    m_sdRecords.remove(sIotId);
+    if (IotModel::instance().IsSDPlayFirst(sIotId)) {
+        PlaySDRange(0, sIotId, begin, end, 0);
+        querySDRecords(sIotId, begin, end, false, 0);
+    } else {
+        querySDRecords(sIotId, begin, end, true, 0);
+    }
+}
+
+void BL_MsgPlayControl::SendClipQuery(const char* path, const char* version, const QJsonObject& params,
+                                      int nPlayId, const char* name, bool warn, ReplyHandler handle) {
+    IIotApiClient* client = IotApiClientHolder::instance().Client;
+    if (!client) {
+        emit sig_MsgVodPlayError(nPlayId, -1, -1, QStringLiteral("no IoT API client"));
+        return;
+    }
+    const quint64 request = m_request.load();
+    const QPointer<BL_MsgPlayControl> self(this);
+    const QString what = QLatin1String(name);
+    client->send(
+        IotApiClientHolder::MakeRequest(client, path, version, params),
+        [self, request, nPlayId, what, warn](const IotRequest*, const IotException* e) {
+            const int code = e ? e->code : -1;
+            const QString message = e ? QString::fromStdString(e->message) : QString();
+            const QString line =
+                QStringLiteral("%1 Failed code=%2 message=%3").arg(what).arg(code).arg(message);
+            if (warn) {
+                LOG(WARNING) << line;
+            } else {
+                LOG(INFO) << line;
+            }
+            OnGui(self, request,
+                  [=](BL_MsgPlayControl* c) { emit c->sig_MsgVodPlayError(nPlayId, code, code, message); });
+        },
+        [self, request, nPlayId, what, handle](const IotRequest*, const IotResponse* r) {
+            if (!r || r->code != 200) {
+                const int code = r ? r->code : -1;
+                OnGui(self, request, [=](BL_MsgPlayControl* c) {
+                    emit c->sig_MsgVodPlayError(nPlayId, code, code, what + QStringLiteral(" refused"));
+                });
+                return;
+            }
+            OnGui(self, request, handle(DataObject(r->data)));
+        });
+}
+
+void BL_MsgPlayControl::queryCloudRecordByTime(const QString& sIotId, qint64 beginSec, qint64 endSec,
+                                               bool isAutoPlay, int nPlayId) {
+    const QJsonObject params{{"iotId", sIotId},
+                             {"beginTime", QJsonValue(beginSec)},
+                             {"endTime", QJsonValue(endSec)},
+                             {"recordType", kRecordType},
+                             {"pageSize", 1},
+                             {"pageStart", 0}};
+    SendClipQuery(
+        "/vision/customer/record/query", "2.1.3", params, nPlayId, "queryCloudRecord", true,
+        [sIotId, isAutoPlay, nPlayId](const QJsonObject& data) -> std::function<void(BL_MsgPlayControl*)> {
+            LOG(INFO) << "queryCloudRecord nextValid " << data.value("nextValid").toBool();
+            QVector<CloudRecord_t> found;
+            for (const QJsonValue& v : data.value("recordFileList").toArray()) {
+                if (!v.isObject() || found.size() >= 1) continue;  // one entry was asked for
+                const QJsonObject o = v.toObject();
+                CloudRecord_t record;
+                record.recordType = IntValue(o.value("recordType"));
+                record.streamType = IntValue(o.value("streamType"));
+                record.beginTimeUTC = TextValue(o.value("beginTimeUTC"));
+                record.endTimeUTC = TextValue(o.value("endTimeUTC"));
+                record.fileName = TextValue(o.value("fileName"));
+                found.append(record);
+            }
+            return [=](BL_MsgPlayControl* c) {
+                if (found.isEmpty()) {
+                    emit c->sig_MsgVodEmpty(nPlayId, sIotId);
+                    return;
+                }
+                c->m_cloudRecords[sIotId] += found;
+                if (isAutoPlay) emit c->sig_playCloudRecord(nPlayId, sIotId);
+            };
+        });
+}
+
+void BL_MsgPlayControl::querySDRecords(const QString& sIotId, qint64 beginSec, qint64 endSec, bool isAutoPlay,
+                                       int nPlayId) {
+    const QJsonObject args{{"BeginTime", QJsonValue(beginSec)},
+                           {"EndTime", QJsonValue(endSec)},
+                           {"QuerySize", 1},
+                           {"Type", kRecordType}};
+    const QJsonObject params{{"iotId", sIotId}, {"identifier", "QueryRecordTimeList"}, {"args", args}};
+    SendClipQuery(
+        "/thing/service/invoke", "1.0.5", params, nPlayId, "querySDRecords", false,
+        [sIotId, isAutoPlay, nPlayId](const QJsonObject& data) -> std::function<void(BL_MsgPlayControl*)> {
+            QVector<SDRecord_t> found;
+            for (const QJsonValue& v : data.value("data").toObject().value("TimeList").toArray()) {
+                if (!v.isObject() || found.size() >= 1) continue;
+                const QJsonObject o = v.toObject();
+                SDRecord_t record;
+                if (!SecondsValue(o.value("BeginTime"), &record.BeginTime) ||
+                    !SecondsValue(o.value("EndTime"), &record.EndTime) || record.EndTime < record.BeginTime)
+                    continue;
+                record.Type = IntValue(o.value("Type"));
+                found.append(record);
+            }
+            return [=](BL_MsgPlayControl* c) {
+                if (found.isEmpty()) {
+                    emit c->sig_MsgVodEmpty(nPlayId, sIotId);
+                    return;
+                }
+                c->m_sdRecords[sIotId] += found;
+                if (isAutoPlay) emit c->sig_playSDRecord(nPlayId, sIotId);
+            };
+        });
+}
+
+void BL_MsgPlayControl::slot_PlayCloudRecord(int nPlayId, QString sIotId) {
+    const QVector<CloudRecord_t> list = m_cloudRecords.value(sIotId);
+    if (!list.isEmpty()) PlayCloudFile(nPlayId, sIotId, list.last().fileName, 0);
+}
+
+void BL_MsgPlayControl::slot_PlaySDRecord(int nPlayId, QString sIotId) {
+    QVector<SDRecord_t> list = m_sdRecords.value(sIotId);
+    if (list.isEmpty()) return;
+    std::sort(list.begin(), list.end(),
+              [](const SDRecord_t& a, const SDRecord_t& b) { return a.BeginTime < b.BeginTime; });
+    PlaySDRange(nPlayId, sIotId, list.first().BeginTime, list.first().EndTime, 0);
+}
+
+void BL_MsgPlayControl::PlayCloudFile(int nPlayId, const QString& sIotId, const QString& sFileName,
+                                      qint64 offsetMs) {
+    if (nPlayId != 0 || !m_pVodPlayer[0]) return;
+    m_play.fetch_add(1);
+    if (CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(0)) view->setVodPlayer(&m_pVodPlayer[0]);
+    m_pVodPlayer[0]->SetCloudRecordDataSource(sIotId.toUtf8().constData(), sFileName.toUtf8().constData(),
+                                              std::max<qint64>(0, offsetMs));
+    m_pVodPlayer[0]->StartPlay();
+    QMutexLocker lock(&m_sourceMutex);
+    m_bIsCloud = true;
+    m_cloudIotId = sIotId;
+    m_cloudFileName = sFileName;
+}
+
+void BL_MsgPlayControl::PlaySDRange(int nPlayId, const QString& sIotId, qint64 beginSec, qint64 endSec,
+                                    qint64 offsetSec) {
+    if (nPlayId != 0 || !m_pVodPlayer[0]) return;
+    if (beginSec < 0 || endSec < beginSec || endSec > INT32_MAX) {
+        LOG(ERROR) << "Message card range refused: " << beginSec << " - " << endSec;
+        return;
+    }
+    m_play.fetch_add(1);
+    if (CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(0)) view->setVodPlayer(&m_pVodPlayer[0]);
+    {
+        QMutexLocker lock(&m_sourceMutex);
+        m_bIsCloud = false;
+        m_sSDIotId[0] = sIotId;
+    }
+    m_pVodPlayer[0]->SetSDRecordDataSource(sIotId.toUtf8().constData(), static_cast<int32_t>(beginSec),
+                                           static_cast<int32_t>(endSec), offsetSec * 1000, kRecordType);
+    const int result = m_pVodPlayer[0]->StartPlay();
+    LOG(INFO) << "Message clip card StartPlay code: " << result;
+}
+
+// ---- controls ----
+
+void BL_MsgPlayControl::slot_MsgVodMute(int nPlayId, bool bMute) {
+    if (nPlayId == 0) m_bMute[0].store(bMute);
+}
+
+void BL_MsgPlayControl::slot_MsgVodPause(int nPlayId, bool bPause) {
+    if (nPlayId != 0 || !m_pVodPlayer[0]) return;
+    if (bPause) {
+        m_pVodPlayer[0]->PausePlay();
+    } else {
+        m_pVodPlayer[0]->ResumePlay();
+    }
+}
+
+void BL_MsgPlayControl::slot_MsgVodStop(int nPlayId) {
+    if (nPlayId != 0) return;
+    m_request.fetch_add(1);  // a reply still on its way opens nothing now
+    StopClip();
+}
+
+void BL_MsgPlayControl::onTimerRender() {
+    CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(0);
+    if (!view || !m_bFrameUpdated[0].load(std::memory_order_acquire)) return;
+    m_bFrameUpdated[0].store(false, std::memory_order_relaxed);
+    view->updateFrame();
+}
+
+// ---- callbacks (library threads) ----
+
+void BL_MsgPlayControl::onError(const LVErrorInfo_t& err, long userIndex) {
+    LOG(ERROR) << QString::asprintf("LVVodPlay[%ld] error: code=%d subCode=%d message=%s", userIndex,
+                                    err.code, err.subCode, err.message.c_str());
+    if (userIndex != 0) return;
+    const quint64 play = m_play.load();
+    const int code = err.code, subCode = err.subCode;
+    const QString message = QString::fromStdString(err.message);
+    QMetaObject::invokeMethod(
+        this,
+        [=] {
+            if (play == m_play.load()) emit sig_MsgVodPlayError(0, code, subCode, message);
+        },
+        Qt::QueuedConnection);
+}
+
+void BL_MsgPlayControl::onPlayerStateChange(int state, long userIndex) {
+    if (userIndex != 0) {
+        LOG(ERROR) << "Message player state of player " << userIndex;
+        return;
+    }
+    const quint64 play = m_play.load();
+    QMetaObject::invokeMethod(
+        this,
+        [=] {
+            const QString device = CurrentDevice();
+            if (play == m_play.load() && !device.isEmpty()) emit sig_MsgVodPlayStatus(device, state);
+        },
+        Qt::QueuedConnection);
+}
+
+void BL_MsgPlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userIndex) {
+    if (userIndex != 0) {
+        LOG(ERROR) << "Message first frame of player " << userIndex;
+        return;
+    }
+    ILVVodPlayer* player = m_pVodPlayer[0];
+    if (player)
+        LOG(INFO) << "Message clip first frame after " << firstFrameTimeMs << " ms, "
+                  << player->GetVideoWidth() << "x" << player->GetVideoHeight() << " "
+                  << player->GetStatisticsInfo();
+    const quint64 play = m_play.load();
+    QMetaObject::invokeMethod(
+        this,
+        [=] {
+            if (play != m_play.load()) return;
+            if (CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(0)) {
+                emit sig_MsgVodFirstFrameArrived(0);
+                view->clearFrameFlag();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void BL_MsgPlayControl::onVideoSizeChanged(int width, int height, long userIndex) {
+    LOG(INFO) << "Message player " << userIndex << " video size " << width << "x" << height;
+}
+
+void BL_MsgPlayControl::onVodCompletion(long userIndex) {
+    if (userIndex != 0) {
+        LOG(ERROR) << "Message completion of player " << userIndex;
+        return;
+    }
+    const quint64 play = m_play.load();
+    QMetaObject::invokeMethod(
+        this,
+        [=] {
+            const QString device = CurrentDevice();
+            if (play == m_play.load() && !device.isEmpty()) emit sig_MsgVodCompletion(0, device);
+        },
+        Qt::QueuedConnection);
+}
+
+void BL_MsgPlayControl::onVideoFrameUpdate(int, int, int64_t, long userIndex) {
+    if (userIndex == 0) m_bFrameUpdated[0].store(true, std::memory_order_release);
+}
+
+void BL_MsgPlayControl::onAudioHeader(int bitsPerSample, int samplesPerSec, int channels, long userIndex) {
+    if (userIndex != 0) return;
+    m_AudioFormat[0].Restart(m_pAudioPlay[0].load(), bitsPerSample, samplesPerSec, channels);
+}
+
+bool BL_MsgPlayControl::onAudioData(const uint8_t* data, int length, int64_t, long userIndex) {
+    if (userIndex != 0) return true;
+    AudioPlay* audio = m_pAudioPlay[0].load();
+    if (!audio) return false;
+    if (m_bMute[0].load(std::memory_order_relaxed)) return true;
+    m_AudioFormat[0].Send(audio, data, length);
+    return true;
+}

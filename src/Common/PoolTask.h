@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QtConcurrent>
+#include <utility>
+
+// Runs work on the global thread pool and hands its result to done on context's thread, only while
+// context lives: the watcher is a child of context, so a context deleted first never hears of the result,
+// and nobody waits for the work. work must not touch context; it returns a value.
+template <typename Work, typename Done>
+void RunPoolTask(QObject* context, Work work, Done done) {
+    using Result = decltype(work());
+    auto* watcher = new QFutureWatcher<Result>(context);
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, context,
+                     [watcher, done = std::move(done)]() mutable {
+                         watcher->deleteLater();
+                         done(watcher->result());
+                     });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
