@@ -248,6 +248,7 @@ void WindowManage::ConnectMainSignals() {
             queued);
 
     connect(mainDlg, &UI_MainDlg::sig_RebootDevice, m_deviceManage, &BL_DeviceManage::slot_RebootDevice);
+    connect(m_deviceManage, &BL_DeviceManage::sig_RebootResult, mainDlg, &UI_MainDlg::slot_RebootResult, queued);
     connect(mainDlg, &UI_MainDlg::sig_ReqIotPro, devices, &BL_IotManage::slot_ReqIotPro);
     connect(mainDlg, &UI_MainDlg::sig_JudgeToken, m_login, &BL_Login::slot_JudgeToken);
 

@@ -37,6 +37,7 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
 #include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
 #include "UI/MainWindow/PersonalCenter/UI_ForceLogout.h"
+#include "UI/MainWindow/PersonalCenter/UI_Logout.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
 #include "UI/MainWindow/UI_MainDlg.h"
 #include "UI/MainWindow/UI_MenuBar.h"
@@ -682,7 +683,8 @@ private slots:
         QSignalSpy logout(&w, &UI_MainDlg::sig_Logout);
         QTest::mouseClick(w.forceLogoutDialog()->findChild<QPushButton*>("ConfirmButton"), Qt::LeftButton);
         QVERIFY(!w.forceLogoutDialog()->isVisible());
-        QCOMPARE(logout.count(), 1);
+        // The cloud is told off the GUI thread; the logout follows its answer.
+        QTRY_COMPARE_WITH_TIMEOUT(logout.count(), 1, 20000);
         // Disarmed until the next sign-in arms it.
         w.slot_ForceLogout();
         QCOMPARE(counter.shows, 1);
@@ -690,6 +692,35 @@ private slots:
         w.slot_ForceLogout();
         QCOMPARE(counter.shows, 2);
         w.forceLogoutDialog()->hide();
+    }
+
+    void confirmedLogoutFinishesRecordingsFirst_data() {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("logout") << false;
+        QTest::newRow("forced logout") << true;
+    }
+    void confirmedLogoutFinishesRecordingsFirst() {
+        QFETCH(bool, forced);
+        UI_MainDlg w;
+        w.show();
+        QStringList order;
+        connect(&w, &UI_MainDlg::sig_StopLocalRecordings, this,
+                [&] { order << QString("stop recordings, visible %1").arg(w.isVisible()); });
+        connect(&w, &UI_MainDlg::sig_Logout, this, [&] { order << "logout"; });
+        QWidget* dialog = forced ? static_cast<QWidget*>(w.forceLogoutDialog())
+                                 : static_cast<QWidget*>(w.personalCenter()->logoutDialog());
+        if (forced) {
+            w.ArmForceLogout();
+            w.slot_ForceLogout();
+        } else {
+            dialog->show();
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton*>("ConfirmButton"), Qt::LeftButton);
+        // The cloud call is still on its way: the window is shown, the recordings are already finished.
+        QCOMPARE(order, QStringList({"stop recordings, visible 1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(order.contains("logout"), 20000);
+        QCOMPARE(order.count("logout"), 1);
+        QVERIFY(!w.isVisible());
     }
 
     void forcedLogoutHidesTheProfileDialog() {

@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(child(bar, "pushButton_UserInfo")->text(), shown);
         const bool empty = nick.isEmpty() && email.isEmpty() && phone.isEmpty();
         QCOMPARE(errors.lines().filter("UserInfo mail and phone is Empty!").size(), empty ? 1 : 0);
-        QCOMPARE(bar.editUserInfo()->UserInfo().uid, QString("10000001"));
+        QCOMPARE(bar.editUserInfo()->findChild<QLabel*>("label_UserID")->text(), QString("10000001"));
     }
 
     // A name from the cloud is shown as written: no shortcut, no markup.

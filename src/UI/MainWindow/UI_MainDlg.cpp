@@ -234,6 +234,9 @@ void UI_MainDlg::ConnectSignals() {
     connect(centre, &UI_PersonalCenter::sig_TokenFailLogout, this, &UI_MainDlg::slot_ForceLogout,
             Qt::QueuedConnection);
     connect(m_pForceLogout, &UI_ForceLogout::sig_Logout, this, &UI_MainDlg::slot_Logout);
+    // Recordings are finished before the cloud is told that the terminal signs out.
+    connect(centre, &UI_PersonalCenter::sig_LogoutStarted, this, &UI_MainDlg::StopMediaForLogout);
+    connect(m_pForceLogout, &UI_ForceLogout::sig_LogoutStarted, this, &UI_MainDlg::StopMediaForLogout);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -384,6 +387,10 @@ void UI_MainDlg::slot_Logout() {
     IotModel::instance().ClearDeviceList();
     ResetPages();
     emit sig_Logout();
+}
+
+void UI_MainDlg::slot_RebootResult(QString sIotId, bool bSuccess) {
+    swidget_DeviceManage->RebootResult(sIotId, bSuccess);
 }
 
 void UI_MainDlg::slot_ForceLogout() {

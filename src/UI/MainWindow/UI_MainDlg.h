@@ -156,6 +156,8 @@ public slots:
     void slot_CloseWindow();
     void slot_Logout();
     void slot_ForceLogout();
+    // The device layer's answer to a reboot command started on the device-management page.
+    void slot_RebootResult(QString sIotId, bool bSuccess);
 
     void slot_RefreshEventMsgPage(QString sIotId);
     void slot_ShowHeadPortrait(QString photopath);

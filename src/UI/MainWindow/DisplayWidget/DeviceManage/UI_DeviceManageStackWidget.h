@@ -7,12 +7,18 @@
 
 #include "Common/DeviceTreeRecord.h"
 
-// The device-management page of the main window (page 3). For now an empty page that keeps the device
-// list the cards will show: only the account's own top-level devices whose channels are all its own.
-// The cards, pager and reboot come later. Every operation the main window calls is recorded in calls().
+class UI_DevInfoCard;
+class UI_PageWidget;
+class UI_RebootProgressWidget;
+
+// The device-management page of the main window (page 3): the account's own devices as information
+// cards, nine to a page, and the reboot progress of a device rebooted from its card. Every operation
+// the main window calls is recorded in calls().
 class UI_DeviceManageStackWidget : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kCardsPerPage = 9;
+
     explicit UI_DeviceManageStackWidget(QWidget* parent = nullptr);
     ~UI_DeviceManageStackWidget() override;
 
@@ -24,8 +30,16 @@ public:
     void ShowCurPage();
     // Empties the list and hides the cards.
     void ClearDevices();
+    // The device layer's answer to a reboot command.
+    void RebootResult(QString sIotId, bool bSuccess);
 
     const QVector<DeviceTree_t>& Devices() const { return m_devices; }
+    int PageCount() const { return m_nPageCount; }
+    // The page number shown by the pager.
+    int ShownPage() const;
+    UI_PageWidget* pager() const { return widget_Page; }
+    UI_DevInfoCard* card(int index) const { return m_cards.value(index); }
+    UI_RebootProgressWidget* rebootProgress() const { return m_pRebootProgress; }
 
     // The operations called so far, as "Name" or "Name(arg,...)".
     const QStringList& calls() const { return m_calls; }
@@ -35,9 +49,22 @@ signals:
     void sig_RebootDevice(QString sIotId);
     void sig_ReqIotPro(QString sIotId);
 
+public slots:
+    // Shows the requested page, clamped to 1..page count, and writes its number into the pager.
+    void ChangePage(int page);
+
 private:
     void Note(const QString& call) { m_calls << call; }
+    int CountPages() const;
+    // Shows the nine cards for the devices from index first on.
+    void FillCards(int first);
+    void SetPagerNumber(int page);
 
     QVector<DeviceTree_t> m_devices;
+    int m_nCurPage = 1;
+    int m_nPageCount = 0;
+    QVector<UI_DevInfoCard*> m_cards;
+    UI_PageWidget* widget_Page = nullptr;
+    UI_RebootProgressWidget* m_pRebootProgress = nullptr;
     QStringList m_calls;
 };

@@ -1,0 +1,394 @@
+// Device management and the personal centre against the local cloud, driven as a user would: the device
+// cards page by page, a reboot followed to its end and a refused one, the upgrade check, a nickname
+// change seen in the menu bar, an expired session that ends in one forced logout, and a logout.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "BL/BL_Login.h"
+#include "CloudSim.h"
+#include "Common/ConfigMgr.h"
+#include "Common/Constants.h"
+#include "Common/DataPaths.h"
+#include "Common/IotModel.h"
+#include "TestSupport.h"
+#include "UiProbe.h"
+#include "UI/Common/UI_PageWidget.h"
+#include "UI/Login/UI_MainLogin.h"
+#include "UI/Login/UI_UpgradeNotice.h"
+#include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DevInfoCard.h"
+#include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DeviceManageStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/DeviceManage/UI_RebootPopupWindow.h"
+#include "UI/MainWindow/DisplayWidget/DeviceManage/UI_RebootProgressWidget.h"
+#include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
+#include "UI/MainWindow/PersonalCenter/UI_ForceLogout.h"
+#include "UI/MainWindow/PersonalCenter/UI_Logout.h"
+#include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
+#include "UI/MainWindow/PersonalCenter/UI_SystemSetting.h"
+#include "UI/MainWindow/PersonalCenter/UI_ChangeLanguageTips.h"
+#include "UI/MainWindow/PersonalCenter/UI_UpgradeNotFound.h"
+#include "UI/MainWindow/UI_MainDlg.h"
+#include "UI/MainWindow/UI_MenuBar.h"
+#include "WindowManage/WindowManage.h"
+#include "main/Startup.h"
+#include <QComboBox>
+
+namespace {
+
+const QString kAccount = QStringLiteral("13800009999");
+const QString kPassword = QStringLiteral("Bench@1234");
+constexpr int kDeviceCount = 14;
+constexpr int kWaitMs = 30000;
+
+const QString kOtherAccount = QStringLiteral("13800008888");
+const QString kOtherPassword = QStringLiteral("Other@1234");
+constexpr int kOtherDevices = 2;
+
+// The generated world with a second account that owns its last two devices.
+QString GeneratedWorld(const QString& folder) {
+    const QString world = folder + "/world.json";
+    QProcess gen;
+    gen.start(CloudSimProcess::binaryPath(), {"--generate-world", QString::number(kDeviceCount), "--out", world});
+    if (!gen.waitForFinished(60000) || gen.exitCode() != 0) return QString();
+    QFile file(world);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray accounts = root.value("accounts").toArray();
+    QJsonObject other = accounts.first().toObject();
+    other.insert("uid", "20000002");
+    other.insert("phone", kOtherAccount);
+    other.insert("password", kOtherPassword);
+    other.insert("name", "Other");
+    other.insert("identity_id", "ident-20000002");
+    accounts.append(other);
+    root.insert("accounts", accounts);
+    QJsonArray devices = root.value("devices").toArray();
+    for (int i = devices.size() - kOtherDevices; i < devices.size(); ++i) {
+        QJsonObject d = devices.at(i).toObject();
+        d.insert("owner", "20000002");
+        devices.replace(i, d);
+    }
+    root.insert("devices", devices);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
+    file.write(QJsonDocument(root).toJson());
+    return world;
+}
+
+QStringList ModelIds() {
+    QStringList ids;
+    for (const Iot_DeviceInfo& d : IotModel::instance().GetDeviceList()) ids << d.iotId;
+    return ids;
+}
+
+QTemporaryDir& WorldFolder() {
+    static QTemporaryDir dir(QDir::tempPath() + "/e2e-personal-XXXXXX");
+    return dir;
+}
+
+void Click(QWidget* parent, const char* name) {
+    auto* button = parent->findChild<QPushButton*>(QString::fromLatin1(name));
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+}  // namespace
+
+class TestE2EPersonal : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CloudSimProcess> m_sim;
+
+    static WindowManage::Options Options() {
+        WindowManage::Options options;
+        options.probeTimeoutMs = 1500;
+        options.probePauseMs = 300;
+        return options;
+    }
+
+    void signIn(WindowManage& root) {
+        UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(root.mainDialog()->isVisible(), kWaitMs);
+    }
+
+    void openDeviceManagement(UI_MainDlg* main) {
+        Click(main->menuBar(), "pushButton_DeviceSetting");
+        QTRY_VERIFY_WITH_TIMEOUT(!main->deviceManageStack()->Devices().isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->deviceManageStack()->card(0)->isHidden(), kWaitMs);
+    }
+
+    void screenshot(QWidget* w, const QString& name) {
+        const QImage image = w->grab().toImage();
+        QVERIFY(UiProbe::NotUniform(image));
+        QVERIFY(!UiProbe::SaveScreenshot(image, name).isEmpty());
+    }
+
+private slots:
+    void initTestCase() {
+        const QString world = GeneratedWorld(WorldFolder().path());
+        QVERIFY(!world.isEmpty());
+        m_sim = std::make_unique<CloudSimProcess>(world);
+        QVERIFY2(m_sim->start(), qPrintable(m_sim->error()));
+        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
+    }
+    void init() {
+        QDir(DataFolder()).removeRecursively();
+        ConfigMgr::instance().Init();
+        ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
+        QVERIFY(m_sim->reset());
+    }
+    void cleanup() {
+        for (QWidget* top : QApplication::topLevelWidgets()) top->hide();
+    }
+
+    void deviceCardsPageAndReboot() {
+        WindowManage root(true, Options());
+        UI_MainDlg* main = root.mainDialog();
+        signIn(root);
+        openDeviceManagement(main);
+        UI_DeviceManageStackWidget* page = main->deviceManageStack();
+        const int owned = page->Devices().size();
+        QVERIFY2(owned > 9, qPrintable(QString::number(owned)));
+        QCOMPARE(page->PageCount(), (owned + 8) / 9);
+        QTest::qWait(200);
+        screenshot(main, "e2e_device_cards_page1");
+
+        // Page 2 holds the rest; asking past the end stays on the last page.
+        UI_PageWidget* pager = page->pager();
+        QTest::mouseClick(pager->findChild<QPushButton*>("pushButton_Right"), Qt::LeftButton);
+        QCOMPARE(pager->GetPage(), 2);
+        int filled = 0;
+        for (int i = 0; i < 9; ++i) {
+            auto* stack = page->card(i)->findChild<QStackedWidget*>("stackedWidget");
+            if (stack->currentIndex() == 0) ++filled;
+        }
+        QCOMPARE(filled, owned - 9);
+        QTest::mouseClick(pager->findChild<QPushButton*>("pushButton_Right"), Qt::LeftButton);
+        QTest::mouseClick(pager->findChild<QPushButton*>("pushButton_Right"), Qt::LeftButton);
+        QCOMPARE(pager->GetPage(), page->PageCount());
+        QTest::mouseClick(pager->findChild<QPushButton*>("pushButton_Left"), Qt::LeftButton);
+        QCOMPARE(pager->GetPage(), 1);
+
+        // Reboot the first card's device and follow it until it is back.
+        UI_DevInfoCard* card = page->card(0);
+        const QString iotId = card->IotId();
+        QCOMPARE(IotModel::instance().GetDeviceInfo(iotId).status, 1);
+        Click(card, "RebootButton");
+        QVERIFY(card->rebootPopup()->isVisible());
+        Click(card->rebootPopup(), "RebootButton");
+        UI_RebootProgressWidget* progress = page->rebootProgress();
+        QVERIFY(progress->isVisible());
+        // The device goes offline and comes back by the event channel.
+        QTRY_COMPARE_WITH_TIMEOUT(IotModel::instance().GetDeviceInfo(iotId).status, 3, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(IotModel::instance().GetDeviceInfo(iotId).status, 1, kWaitMs);
+        // The seconds of the run, without waiting for them; the polls ask the cloud again.
+        while (progress->Ticks() < 45) progress->UpdateProgress();
+        QTRY_COMPARE_WITH_TIMEOUT(IotModel::instance().GetIotProperties(iotId).RebootStatus, 1, kWaitMs);
+        while (progress->IsRunning() && progress->Ticks() < 120) progress->UpdateProgress();
+        QVERIFY(!progress->IsRunning());
+        QCOMPARE(progress->Percent(), 100);
+        QCOMPARE(progress->TipText(), QObject::tr("Rebooting Tip"));
+        QVERIFY(TestSupport::FireTimer(progress->hideTimer()));
+        QVERIFY(!progress->isVisible());
+    }
+
+    void refusedRebootEndsWithTheFailure() {
+        WindowManage root(true, Options());
+        UI_MainDlg* main = root.mainDialog();
+        signIn(root);
+        openDeviceManagement(main);
+        UI_DeviceManageStackWidget* page = main->deviceManageStack();
+        UI_DevInfoCard* card = page->card(1);
+        QVERIFY(m_sim->scriptReply("/iot/api/thing/service/invoke", 429));
+        Click(card, "RebootButton");
+        Click(card->rebootPopup(), "RebootButton");
+        UI_RebootProgressWidget* progress = page->rebootProgress();
+        QTRY_VERIFY_WITH_TIMEOUT(!progress->IsRunning(), kWaitMs);
+        QCOMPARE(progress->TipText(), QObject::tr("Reboot Failed"));
+        QCOMPARE(progress->Percent(), 0);
+        QVERIFY(progress->Ticks() < 10);
+        QCOMPARE(IotModel::instance().GetDeviceInfo(card->IotId()).status, 1);
+    }
+
+    void upgradeCheck_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<int>("notice");  // 0: no update
+        QTest::newRow("none") << "1.0.6" << 2 << 0;
+        QTest::newRow("optional") << "1.0.9" << 2 << int(UI_UpgradeNotice::kOptionalUpgrade);
+        QTest::newRow("forced") << "1.0.9" << 1 << int(UI_UpgradeNotice::kForcedUpgrade);
+    }
+    void upgradeCheck() {
+        QFETCH(QString, version);
+        QFETCH(int, rule);
+        QFETCH(int, notice);
+        WindowManage root(true, Options());
+        UI_MainDlg* main = root.mainDialog();
+        signIn(root);
+        // The sign-in's own check first, so that the scripted offer answers the menu's.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests(API_UPGRADE).isEmpty(), kWaitMs);
+        const QJsonObject offer{{"soft_ver", version},
+                                {"soft_url", "https://download.example/client.exe"},
+                                {"soft_hash", ""},
+                                {"description", "Faster playback"},
+                                {"upgrade_rule_code", rule}};
+        QVERIFY(m_sim->scriptReply(QJsonObject{{"path", API_UPGRADE}, {"code", 0}, {"data", offer}, {"count", 1}}));
+        Click(main->menuBar(), "pushButton_menu");
+        UI_PersonalCenter* centre = main->personalCenter();
+        QTRY_VERIFY(centre->isVisible());
+        Click(centre, "pushButton_Upgrade");
+        QTRY_VERIFY_WITH_TIMEOUT(!centre->IsCheckingUpgrade(), kWaitMs);
+        QCOMPARE(centre->upgradeNotFound()->isVisible(), notice == 0);
+        QCOMPARE(centre->upgradeNotice()->isVisible(), notice != 0);
+        if (notice) QCOMPARE(centre->upgradeNotice()->GetNoticeType(), notice);
+    }
+
+    void nicknameChangeShowsInTheMenuBar() {
+        WindowManage root(true, Options());
+        UI_MainDlg* main = root.mainDialog();
+        signIn(root);
+        auto* nameButton = main->menuBar()->findChild<QPushButton*>("pushButton_UserInfo");
+        QTRY_COMPARE_WITH_TIMEOUT(nameButton->text(), QString("Bench"), kWaitMs);
+        Click(main->menuBar(), "pushButton_UserInfo");
+        UI_EditUserInfo* dialog = main->menuBar()->editUserInfo();
+        QVERIFY(dialog->isVisible());
+        auto* field = dialog->findChild<QLineEdit*>("lineEdit_Name");
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("Bench"), kWaitMs);
+        // Both profile answers (the sign-in's and the dialog's) are in before the edit.
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requests(API_USER_INFO).size() >= 2, kWaitMs);
+        QTest::qWait(300);
+        field->clear();
+        QTest::keyClicks(field, "Night Owl");  // the blank is refused
+        QCOMPARE(field->text(), QString("NightOwl"));
+        // A new photo from the chooser goes with the same confirmation.
+        QImage photo(96, 96, QImage::Format_RGB32);
+        photo.fill(QColor(20, 200, 60));
+        const QString chosen = WorldFolder().path() + "/chosen.png";
+        QVERIFY(photo.save(chosen));
+        UI_EditUserInfo::SetFileChooser([chosen] { return chosen; });
+        Click(dialog, "EditPhotoButton");
+        UI_EditUserInfo::SetFileChooser({});
+        Click(dialog, "ConfirmButton");
+        QVERIFY(!dialog->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->account(kAccount).value("name").toString(), QString("NightOwl"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(nameButton->text(), QString("NightOwl"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->UserPhoto(), DataFolder() + "/avatar.jpg", kWaitMs);
+        QVERIFY(m_sim->objectKeys().filter(QRegularExpression("^avatar/.*\\.jpg$")).size() == 1);
+        const QImage shown = main->menuBar()->findChild<QLabel*>("IconLabel")->pixmap(Qt::ReturnByValue).toImage();
+        const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(centre.green() > 150 && centre.red() < 80, qPrintable(centre.name()));
+        screenshot(main, "e2e_profile_changed");
+        // Opening the profile again reads it back from the cloud.
+        Click(main->menuBar(), "pushButton_UserInfo");
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("NightOwl"), kWaitMs);
+    }
+
+    void expiredSessionEndsInOneForcedLogout() {
+        WindowManage root(true, Options());
+        UI_MainDlg* main = root.mainDialog();
+        signIn(root);
+        QVERIFY(m_sim->expireToken(kAccount) > 0);
+        QVERIFY(m_sim->scriptReply(API_TOKEN_REFRESH, 100411, 0, 0, QString(), 0));
+        // Several requests fail on the token at once: the profile and the upgrade check.
+        UI_ForceLogout* notice = main->forceLogoutDialog();
+        int shows = 0;
+        struct Counter : QObject {
+            int* n;
+            explicit Counter(int* count) : n(count) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Show) ++*n;
+                return false;
+            }
+        } counter(&shows);
+        notice->installEventFilter(&counter);
+        Click(main->menuBar(), "pushButton_UserInfo");
+        Click(main->menuBar(), "pushButton_menu");
+        Click(main->personalCenter(), "pushButton_Upgrade");
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->personalCenter()->IsCheckingUpgrade(), kWaitMs);
+        QTest::qWait(500);
+        QCOMPARE(shows, 1);
+        QVERIFY(!main->menuBar()->editUserInfo()->isVisible());
+        notice->close();
+        QVERIFY(notice->isVisible());
+        QVERIFY(m_sim->clearScripts(API_TOKEN_REFRESH));
+        Click(notice, "ConfirmButton");
+        QTRY_VERIFY_WITH_TIMEOUT(root.loginWindow()->isVisible(), kWaitMs);
+        QVERIFY(!main->isVisible());
+        QVERIFY(main->deviceManageStack()->Devices().isEmpty());
+        QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
+        QCOMPARE(shows, 1);
+    }
+
+    void languageChangeRestartsInEnglish() {
+        ConfigMgr::instance().SetLanguage(LANGUAGE_ZH_CN, false);
+        auto root = std::make_unique<WindowManage>(Startup::IsEnglish(ConfigMgr::instance().GetCurLanguage()),
+                                                   Options());
+        UI_MainDlg* main = root->mainDialog();
+        signIn(*root);
+        auto* settingsEntry = main->personalCenter()->findChild<QPushButton*>("pushButton_SystemSetting");
+        QCOMPARE(settingsEntry->text(), QString::fromUtf8("系统设置"));
+        Click(main->menuBar(), "pushButton_menu");
+        Click(main->personalCenter(), "pushButton_SystemSetting");
+        UI_SystemSetting* settings = main->personalCenter()->systemSetting();
+        QVERIFY(settings->isVisible());
+        auto* box = settings->findChild<QComboBox*>("comboBox_Language");
+        box->setCurrentIndex(1);
+        QVERIFY(settings->languageTips()->isVisible());
+        // The answer ends the event loop with the restart code, as the running program's would.
+        QTimer::singleShot(0, this, [&] { Click(settings->languageTips(), "pushButton_Yes"); });
+        QCOMPARE(QApplication::exec(), Startup::kRestartExitCode);
+        QCOMPARE(ConfigMgr::instance().GetCurLanguage(), LANGUAGE_EN_US);
+        root.reset();
+
+        // The restarted program reads the stored language and comes back in English.
+        ConfigMgr::instance().Init();
+        WindowManage again(Startup::IsEnglish(ConfigMgr::instance().GetCurLanguage()), Options());
+        QVERIFY(again.loginWindow()->isVisible());
+        QCOMPARE(again.mainDialog()->personalCenter()->findChild<QPushButton*>("pushButton_SystemSetting")->text(),
+                 QString("Settings"));
+        signIn(again);
+        screenshot(again.mainDialog(), "e2e_restarted_in_english");
+    }
+
+    void logoutBackToTheLoginWindow() {
+        WindowManage root(true, Options());
+        UI_MainDlg* main = root.mainDialog();
+        signIn(root);
+        openDeviceManagement(main);
+        Click(main->menuBar(), "pushButton_menu");
+        Click(main->personalCenter(), "pushButton_Logout");
+        UI_Logout* confirm = main->personalCenter()->logoutDialog();
+        QVERIFY(confirm->isVisible());
+        const QStringList first = ModelIds();
+        QVERIFY(first.size() > kOtherDevices);
+        QVERIFY(m_sim->clearRequests());
+        Click(confirm, "ConfirmButton");
+        // The window stays responsive while the cloud is told.
+        QVERIFY(main->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(root.loginWindow()->isVisible(), kWaitMs);
+        QVERIFY(!main->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests(API_LOGOUT).isEmpty(), kWaitMs);
+        for (int i = 0; i < 9; ++i) QVERIFY(main->deviceManageStack()->card(i)->isHidden());
+        QVERIFY(main->deviceManageStack()->Devices().isEmpty());
+        QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
+
+        // Another account signs in: nothing of the first is left in the tree, the cards or the profile.
+        UiProbe::SignIn(root.loginWindow(), kOtherAccount, kOtherPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), kWaitMs);
+        auto* nameButton = main->menuBar()->findChild<QPushButton*>("pushButton_UserInfo");
+        QTRY_COMPARE_WITH_TIMEOUT(nameButton->text(), QString("Other"), kWaitMs);
+        openDeviceManagement(main);
+        QTRY_COMPARE_WITH_TIMEOUT(main->deviceManageStack()->Devices().size(), kOtherDevices, kWaitMs);
+        for (const QString& id : ModelIds()) QVERIFY2(!first.contains(id), qPrintable(id));
+        for (const DeviceTree_t& d : main->deviceManageStack()->Devices()) QVERIFY(!first.contains(d.iotId));
+        for (const QString& id : first) QVERIFY2(!UiProbe::TreeRow(main, id), qPrintable(id));
+        Click(main->menuBar(), "pushButton_UserInfo");
+        auto* field = main->menuBar()->editUserInfo()->findChild<QLineEdit*>("lineEdit_Name");
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("Other"), kWaitMs);
+    }
+};
+
+KVS_TEST_MAIN(TestE2EPersonal)
+#include "tst_e2e_personal.moc"
