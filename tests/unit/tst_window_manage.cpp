@@ -434,6 +434,8 @@ private slots:
         emit main->sig_QuerySDMonthRecord("cam-n", "202407");
         QTRY_VERIFY(m_cloud->paths().contains("/vision/customer/monthrecord/query cam-m"));
         QTRY_VERIFY(m_cloud->paths().contains("/thing/service/invoke cam-nQueryMonthRecord"));
+        // The card's answer is back on the page before its calls are counted again.
+        QTRY_VERIFY(!main->playbackStack()->calls().filter("SetMonthRecord(cam-n,").isEmpty());
         vod->CreateVodPlayers();
         QVERIFY(vod->Player(0));
         emit main->sig_DestroyVodPlayers();
