@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QtConcurrent>
 #include <climits>
 #include <memory>
 
@@ -272,32 +271,25 @@ bool BL_Login::IsNewerVersion(const QString& offered, const QString& current) {
     return false;
 }
 
+// The account tasks below only talk to the cloud and the process-wide stores; their outcomes reach this
+// object on its own thread while it lives, and nobody waits for a slow reply.
 void BL_Login::GetLoginAccountInfo() {
-    QtConcurrent::run([this] { SignInProfile(); });
+    RunPoolTask(this, &BL_Login::SignInProfile, [this](const AccountOutcome& outcome) { OnSignInProfile(outcome); });
 }
 
-void BL_Login::SignInProfile() {
-    AccountInfo_t info;
-    const int result = RequestManage::instance().GetLoginAccountInfo_External(info);
-    if (result == 100475) {
-        emit sig_TokenFailLogout();
-        LOG(WARNING) << "GetAccountInfo GetLoginAccountInfo_External token refresh fail.";
-        return;
-    }
-    if (result != 0) {
-        emit sig_GetAccountInfoResp(result);
-        LOG(ERROR) << "GetAccountInfo error:" << result;
-        return;
-    }
+BL_Login::AccountOutcome BL_Login::SignInProfile() {
+    AccountOutcome outcome;
+    outcome.result = RequestManage::instance().GetLoginAccountInfo_External(outcome.info);
+    if (outcome.result != 0) return outcome;
+    const AccountInfo_t& info = outcome.info;
     AccountInfoModel::instance().SetAccountInfo(info);
     std::string phoneCode, region, countryCode, account, password;
     RequestManage::instance().GetLoginParams(phoneCode, region, countryCode, account, password);
     int callingCode = 0;
     if (!LeadingInt(phoneCode, &callingCode)) {
         LOG(ERROR) << "GetAccountInfo the calling code is not a number: " << phoneCode;
-        return;
+        return outcome;
     }
-    emit sig_DownloadAvatar(info.avatar);
     LoginRecord_t record;
     record.index = callingCode;
     record.region = QString::fromStdString(region);
@@ -305,18 +297,41 @@ void BL_Login::SignInProfile() {
     record.value = QString::fromStdString(password);
     record.head = CachedAvatarPath();
     if (!EncrptyUserConfig::instance().SaveUserConfig(record)) LOG(ERROR) << "GetAccountInfo the sign-in was not saved";
-    m_upload->StartUpload(info.uid);
+    outcome.done = true;
+    return outcome;
+}
+
+void BL_Login::OnSignInProfile(const AccountOutcome& outcome) {
+    if (outcome.result == 100475) {
+        emit sig_TokenFailLogout();
+        LOG(WARNING) << "GetAccountInfo GetLoginAccountInfo_External token refresh fail.";
+        return;
+    }
+    if (outcome.result != 0) {
+        emit sig_GetAccountInfoResp(outcome.result);
+        LOG(ERROR) << "GetAccountInfo error:" << outcome.result;
+        return;
+    }
+    if (!outcome.done) return;
+    emit sig_DownloadAvatar(outcome.info.avatar);
+    m_upload->StartUpload(outcome.info.uid);
 }
 
 void BL_Login::slot_GetUserInfo() {
-    QtConcurrent::run([this] { RefreshProfile(); });
+    RunPoolTask(
+        this,
+        [] {
+            AccountOutcome outcome;  // nothing is stored
+            outcome.result = RequestManage::instance().GetLoginAccountInfo_External(outcome.info);
+            return outcome;
+        },
+        [this](const AccountOutcome& outcome) { OnRefreshProfile(outcome); });
 }
 
-void BL_Login::RefreshProfile() {
-    AccountInfo_t info;
-    const int result = RequestManage::instance().GetLoginAccountInfo_External(info);
+void BL_Login::OnRefreshProfile(const AccountOutcome& outcome) {
+    const int result = outcome.result;
     if (result == 0) {
-        emit sig_GetUserInfoSuccess(info);
+        emit sig_GetUserInfoSuccess(outcome.info);
     } else if (EndsSession(result)) {
         emit sig_ForceLogout();
     } else if (result == 100475) {
@@ -333,13 +348,13 @@ void BL_Login::slot_JudgeToken() {
         LOG(INFO) << "slot_JudgeToken the last check was within 10s";
         return;
     }
-    QtConcurrent::run([this] { CheckToken(); });
+    RunPoolTask(
+        this, [] { return RequestManage::instance().RefreshToken(); }, [this](int result) { OnCheckToken(result); });
     s_recentTokenCheck = true;
     m_tokenCheckTimer->start();
 }
 
-void BL_Login::CheckToken() {
-    const int result = RequestManage::instance().RefreshToken();
+void BL_Login::OnCheckToken(int result) {
     if (result == 0 || result == 100416) return;
     if (EndsSession(result) || result == 100475) {
         emit sig_ForceLogout();
@@ -349,12 +364,19 @@ void BL_Login::CheckToken() {
 }
 
 void BL_Login::slot_JudgeVersionUpgrade() {
-    QtConcurrent::run([this] { CheckUpgrade(); });
+    RunPoolTask(
+        this,
+        [] {
+            AccountOutcome outcome;
+            outcome.result = RequestManage::instance().GetVersionUpgrade_External(outcome.upgrade);
+            return outcome;
+        },
+        [this](const AccountOutcome& outcome) { OnCheckUpgrade(outcome); });
 }
 
-void BL_Login::CheckUpgrade() {
-    VersionUpgradeInfo_t info;
-    const int result = RequestManage::instance().GetVersionUpgrade_External(info);
+void BL_Login::OnCheckUpgrade(const AccountOutcome& outcome) {
+    const int result = outcome.result;
+    const VersionUpgradeInfo_t& info = outcome.upgrade;
     if (result == 100475) {
         LOG(WARNING) << "BL_Login JudgetVersionUpgrade GetVersionUpgrade_External token refresh fail.";
         emit sig_TokenFailLogout();
@@ -375,11 +397,13 @@ void BL_Login::CheckUpgrade() {
 }
 
 void BL_Login::slot_ChangeUserNickname(std::string strNickname) {
-    QtConcurrent::run([this, strNickname] { ChangeNickname(strNickname); });
+    RunPoolTask(
+        this,
+        [strNickname] { return RequestManage::instance().ChangeNickName_External(QString::fromUtf8(strNickname.c_str())); },
+        [this](int result) { OnChangeNickname(result); });
 }
 
-void BL_Login::ChangeNickname(const std::string& name) {
-    const int result = RequestManage::instance().ChangeNickName_External(QString::fromUtf8(name.c_str()));
+void BL_Login::OnChangeNickname(int result) {
     if (result == 0) {
         emit sig_RefreshUserInfo(true);
     } else if (result == 100475) {
@@ -389,16 +413,18 @@ void BL_Login::ChangeNickname(const std::string& name) {
 }
 
 void BL_Login::slot_ChangeUserPhoto(std::string strPhotoPath) {
-    QtConcurrent::run([this, strPhotoPath] { ChangePhoto(strPhotoPath); });
+    RunPoolTask(
+        this, [strPhotoPath] { return ChangePhoto(strPhotoPath); },
+        [this](const AccountOutcome& outcome) { OnChangePhoto(outcome); });
 }
 
-void BL_Login::ChangePhoto(const std::string& path) {
+BL_Login::AccountOutcome BL_Login::ChangePhoto(const std::string& path) {
     RequestManage& requests = RequestManage::instance();
-    const int ret = requests.GetOSSToken_External();
-    if (ret != 0) {
-        LOG(ERROR) << "slot_ChangeUserPhoto GetOSSToken failed, ret=" << ret;
-        if (ret == 100475) emit sig_TokenFailLogout();
-        return;
+    AccountOutcome outcome;
+    outcome.credentials = requests.GetOSSToken_External();
+    if (outcome.credentials != 0) {
+        LOG(ERROR) << "slot_ChangeUserPhoto GetOSSToken failed, ret=" << outcome.credentials;
+        return outcome;
     }
     // The chosen picture is saved as JPEG; one that does not load or save is not uploaded.
     const QString saved = DataFolder() + QStringLiteral("/config/avatar.jpg");
@@ -406,20 +432,30 @@ void BL_Login::ChangePhoto(const std::string& path) {
     const QImage picture(QString::fromUtf8(path.c_str()));
     if (picture.isNull() || !picture.save(saved)) {
         LOG(ERROR) << "slot_ChangeUserPhoto the picture could not be loaded or saved, path=" << path;
-        return;
+        return outcome;
     }
-    QString bucket, endpoint, region, id, secret, token, address;
+    QString bucket, endpoint, region, id, secret, token;
     requests.GetOSSRegion(bucket, endpoint, region);
     requests.GetOSSCredentials(id, secret, token);
-    if (!OssUploader::instance().UploadUserPhoto(address, saved, id, secret, token, bucket, endpoint, region,
+    if (!OssUploader::instance().UploadUserPhoto(outcome.address, saved, id, secret, token, bucket, endpoint, region,
                                                  AccountInfoModel::instance().GetAccountInfo().uid)) {
         LOG(ERROR) << "slot_ChangeUserPhoto OSS upload failed, path=" << path;
+        return outcome;
+    }
+    outcome.done = true;
+    outcome.result = requests.ChangeHeadPortrait_External(outcome.address);
+    return outcome;
+}
+
+void BL_Login::OnChangePhoto(const AccountOutcome& outcome) {
+    if (outcome.credentials != 0) {
+        if (outcome.credentials == 100475) emit sig_TokenFailLogout();
         return;
     }
-    const int result = requests.ChangeHeadPortrait_External(address);
-    if (result == 0) {
-        emit sig_DownloadAvatar(address);
-    } else if (result == 100475) {
+    if (!outcome.done) return;
+    if (outcome.result == 0) {
+        emit sig_DownloadAvatar(outcome.address);
+    } else if (outcome.result == 100475) {
         LOG(WARNING) << "slot_ChangeUserPhoto ChangeHeadPortrait_External token refresh fail.";
         emit sig_TokenFailLogout();
     }

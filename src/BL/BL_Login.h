@@ -100,12 +100,23 @@ private:
     void StartSendCode();
     void OnSendCode(const CallOutcome& outcome);
     void OnCodeSignIn(const CallOutcome& outcome);
-    void SignInProfile();
-    void RefreshProfile();
-    void CheckToken();
-    void CheckUpgrade();
-    void ChangeNickname(const std::string& name);
-    void ChangePhoto(const std::string& path);
+    // What a task of the signed-in account found, handed back to this object's thread.
+    struct AccountOutcome {
+        int result = -1;
+        AccountInfo_t info;
+        VersionUpgradeInfo_t upgrade;
+        bool done = false;     // sign-in profile: stored and remembered; photo change: uploaded
+        int credentials = 0;   // photo change: the object-storage credentials call
+        QString address;       // photo change: the uploaded photo's address
+    };
+    static AccountOutcome SignInProfile();
+    static AccountOutcome ChangePhoto(const std::string& path);
+    void OnSignInProfile(const AccountOutcome& outcome);
+    void OnRefreshProfile(const AccountOutcome& outcome);
+    void OnCheckToken(int result);
+    void OnCheckUpgrade(const AccountOutcome& outcome);
+    void OnChangeNickname(int result);
+    void OnChangePhoto(const AccountOutcome& outcome);
     void OnAvatarDownloaded(const QByteArray& data, bool success);
 
     NetworkHandler* m_network;

@@ -7,12 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include "Common/DataPaths.h"
 #include "Common/JsonFile.h"
 #include "Common/Log.h"
 #include "Common/OSS.h"
+#include "Common/PoolTask.h"
 #include "Common/RequestManage.h"
 
 namespace {
@@ -71,7 +71,7 @@ UploadDumpLog::UploadDumpLog(QObject* parent) : QObject(parent), m_timer(new QTi
     connect(m_timer, &QTimer::timeout, this, &UploadDumpLog::slot_DelayElapsed);
 }
 
-UploadDumpLog::~UploadDumpLog() { m_future.waitForFinished(); }
+UploadDumpLog::~UploadDumpLog() = default;
 
 void UploadDumpLog::StartUpload(const QString& userId) {
     QMetaObject::invokeMethod(
@@ -95,14 +95,17 @@ void UploadDumpLog::slot_DelayElapsed() {
 void UploadDumpLog::StartRun() {
     m_running = true;
     const QString userId = m_userId;
-    m_future = QtConcurrent::run([this, userId] {
-        try {
-            Run(userId);
-        } catch (...) {
-            LOG(ERROR) << "UploadDumpLog the upload task failed";
-        }
-        QMetaObject::invokeMethod(this, [this] { RunFinished(); }, Qt::QueuedConnection);
-    });
+    // A run in progress when this object goes finishes on its own; nobody waits for it.
+    RunPoolTask(
+        this,
+        [userId] {
+            try {
+                Run(userId);
+            } catch (...) {
+                LOG(ERROR) << "UploadDumpLog the upload task failed";
+            }
+        },
+        [this] { RunFinished(); });
 }
 
 void UploadDumpLog::RunFinished() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,7 +16,7 @@ public:
     static constexpr int kDelayMs = 20000;
 
     explicit UploadDumpLog(QObject* parent = nullptr);
-    // Waits for a run in progress.
+    // Waits for nothing: a run in progress ends on its own and is not reported.
     ~UploadDumpLog() override;
 
     // Any thread: (re)arms the wait for userId; returns at once.
@@ -51,5 +50,4 @@ private:
     QString m_userId;
     bool m_running = false;
     bool m_again = false;
-    QFuture<void> m_future;
 };

@@ -392,6 +392,93 @@ private slots:
         QVERIFY(m_sim.requests(API_USER_EDIT).isEmpty());
     }
 
+    // ---- objects gone before their replies ----
+
+    // A profile, an upgrade check and a photo change wait for slow replies while their object is deleted:
+    // the delete waits for none of them, and what comes back reaches nobody. The same calls made by a
+    // living object afterwards bring their signals.
+    void objectsDeletedDuringSlowReplies() {
+        const QString picture = m_files.filePath("slow.png");
+        QImage(16, 16, QImage::Format_RGB32).save(picture);
+        auto avatarReads = [this] {
+            int n = 0;
+            for (const CloudSimRequest& r : m_sim.requests())
+                if (r.method == "GET" && r.path.startsWith("/avatar/")) ++n;
+            return n;
+        };
+        auto slowCalls = [this] {
+            QList<CloudSimRequest> calls;
+            for (const QString& path : {API_USER_INFO, API_UPGRADE, API_USER_EDIT}) calls << m_sim.requests(path);
+            return calls;
+        };
+        auto scriptSlowReplies = [this] {
+            return m_sim.scriptReply(API_USER_INFO, 100400, 1500) && m_sim.scriptReply(API_UPGRADE, 100400, 1500) &&
+                   m_sim.scriptReply(API_USER_EDIT, CloudSimProcess::kNoCode, 1500) && m_sim.clearRequests();
+        };
+        ErrorCapture errors;
+        QVERIFY(scriptSlowReplies());
+        {
+            auto* login = new BL_Login;
+            QMap<QString, QSignalSpy*> spies = spiesOf(*login);
+            login->GetLoginAccountInfo();
+            login->slot_JudgeVersionUpgrade();
+            login->slot_ChangeUserPhoto(picture.toStdString());
+            QTRY_COMPARE_WITH_TIMEOUT(slowCalls().size(), 3, 15000);
+            for (const CloudSimRequest& r : slowCalls()) QVERIFY2(!r.answered, qPrintable(r.path));
+            delete login;
+            for (const CloudSimRequest& r : slowCalls()) QVERIFY2(!r.answered, qPrintable(r.path));
+            // The replies arrive and the tasks end.
+            QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            for (const CloudSimRequest& r : slowCalls()) QVERIFY2(r.answered, qPrintable(r.path));
+            for (const QString& name : kAccountSignals) QVERIFY2(spies[name]->isEmpty(), qPrintable(name));
+            qDeleteAll(spies);
+        }
+        QVERIFY(errors.lines().filter("GetAccountInfo error:").isEmpty());
+        QVERIFY(errors.lines().filter("Can't connect server. JudgetVersionUpgrade.").isEmpty());
+
+        QVERIFY(scriptSlowReplies());
+        BL_Login login;
+        QSignalSpy failed(&login, &BL_Login::sig_GetAccountInfoResp);
+        QSignalSpy noUpgrade(&login, &BL_Login::sig_NoVersionUpgrade);
+        QSignalSpy shown(&login, &BL_Login::sig_ShowHeadPortrait);
+        login.GetLoginAccountInfo();
+        login.slot_JudgeVersionUpgrade();
+        login.slot_ChangeUserPhoto(picture.toStdString());
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 20000);
+        QCOMPARE(failed.at(0).at(0).toInt(), 100400);
+        QTRY_COMPARE_WITH_TIMEOUT(noUpgrade.count(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && !shown.last().at(0).toString().isEmpty(), 20000);
+        // Only the living object read its new photo back, and only it logged its answers.
+        QCOMPARE(avatarReads(), 1);
+        QCOMPARE(errors.lines().filter("GetAccountInfo error:100400").size(), 1);
+        QCOMPARE(errors.lines().filter("Can't connect server. JudgetVersionUpgrade.").size(), 1);
+    }
+
+    // An upload run still waiting for the store when its object goes: the delete does not wait for it,
+    // and the run ends on its own, recording what it sent.
+    void uploadRunOutlivesItsObject() {
+        QVERIFY(writeFile(DataFolder() + "/log/slow.INFO.1.log", "slow\n"));
+        auto* login = new BL_Login;
+        UploadDumpLog* up = login->uploader();
+        login->GetLoginAccountInfo();
+        QTRY_VERIFY_WITH_TIMEOUT(up->delayTimer()->isActive(), 15000);
+        QVERIFY(m_sim.stallUploads(1, 1500));
+        QVERIFY(TestSupport::FireTimer(up->delayTimer()));
+        QVERIFY(up->isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(uploads().size(), 1, 15000);
+        QVERIFY(!uploads().at(0).answered);
+        delete login;
+        QVERIFY(!uploads().at(0).answered);
+        QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount() == 0, 20000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(uploads().at(0).answered);
+        QCOMPARE(m_sim.objects().size(), 1);
+        QCOMPARE(recorded("logRecord", "logName"), QStringList{"slow.INFO.1.log"});
+    }
+
     // ---- every result code reaches its one signal ----
 
     void results_data() {

@@ -2,17 +2,16 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include "Common/IconPathsLoginDialogs.h"
 #include "Common/InstallSettings.h"
 #include "Common/Log.h"
+#include "Common/PoolTask.h"
 #include "Common/Translate.h"
 #include "Platform/MachineIdentity.h"
 #include "UI/Login/UI_PopupTips.h"
@@ -211,14 +210,11 @@ void UI_CustomerServiceCenter::SetUserIdFromMachine() {
     MachineIdReader reader = machineIdReader();
     if (!reader) reader = [] { return Platform::ProductUuidText().trimmed(); };
 
-    // The watcher is a child of this window: if the window is gone, the result is dropped with it.
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
+    // If the window is gone first, the result is dropped with it.
+    RunPoolTask(this, reader, [this, generation](const QString& userId) {
         if (generation != m_userIdGeneration) return;
-        m_userId = watcher->result();
+        m_userId = userId;
     });
-    watcher->setFuture(QtConcurrent::run(reader));
 }
 
 QString UI_CustomerServiceCenter::ChatPageUrl() const {
