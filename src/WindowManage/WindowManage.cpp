@@ -56,6 +56,11 @@ WindowManage::~WindowManage() {
     delete m_networkTips;
     delete m_mainDlg;
     delete m_loginWindow;
+    // The play controls' players run threads of their own that call back into them: they are stopped
+    // and joined here, after the windows that show their views, not left running into the exit.
+    delete m_msgControl;
+    delete m_vodControl;
+    delete m_liveControl;
 }
 
 QWidget* WindowManage::mainWindow() const { return m_loginWindow; }
