@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include "BL/BL_Login.h"
@@ -35,6 +36,8 @@ private slots:
         qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
     }
     void init() {
+        // An earlier test's account tasks still write the remembered sign-in: they end before the folder goes.
+        QThreadPool::globalInstance()->waitForDone();
         QDir(DataFolder()).removeRecursively();
         // A mainland locale: the account page opens with China (86, cn) preselected.
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

@@ -217,7 +217,7 @@ private slots:
         auto* button = Child<QPushButton>(&card, "RebootButton");
         QCOMPARE(!button->isHidden(), buttonVisible);
         QCOMPARE(button->isEnabled(), buttonEnabled);
-        const QImage icon = Child<QLabel>(&card, "DevStateIconLabel")->pixmap()->toImage();
+        const QImage icon = Child<QLabel>(&card, "DevStateIconLabel")->pixmap(Qt::ReturnByValue).toImage();
         const bool recorderIcon = category == "NVR" && !dualLens;
         const QString expected = recorderIcon ? (status == 1 ? ":/img/icon/mainWindow/devicemanage/nvrOnline.png"
                                                              : ":/img/icon/mainWindow/devicemanage/nvrOffline.png")

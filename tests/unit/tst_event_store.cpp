@@ -92,7 +92,7 @@ private slots:
         {
             auto store = open();
             Refresh(*store);
-            for (const QString& id : {"a", "b", "c"}) store->AddEventMsg(kKey, Event(id, 100));
+            for (const char* id : {"a", "b", "c"}) store->AddEventMsg(kKey, Event(id, 100));
             store->ReadEventMsg(kKey, "a");
             store->DeleteEventMsg(kKey, "b");
             QCOMPARE(IdsOf(store->GetReadEventMsgs(kKey)), QStringList{"a"});
@@ -101,7 +101,7 @@ private slots:
         auto store = open();
         Refresh(*store);
         QVERIFY(store->GetEventMsgs(kKey).isEmpty());
-        for (const QString& id : {"a", "b", "c", "d"}) store->AddEventMsg(kKey, Event(id, 100));
+        for (const char* id : {"a", "b", "c", "d"}) store->AddEventMsg(kKey, Event(id, 100));
         QCOMPARE(IdsOf(store->GetReadEventMsgs(kKey)), QStringList{"a"});
         QStringList unread = IdsOf(store->GetUnReadEventMsgs(kKey));
         unread.sort();

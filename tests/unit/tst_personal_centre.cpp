@@ -469,7 +469,7 @@ private slots:
         QStringList name, photo;
         Collect(&dialog, &name, &photo);
         Click(&dialog, "EditPhotoButton");
-        const QImage shown = Child<QLabel>(&dialog, "label_Photo")->pixmap()->toImage();
+        const QImage shown = Child<QLabel>(&dialog, "label_Photo")->pixmap(Qt::ReturnByValue).toImage();
         QCOMPARE(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
         QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);  // round: the corner is transparent
         dialog.show();
