@@ -19,6 +19,7 @@ class QResizeEvent;
 class QTimer;
 class UI_DeleteMsgWidget;
 class UI_MsgTips;
+class UI_MsgVideo;
 class UI_MsgView;
 class UI_PageWidget;
 class UI_PushButton;
@@ -72,6 +73,7 @@ public:
     UI_DeleteMsgWidget* deleteConfirmation() const { return m_deleteMsg; }
     CalendarV2* calendar() const { return m_CalendarV2; }
     UI_MsgTips* emptyTips() const { return m_tips; }
+    UI_MsgVideo* msgVideo() const { return m_msgVideo; }
     UI_PageWidget* pager() const { return widget_Page; }
     QTimer* refreshTimer() const { return m_freshTimer; }
     int ShowType() const { return m_showType; }
@@ -136,6 +138,7 @@ private:
     UI_DeleteMsgWidget* m_deleteMsg = nullptr;
     CalendarV2* m_CalendarV2 = nullptr;
     UI_MsgTips* m_tips = nullptr;
+    UI_MsgVideo* m_msgVideo = nullptr;
     QTimer* m_freshTimer = nullptr;
     QStringList m_calls;
 };
