@@ -15,6 +15,7 @@
 #include "UI/Common/UI_PushButton.h"
 #include "UI/Common/UrlImageWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgPlayback.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgVideo.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_FlowTips.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackTips.h"
@@ -304,6 +305,28 @@ private slots:
         QCOMPARE(r.mute()->GetState(), UI_MsgVideo::kMuteOn);
         r.press();
         QCOMPARE(r.plays.size(), 2);
+    }
+
+    // The page relays the dialog's requests, and its reset (logout, closing) closes an open dialog.
+    void pageRelaysAndResetCloses() {
+        Install(World());
+        UI_MsgStackWidget page;
+        QSignalSpy plays(&page, &UI_MsgStackWidget::sig_MsgPlayVod);
+        QSignalSpy stops(&page, &UI_MsgStackWidget::sig_MsgVodStop);
+        UI_MsgVideo* dlg = page.msgVideo();
+        QVERIFY(dlg && !dlg->parent());
+        dlg->ShowMsg("dev", Message());
+        QTest::mouseClick(dlg->findChild<UI_PushButton*>("btn_play"), Qt::LeftButton);
+        QCOMPARE(plays.size(), 1);
+        page.MsgVodPlayStatus("dev", 2);
+        QCOMPARE(dlg->PlayStatus(), 2);
+        page.MsgVodCompletion();
+        QCOMPARE(dlg->Pane()->TipsStyle(), 8);
+        page.ResetMsgPage();
+        QVERIFY(dlg->isHidden());
+        QCOMPARE(stops.size(), 1);
+        page.ResetMsgPage();  // nothing open: nothing more to stop
+        QCOMPARE(stops.size(), 1);
     }
 };
 

@@ -226,6 +226,8 @@ QString UI_MsgStackWidget::DayKey() const {
 
 void UI_MsgStackWidget::ResetMsgPage() {
     Note(QStringLiteral("ResetMsgPage"));
+    // An open detail dialog is application-modal: left open it would block the sign-in window.
+    if (m_msgVideo->isVisible()) m_msgVideo->CloseMsg();
     m_sIotId.clear();
     SetControlsVisible(false);
     m_list.clear();

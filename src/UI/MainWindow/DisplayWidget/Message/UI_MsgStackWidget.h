@@ -41,7 +41,8 @@ public:
     explicit UI_MsgStackWidget(QWidget* parent = nullptr);
     ~UI_MsgStackWidget() override;
 
-    // Forgets the device: controls hidden, tiles gone, "choose a device" shown, pager at 1.
+    // Forgets the device: controls hidden, tiles gone, "choose a device" shown, pager at 1; an open detail
+    // dialog is closed.
     void ResetMsgPage();
     // On switching to the page: page 1 of the current device and day from the store.
     void RefreshMsgList();

@@ -131,7 +131,7 @@ void UI_MsgVideo::BuildForm() {
 }
 
 void UI_MsgVideo::InitConnect() {
-    connect(pushButton_close_2, &QPushButton::clicked, this, &UI_MsgVideo::OnCloseClicked);
+    connect(pushButton_close_2, &QPushButton::clicked, this, &UI_MsgVideo::CloseMsg);
     connect(btn_play, &QPushButton::clicked, this, &UI_MsgVideo::OnPlayClicked);
     connect(widget, &UI_MsgPlayback::sig_Refresh, this, &UI_MsgVideo::OnPlayClicked);
     connect(btn_mute, &QPushButton::clicked, this, &UI_MsgVideo::OnMuteClicked);
@@ -325,7 +325,7 @@ void UI_MsgVideo::OnMuteClicked() {
     }
 }
 
-void UI_MsgVideo::OnCloseClicked() {
+void UI_MsgVideo::CloseMsg() {
     event_img->clear();
     m_bMute = true;
     emit sig_MsgVodMute(kPlayerId, true);

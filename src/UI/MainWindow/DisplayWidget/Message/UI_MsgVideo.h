@@ -30,6 +30,8 @@ public:
 
     // Shows the message's picture and texts; no clip starts until play is pressed.
     void ShowMsg(QString sIotId, EventMsg_t msg);
+    // What the close button does: stops and mutes the clip, gives the view back and hides the dialog.
+    void CloseMsg();
     void SetPlayStatus(QString sIotId, int status);
     void MsgVodCompletion();
     void MsgVodEmpty(int nPlayId, QString sIotId);
@@ -57,7 +59,6 @@ private:
     void InitConnect();
     void OnPlayClicked();
     void OnMuteClicked();
-    void OnCloseClicked();
     void OnVodEmptyTips();
     void PlayMsgVideo();
     bool judgeCloud();
