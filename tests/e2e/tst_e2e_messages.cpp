@@ -12,19 +12,27 @@
 
 #include "BL/BL_MsgPlayControl.h"
 #include "CloudSim.h"
+#include "Common/CRenderYuv420p.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"
 #include "Common/EventMsgModel.h"
 #include "Common/IotModel.h"
+#include "Common/RenderViewMgr.h"
+#include "ShaderColour.h"
+#include "FrameCode.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PageWidget.h"
+#include "UI/Common/UI_PushButton.h"
+#include "UI/Common/UrlImageWidget.h"
 #include "UI/Login/UI_MainLogin.h"
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_DeleteMsgWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgTips.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgVideo.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgView.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgPlayback.h"
 #include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
 #include "UI/MainWindow/UI_MainDlg.h"
 #include "UI/MainWindow/UI_MenuBar.h"
@@ -37,6 +45,9 @@ const QString kAccount = QStringLiteral("13800000001");
 const QString kPassword = QStringLiteral("Demo@1234");
 const QString kCamera = QStringLiteral("iot-cam-0001");  // an event every ten minutes, 144 a day
 constexpr int kWaitMs = 30000;
+
+// The media second of the day (UTC) that the message view shows, or -1.
+qint64 ShownSecond() { return ShownMediaSecond(RenderViewMgr::instance().GetMsgView(0)); }
 
 QStringList TileIds(UI_MsgStackWidget* page) {
     QStringList ids;
@@ -173,8 +184,8 @@ private slots:
         QCOMPARE(page->emptyTips()->UserStyle(), 0);
     }
 
-    // A message whose camera uploaded the alarm's clip: the clip request of the message (as its detail
-    // dialog sends it) finds the clip in the cloud and the message player plays it.
+    // A message whose camera uploaded the alarm's clip: the user opens the message's dialog from its tile,
+    // plays the clip from the cloud in it and closes it, which stops the message player.
     void clipPlays() {
         QVERIFY(m_sim.setDeviceKey(
             kCamera, "events",
@@ -204,14 +215,41 @@ private slots:
         const QVector<EventMsg_t> msgs = EventMsgModel::instance().GetEventMsgs(page->DayKey());
         QCOMPARE(msgs.size(), 1);
 
+        // The user clicks the tile: the dialog shows the message's picture; play brings the clip.
         page->clearCalls();
-        page->slot_MsgPlayVod(kCamera, day, true, msgs.first().eventTimeUTC);
+        QCOMPARE(page->tiles().size(), 1);
+        QTest::mouseClick(page->tiles().first(), Qt::LeftButton);
+        UI_MsgVideo* dialog = page->msgVideo();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->Picture()->isVisible());
+        QCOMPARE(dialog->findChild<QLabel*>("label_4")->text(), msgs.first().eventLocalTime);
+        QTest::mouseClick(dialog->findChild<UI_PushButton*>("btn_play"), Qt::LeftButton);
+        QVERIFY(dialog->Pane()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(page->calls().contains("MsgVodPlayStatus(" + kCamera + ",2)"), kWaitMs);
         QVERIFY(!page->calls().contains("MsgVodEmpty(0," + kCamera + ")"));
         QVERIFY(!page->calls().contains("MsgVodPlayError"));
         QVERIFY(root.msgPlayControl()->CloudRecords(kCamera).first().fileName.endsWith("_alarm.mp4"));
-        emit page->sig_MsgVodStop(0);
+        QCOMPARE(dialog->PlayStatus(), 2);
+        QCOMPARE(dialog->findChild<UI_PushButton*>("btn_play")->GetState(), int(UI_MsgVideo::kPause));
+
+        // The pane shows the clip: frames of the event's time, in the camera's colour.
+        QDateTime utc = QDateTime::fromString(msgs.first().eventTimeUTC, Qt::ISODate);
+        utc.setTimeSpec(Qt::UTC);
+        const qint64 eventSecond = utc.toSecsSinceEpoch() % 86400;
+        qint64 shown = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((shown = ShownSecond()) >= 0 && (shown - eventSecond + 86400) % 86400 <= 30,
+                                 kWaitMs);
+        const QImage picture = RenderViewMgr::instance().GetMsgView(0)->grabFramebuffer();
+        const QColor background = picture.pixelColor(picture.width() / 2, picture.height() * 3 / 4);
+        QVERIFY2(ColourDistance(background, DeviceColour(kCamera)) <= 12,
+                 qPrintable(background.name() + " expected " + DeviceColour(kCamera).name()));
+        UiProbe::SaveScreenshot(dialog->grab().toImage(), "e2e_messages_clip_en");
+
+        // Closing the dialog stops the player and gives the view back.
+        QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_close_2"), Qt::LeftButton);
+        QVERIFY(dialog->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(root.msgPlayControl()->Player()->GetPlayerState() == 0, kWaitMs);
+        QVERIFY(RenderViewMgr::instance().GetMsgView(0)->parentWidget() == nullptr);
         QVERIFY(m_sim.reset());
     }
 };

@@ -16,6 +16,7 @@
 #include "Common/IotModel.h"
 #include "Common/RenderViewMgr.h"
 #include "Common/VodModel.h"
+#include "FrameCode.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/Login/UI_MainLogin.h"
@@ -32,7 +33,6 @@
 #include "UI/MainWindow/UI_MenuBar.h"
 #include "UiProbe.h"
 #include "WindowManage/WindowManage.h"
-#include "lvmedia_sim.h"
 
 namespace {
 
@@ -59,22 +59,7 @@ class TestE2EPlayback : public QObject {
 
     // The media second of the day (UTC) the pane's render view shows, or -1.
     static qint64 ShownSecond(int paneIndex) {
-        CRenderYuv420p* view = RenderViewMgr::instance().GetVodView(paneIndex);
-        if (!view || !view->isVisible()) return -1;
-        QImage image = view->grabFramebuffer();
-        // The 16:9 picture keeps its shape: cut away the bars around it.
-        const int w = image.width(), h = image.height();
-        if (w * 9 < h * 16)
-            image = image.copy(0, (h - w * 9 / 16) / 2, w, w * 9 / 16);
-        else if (w * 9 > h * 16)
-            image = image.copy((w - h * 16 / 9) / 2, 0, h * 16 / 9, h);
-        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-        int frameNo = -1;
-        int64_t seconds = -1;
-        if (!lvsim::decodeBlockCode(grey.constBits(), grey.width(), grey.height(), grey.bytesPerLine(), &frameNo,
-                                    &seconds))
-            return -1;
-        return seconds;
+        return ShownMediaSecond(RenderViewMgr::instance().GetVodView(paneIndex));
     }
 
     // Waits until the pane shows instant t (seconds since the epoch), within slack seconds after it.

@@ -103,5 +103,9 @@
         <source>alarm_detect_type_bike_cross</source>
         <translation>E-bike line crossing detected. Please check!</translation>
     </message>
+    <message>
+        <source>Msg Detail</source>
+        <translation>Message Details</translation>
+    </message>
 </context>
 </TS>

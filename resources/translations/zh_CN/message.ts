@@ -103,5 +103,9 @@
         <source>alarm_detect_type_bike_cross</source>
         <translation>检测到电动车越线，请查看！</translation>
     </message>
+    <message>
+        <source>Msg Detail</source>
+        <translation>消息详情</translation>
+    </message>
 </context>
 </TS>

@@ -18,6 +18,7 @@
 #include "UI/Common/UI_PushButton.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_DeleteMsgWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgTips.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgVideo.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgView.h"
 #include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
 
@@ -38,6 +39,7 @@ UI_MsgStackWidget::UI_MsgStackWidget(QWidget* parent) : QWidget(parent) {
 }
 
 UI_MsgStackWidget::~UI_MsgStackWidget() {
+    delete m_msgVideo;
     delete m_deleteMsg;
     delete m_CalendarV2;
 }
@@ -143,6 +145,7 @@ void UI_MsgStackWidget::BuildForm() {
 void UI_MsgStackWidget::InitializeUI() {
     m_deleteMsg = new UI_DeleteMsgWidget();
     m_CalendarV2 = new CalendarV2();
+    m_msgVideo = new UI_MsgVideo(nullptr);
 
     comboBox_Type->addItem(Tr("Msg ShowAll"));
     comboBox_Type->addItem(Tr("Msg ShowRead"));
@@ -196,6 +199,10 @@ void UI_MsgStackWidget::InitConnect() {
     connect(m_CalendarV2, &CalendarV2::sig_ChooseDate, this, &UI_MsgStackWidget::OnDateChosen);
     connect(comboBox_Type, &QComboBox::currentTextChanged, this, &UI_MsgStackWidget::slot_ChangeShowMsgType);
     connect(pushButton_Fresh, &QPushButton::clicked, this, &UI_MsgStackWidget::OnRefreshClicked);
+    connect(m_msgVideo, &UI_MsgVideo::sig_MsgPlayVod, this, &UI_MsgStackWidget::slot_MsgPlayVod);
+    connect(m_msgVideo, &UI_MsgVideo::sig_MsgVodMute, this, &UI_MsgStackWidget::sig_MsgVodMute);
+    connect(m_msgVideo, &UI_MsgVideo::sig_MsgVodPause, this, &UI_MsgStackWidget::sig_MsgVodPause);
+    connect(m_msgVideo, &UI_MsgVideo::sig_MsgVodStop, this, &UI_MsgStackWidget::sig_MsgVodStop);
     connect(m_freshTimer, &QTimer::timeout, this, [this] { pushButton_Fresh->blockSignals(false); });
 }
 
@@ -219,6 +226,8 @@ QString UI_MsgStackWidget::DayKey() const {
 
 void UI_MsgStackWidget::ResetMsgPage() {
     Note(QStringLiteral("ResetMsgPage"));
+    // An open detail dialog is application-modal: left open it would block the sign-in window.
+    if (m_msgVideo->isVisible()) m_msgVideo->CloseMsg();
     m_sIotId.clear();
     SetControlsVisible(false);
     m_list.clear();
@@ -247,17 +256,28 @@ void UI_MsgStackWidget::SetMsgIot(QString sIotId) {
 
 void UI_MsgStackWidget::MsgVodPlayStatus(QString sIotId, int nPlayStatus) {
     Note(QStringLiteral("MsgVodPlayStatus") + Args({sIotId, QString::number(nPlayStatus)}));
+    m_msgVideo->SetPlayStatus(sIotId, nPlayStatus);
 }
 
 void UI_MsgStackWidget::MsgVodEmpty(int nPlayId, QString sIotId) {
     Note(QStringLiteral("MsgVodEmpty") + Args({QString::number(nPlayId), sIotId}));
+    m_msgVideo->MsgVodEmpty(nPlayId, sIotId);
 }
 
-void UI_MsgStackWidget::MsgVodPlayError() { Note(QStringLiteral("MsgVodPlayError")); }
+void UI_MsgStackWidget::MsgVodPlayError() {
+    Note(QStringLiteral("MsgVodPlayError"));
+    m_msgVideo->MsgVodPlayError();
+}
 
-void UI_MsgStackWidget::MsgVodFirstFrameArrived() { Note(QStringLiteral("MsgVodFirstFrameArrived")); }
+void UI_MsgStackWidget::MsgVodFirstFrameArrived() {
+    Note(QStringLiteral("MsgVodFirstFrameArrived"));
+    m_msgVideo->MsgVodFirstFrameArrived();
+}
 
-void UI_MsgStackWidget::MsgVodCompletion() { Note(QStringLiteral("MsgVodCompletion")); }
+void UI_MsgStackWidget::MsgVodCompletion() {
+    Note(QStringLiteral("MsgVodCompletion"));
+    m_msgVideo->MsgVodCompletion();
+}
 
 // ---- page fill ----
 
@@ -430,4 +450,7 @@ void UI_MsgStackWidget::OnRefreshClicked() {
     m_freshTimer->start();
 }
 
-void UI_MsgStackWidget::OnTileClicked(const EventMsg_t& msg) { emit sig_ReadMsg(DayKey(), msg.eventId); }
+void UI_MsgStackWidget::OnTileClicked(const EventMsg_t& msg) {
+    emit sig_ReadMsg(DayKey(), msg.eventId);
+    m_msgVideo->ShowMsg(m_sIotId, msg);
+}

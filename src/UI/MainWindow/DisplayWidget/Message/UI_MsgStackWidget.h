@@ -19,6 +19,7 @@ class QResizeEvent;
 class QTimer;
 class UI_DeleteMsgWidget;
 class UI_MsgTips;
+class UI_MsgVideo;
 class UI_MsgView;
 class UI_PageWidget;
 class UI_PushButton;
@@ -40,7 +41,8 @@ public:
     explicit UI_MsgStackWidget(QWidget* parent = nullptr);
     ~UI_MsgStackWidget() override;
 
-    // Forgets the device: controls hidden, tiles gone, "choose a device" shown, pager at 1.
+    // Forgets the device: controls hidden, tiles gone, "choose a device" shown, pager at 1; an open detail
+    // dialog is closed.
     void ResetMsgPage();
     // On switching to the page: page 1 of the current device and day from the store.
     void RefreshMsgList();
@@ -72,6 +74,7 @@ public:
     UI_DeleteMsgWidget* deleteConfirmation() const { return m_deleteMsg; }
     CalendarV2* calendar() const { return m_CalendarV2; }
     UI_MsgTips* emptyTips() const { return m_tips; }
+    UI_MsgVideo* msgVideo() const { return m_msgVideo; }
     UI_PageWidget* pager() const { return widget_Page; }
     QTimer* refreshTimer() const { return m_freshTimer; }
     int ShowType() const { return m_showType; }
@@ -136,6 +139,7 @@ private:
     UI_DeleteMsgWidget* m_deleteMsg = nullptr;
     CalendarV2* m_CalendarV2 = nullptr;
     UI_MsgTips* m_tips = nullptr;
+    UI_MsgVideo* m_msgVideo = nullptr;
     QTimer* m_freshTimer = nullptr;
     QStringList m_calls;
 };
