@@ -190,6 +190,10 @@ void BL_LivePlayControl::ReleaseLivePlayers() {
         if (m_mapInterComStatus.contains(i)) m_mapInterComStatus[i] = 0;
     }
     m_mapStoppedIotIds.clear();
+    // The panes' devices belonged to the pool's sign-in.
+    m_mapPlayIotId.clear();
+    m_mapStreamType.clear();
+    m_mapInterComIotId.clear();
     // Work queued by the callbacks of the released objects no longer applies.
     m_poolGeneration.fetch_add(1);
     m_poolCreated = false;

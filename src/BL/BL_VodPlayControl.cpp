@@ -585,6 +585,14 @@ void BL_VodPlayControl::ReleaseVodPlayers() {
         if (m_RecordingMap.contains(i)) m_RecordingMap[i] = 0;
         NewPlay(i);
     }
+    {
+        // The sources were the pool's sign-in's devices.
+        QMutexLocker lock(&m_sourceMutex);
+        for (int i = 0; i < kPlayerCount; ++i) {
+            m_CloudSource[i] = CloudSource_t();
+            m_sSDIotId[i].clear();
+        }
+    }
     m_poolGeneration.fetch_add(1);
     m_poolCreated = false;
 }

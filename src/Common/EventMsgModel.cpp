@@ -285,6 +285,20 @@ void EventMsgModel::ClearEventMsgs(const QString& sKey) {
     m_events[sKey].clear();
 }
 
+void EventMsgModel::ClearAll() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.clear();
+        m_rows.clear();
+        m_userId.clear();
+    }
+    // Reloads asked for before this land ahead of it and go with it.
+    Post([this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_rows.clear();
+    });
+}
+
 void EventMsgModel::AddEventMsg(const QString& sKey, const EventMsg_t& msg) {
     AddEventMsgs(sKey, QVector<EventMsg_t>{msg});
 }

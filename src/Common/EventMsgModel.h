@@ -64,6 +64,8 @@ public:
     void RefreshDbCache(const QString& sUserId, const QString& sKey, qint64 nBegin, qint64 nEnd);
     // Empties the cached list of the key.
     void ClearEventMsgs(const QString& sKey);
+    // Forgets the cached lists and marks of every key and the user (the file keeps its marks).
+    void ClearAll();
     // Merges one event from the cloud: listed once per id, a deleted event never again, a read one read.
     void AddEventMsg(const QString& sKey, const EventMsg_t& msg);
     // The same for the events of one reply, in order, written in one transaction.

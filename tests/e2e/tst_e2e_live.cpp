@@ -346,6 +346,9 @@ private slots:
             QCOMPARE(m_sim.deviceCommands(kDevices[0]).size(), starts + 1);
         };
 
+        // One click and the hold start at the lower end of tilt, so that neither runs into the upper one
+        // however slowly the commands go (earlier tests turned the camera too).
+        QVERIFY(m_sim.setDeviceKey(kDevices[0], "ptz", QJsonObject{{"pan", 0}, {"tilt", -45}}));
         // One click.
         QVERIFY(m_sim.clearDeviceCommands());
         QTest::mouseClick(up, Qt::LeftButton);
@@ -354,6 +357,7 @@ private slots:
         QCOMPARE(tipsShown, 0);
 
         // A hold of 2.5 s: the start again at 1 s and 2 s (the panel's repeat), one stop at the release.
+        QVERIFY(m_sim.setDeviceKey(kDevices[0], "ptz", QJsonObject{{"pan", 0}, {"tilt", -45}}));
         QVERIFY(m_sim.clearDeviceCommands());
         // The repeats come a second apart, so each has reached the device before the next is sent.
         QTest::mousePress(up, Qt::LeftButton);

@@ -1,17 +1,23 @@
 // Device management and the personal centre against the local cloud, driven as a user would: the device
 // cards page by page, a reboot followed to its end and a refused one, the upgrade check, a nickname
-// change seen in the menu bar, an expired session that ends in one forced logout, and a logout.
+// change seen in the menu bar, an expired session that ends in one forced logout, and a logout after
+// which another account finds nothing of the first: no pane, layout, recording, message or profile.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "BL/BL_LivePlayControl.h"
 #include "BL/BL_Login.h"
+#include "BL/BL_VodPlayControl.h"
 #include "CloudSim.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
+#include "Common/AccountInfoModel.h"
 #include "Common/DataPaths.h"
+#include "Common/EventMsgModel.h"
 #include "Common/IotModel.h"
+#include "Common/RememberPlayConfig.h"
 #include "TestSupport.h"
 #include "UiProbe.h"
 #include "UI/Common/UI_PageWidget.h"
@@ -21,6 +27,16 @@
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DeviceManageStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_RebootPopupWindow.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_RebootProgressWidget.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgTips.h"
+#include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackBar.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_SplitPlayback.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_Live.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
 #include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
 #include "UI/MainWindow/PersonalCenter/UI_ForceLogout.h"
 #include "UI/MainWindow/PersonalCenter/UI_Logout.h"
@@ -44,6 +60,11 @@ constexpr int kWaitMs = 30000;
 const QString kOtherAccount = QStringLiteral("13800008888");
 const QString kOtherPassword = QStringLiteral("Other@1234");
 constexpr int kOtherDevices = 2;
+// Devices of the first account the other account must not meet again: one live, one played back, one
+// whose messages are listed.
+const QString kLiveCam = QStringLiteral("bench-cam-00001");
+const QString kPlaybackCam = QStringLiteral("bench-cam-00002");
+const QString kMessageCam = QStringLiteral("bench-cam-00003");
 
 // The generated world with a second account that owns its last two devices.
 QString GeneratedWorld(const QString& folder) {
@@ -91,6 +112,11 @@ void Click(QWidget* parent, const char* name) {
     auto* button = parent->findChild<QPushButton*>(QString::fromLatin1(name));
     QVERIFY2(button, name);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Yesterday on the device's clock: a day with card recordings and messages in the generated world.
+QDate Yesterday(const QString& iotId) {
+    return QDateTime::currentDateTimeUtc().toTimeZone(IotModel::instance().GetDeviceTimeZone(iotId)).date().addDays(-1);
 }
 
 }  // namespace
@@ -352,10 +378,57 @@ private slots:
         screenshot(again.mainDialog(), "e2e_restarted_in_english");
     }
 
+    // The first account at work: a device playing live in a nine-pane layout, one played back from its
+    // card, one's messages of a day listed.
+    void useLivePlaybackAndMessages(WindowManage& root, UI_MainDlg* main) {
+        main->resize(1600, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, {kLiveCam, kPlaybackCam, kMessageCam}), kWaitMs);
+        UI_SplitDisplay* split = main->liveStack()->splitDisplay();
+        QTest::mouseClick(main->liveStack()->liveBar()->findChild<QPushButton*>("pushButton_DSP9"), Qt::LeftButton);
+        QCOMPARE(split->SplitCount(), 9);
+        // Dragged from the tree and let go over the live area.
+        QCursor::setPos(split->mapToGlobal(QPoint(split->width() / 2, split->height() / 2)));
+        QTest::mousePress(UiProbe::TreeRow(main, kLiveCam), Qt::LeftButton);
+        QTest::mouseRelease(UiProbe::TreeRow(main, kLiveCam), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(split->Pane(0)->GetLastIotId(), kLiveCam, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(root.liveControl()->PlayState(0), 2, kWaitMs);
+        QCOMPARE(root.liveControl()->PlayIotId(0), kLiveCam);
+        QTRY_VERIFY_WITH_TIMEOUT(!IotModel::instance().GetIotProperties(kLiveCam).ChannelOSDName.isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(RememberPlayConfig::instance().GetRememberPlay().count == 9, kWaitMs);
+
+        Click(main->menuBar(), "pushButton_Playback");
+        UI_PlaybackStackWidget* playback = main->playbackStack();
+        QTRY_VERIFY(playback->isVisible());
+        Click(playback->Bar(), "pushButton_DateEdit");
+        QTRY_VERIFY(playback->Bar()->Calendar()->isVisible());
+        playback->Bar()->Calendar()->setSelectedDate(Yesterday(kPlaybackCam));
+        QTest::mouseDClick(UiProbe::TreeRow(main, kPlaybackCam), Qt::LeftButton);
+        QCOMPARE(playback->CurrentIot(), kPlaybackCam);
+        QTRY_COMPARE_WITH_TIMEOUT(root.vodControl()->PlayState(0), 2, kWaitMs);
+        QCOMPARE(root.vodControl()->PlayerDevice(0), kPlaybackCam);
+
+        Click(main->menuBar(), "pushButton_Message");
+        UI_MsgStackWidget* messages = main->msgStack();
+        QTRY_VERIFY(messages->isVisible());
+        QTest::mouseDClick(UiProbe::TreeRow(main, kMessageCam), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(messages->CurrentIot(), kMessageCam, kWaitMs);
+        Click(messages, "pushButton_DateEdit");
+        messages->calendar()->setSelectedDate(Yesterday(kMessageCam));
+        QTRY_COMPARE_WITH_TIMEOUT(messages->DayKey(), kMessageCam + "+" + Yesterday(kMessageCam).toString("yyyy.MM.dd"),
+                                  kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages->tiles().isEmpty(), kWaitMs);
+        QVERIFY(!EventMsgModel::instance().GetEventMsgs(messages->DayKey()).isEmpty());
+    }
+
     void logoutBackToTheLoginWindow() {
         WindowManage root(true, Options());
         UI_MainDlg* main = root.mainDialog();
         signIn(root);
+        useLivePlaybackAndMessages(root, main);
+        const QString messageKey = main->msgStack()->DayKey();
+        QTRY_VERIFY_WITH_TIMEOUT(!AccountInfoModel::instance().GetAccountInfo().uid.isEmpty(), kWaitMs);
+        const AccountInfo_t firstProfile = AccountInfoModel::instance().GetAccountInfo();
         openDeviceManagement(main);
         Click(main->menuBar(), "pushButton_menu");
         Click(main->personalCenter(), "pushButton_Logout");
@@ -363,6 +436,7 @@ private slots:
         QVERIFY(confirm->isVisible());
         const QStringList first = ModelIds();
         QVERIFY(first.size() > kOtherDevices);
+        QVERIFY(first.contains(kLiveCam) && first.contains(kPlaybackCam) && first.contains(kMessageCam));
         QVERIFY(m_sim->clearRequests());
         Click(confirm, "ConfirmButton");
         // The window stays responsive while the cloud is told.
@@ -379,14 +453,66 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), kWaitMs);
         auto* nameButton = main->menuBar()->findChild<QPushButton*>("pushButton_UserInfo");
         QTRY_COMPARE_WITH_TIMEOUT(nameButton->text(), QString("Other"), kWaitMs);
+        QCOMPARE(main->currentPage(), int(DisplayWidget_Live));
+        QTRY_COMPARE_WITH_TIMEOUT(ModelIds().size(), kOtherDevices, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, ModelIds()), kWaitMs);
+        QTest::qWait(500);  // a restore would have come with the device list
+
+        // The live page: the first account's layout is not restored and no pane holds or plays its device.
+        UI_SplitDisplay* split = main->liveStack()->splitDisplay();
+        QCOMPARE(split->SplitCount(), int(UI_SplitDisplay::kStartSplitCount));
+        for (int i = 0; i < 64; ++i) {
+            QVERIFY2(!first.contains(split->Pane(i)->GetLastIotId()), qPrintable(QString::number(i)));
+            QVERIFY2(!first.contains(root.liveControl()->PlayIotId(i)), qPrintable(QString::number(i)));
+            QVERIFY(root.liveControl()->PlayState(i) != 2);
+        }
+        for (const RememberPlayItem_t& item : RememberPlayConfig::instance().GetRememberPlay().list)
+            QVERIFY2(!first.contains(item.iot), qPrintable(item.iot));
+        QVERIFY(!first.contains(main->liveIotId()));
+
+        // The playback page shows none of its devices.
+        Click(main->menuBar(), "pushButton_Playback");
+        UI_PlaybackStackWidget* playback = main->playbackStack();
+        QTRY_VERIFY(playback->isVisible());
+        QTest::qWait(300);
+        QVERIFY2(!first.contains(playback->CurrentIot()), qPrintable(playback->CurrentIot()));
+        QVERIFY(!first.contains(playback->Split()->IotId()));
+        QVERIFY(!first.contains(main->playbackIotId()));
+        for (int player = 0; player < 2; ++player) {
+            QVERIFY(!first.contains(root.vodControl()->PlayerDevice(player)));
+            QVERIFY(root.vodControl()->PlayState(player) != 2);
+        }
+
+        // The message page lists none of its messages, and none are kept in memory.
+        Click(main->menuBar(), "pushButton_Message");
+        UI_MsgStackWidget* messages = main->msgStack();
+        QTRY_VERIFY(messages->isVisible());
+        QTest::qWait(300);
+        QVERIFY2(!first.contains(messages->CurrentIot()), qPrintable(messages->CurrentIot()));
+        QVERIFY(!first.contains(main->msgIotId()));
+        QVERIFY(messages->tiles().isEmpty());
+        QVERIFY(messages->emptyTips()->isVisible());
+        QVERIFY(EventMsgModel::instance().GetEventMsgs(messageKey).isEmpty());
+
+        // The cards, the device model and the profile.
         openDeviceManagement(main);
         QTRY_COMPARE_WITH_TIMEOUT(main->deviceManageStack()->Devices().size(), kOtherDevices, kWaitMs);
         for (const QString& id : ModelIds()) QVERIFY2(!first.contains(id), qPrintable(id));
         for (const DeviceTree_t& d : main->deviceManageStack()->Devices()) QVERIFY(!first.contains(d.iotId));
-        for (const QString& id : first) QVERIFY2(!UiProbe::TreeRow(main, id), qPrintable(id));
+        for (const QString& id : first) {
+            QVERIFY2(!UiProbe::TreeRow(main, id), qPrintable(id));
+            QVERIFY2(IotModel::instance().GetDeviceInfo(id).iotId.isEmpty(), qPrintable(id));
+            QVERIFY2(IotModel::instance().GetIotProperties(id).ChannelOSDName.isEmpty(), qPrintable(id));
+        }
+        const AccountInfo_t profile = AccountInfoModel::instance().GetAccountInfo();
+        QCOMPARE(profile.uid, QString("20000002"));
+        QCOMPARE(profile.name, QString("Other"));
+        QVERIFY(profile.uid != firstProfile.uid);
+        QVERIFY(profile.phone != firstProfile.phone);
         Click(main->menuBar(), "pushButton_UserInfo");
         auto* field = main->menuBar()->editUserInfo()->findChild<QLineEdit*>("lineEdit_Name");
         QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("Other"), kWaitMs);
+        screenshot(main, "e2e_other_account");
     }
 };
 

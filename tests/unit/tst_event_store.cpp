@@ -199,6 +199,23 @@ private slots:
         QCOMPARE(IdsOf(store->GetUnReadEventMsgs(kKey)), QStringList{"e1"});
     }
 
+    // At logout the lists and marks in memory go; the file keeps the marks for the account's return.
+    void clearAllForgetsMemoryKeepsFile() {
+        auto store = open();
+        Refresh(*store);
+        store->AddEventMsg(kKey, Event("e1", 100));
+        store->AddEventMsg(kKey, Event("e2", 200));
+        store->ReadEventMsg(kKey, "e1");
+        store->ClearAll();
+        QVERIFY(store->GetEventMsgs(kKey).isEmpty());
+        QVERIFY(store->GetReadEventMsgs(kKey).isEmpty());
+        store->Flush();
+        QCOMPARE(RowsInFile(path(), "WHERE is_read = 1").size(), 1);
+        Refresh(*store);
+        store->AddEventMsg(kKey, Event("e1", 100));
+        QCOMPARE(IdsOf(store->GetReadEventMsgs(kKey)), QStringList{"e1"});
+    }
+
     void gettersSortNewestFirst() {
         auto store = open();
         Refresh(*store);

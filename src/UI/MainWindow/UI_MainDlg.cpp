@@ -385,7 +385,13 @@ void UI_MainDlg::slot_Logout() {
     widget_Equipment->slot_ChangeDisplay(DisplayWidget_Live);
     widget_Equipment->UpdateDeviceTree(QVector<DeviceTree_t>());
     IotModel::instance().ClearDeviceList();
+    EventMsgModel::instance().ClearAll();
     ResetPages();
+    // The pages' chosen devices were the signed-out account's.
+    m_sLiveIotId.clear();
+    m_sPlaybackIotId.clear();
+    m_sMsgIotId.clear();
+    m_sDeviceManageIotId.clear();
     emit sig_Logout();
 }
 
