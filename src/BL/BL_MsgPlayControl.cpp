@@ -190,14 +190,7 @@ void BL_MsgPlayControl::queryCloudRecordByTime(const QString& sIotId, qint64 beg
             QVector<CloudRecord_t> found;
             for (const QJsonValue& v : data.value("recordFileList").toArray()) {
                 if (!v.isObject() || found.size() >= 1) continue;  // one entry was asked for
-                const QJsonObject o = v.toObject();
-                CloudRecord_t record;
-                record.recordType = IntValue(o.value("recordType"));
-                record.streamType = IntValue(o.value("streamType"));
-                record.beginTimeUTC = TextValue(o.value("beginTimeUTC"));
-                record.endTimeUTC = TextValue(o.value("endTimeUTC"));
-                record.fileName = TextValue(o.value("fileName"));
-                found.append(record);
+                found.append(CloudRecordValue(v.toObject()));
             }
             return [=](BL_MsgPlayControl* c) {
                 if (found.isEmpty()) {

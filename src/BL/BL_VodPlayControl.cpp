@@ -456,14 +456,7 @@ void BL_VodPlayControl::SendDayRequest(Source source, quint64 generation, const 
                 for (const QJsonValue& v : list) {
                     if (!v.isObject()) continue;
                     if (++taken > kMaxSegmentsPerReply) break;
-                    const QJsonObject o = v.toObject();
-                    CloudRecord_t record;
-                    record.streamType = IntValue(o.value("streamType"));
-                    record.recordType = IntValue(o.value("recordType"));
-                    record.beginTimeUTC = TextValue(o.value("beginTimeUTC"));
-                    record.endTimeUTC = TextValue(o.value("endTimeUTC"));
-                    record.fileName = TextValue(o.value("fileName"));
-                    model.AppendCloudRecord(sIotId, record);
+                    model.AppendCloudRecord(sIotId, CloudRecordValue(v.toObject()));
                 }
                 const bool nextValid = data.value("nextValid").toBool(false);
                 qint64 nextBegin = 0;

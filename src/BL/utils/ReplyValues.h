@@ -10,6 +10,8 @@
 #include <cmath>
 #include <string>
 
+#include "Common/VodModel.h"
+
 namespace ReplyValues {
 
 constexpr int kMaxReplyBytes = 8 * 1024 * 1024;
@@ -43,6 +45,17 @@ inline int IntValue(const QJsonValue& v) {
 inline QString TextValue(const QJsonValue& v) {
     const QString s = v.toString();
     return s.size() <= kMaxTextLength ? s : QString();
+}
+
+// One entry of a cloud record list.
+inline CloudRecord_t CloudRecordValue(const QJsonObject& o) {
+    CloudRecord_t record;
+    record.streamType = IntValue(o.value("streamType"));
+    record.recordType = IntValue(o.value("recordType"));
+    record.beginTimeUTC = TextValue(o.value("beginTimeUTC"));
+    record.endTimeUTC = TextValue(o.value("endTimeUTC"));
+    record.fileName = TextValue(o.value("fileName"));
+    return record;
 }
 
 }  // namespace ReplyValues
