@@ -83,6 +83,8 @@ QDateTime GetDSTPeriod(const QString& sDateMWD) {
 }
 
 QDateTime GetDSTPeriod(const QString& sDateMWD, const QDateTime& now) {
+    // A device without daylight saving gives no rule: that is no failure to log.
+    if (IsNoRule(sDateMWD)) return now.addDays(365);
     const int year = now.date().year();
     Rule rule;
     if (ParseRule(sDateMWD, rule)) {

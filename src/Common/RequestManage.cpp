@@ -282,7 +282,13 @@ int RequestManage::RefreshTokenFrom(const QString& staleToken) {
 
 int RequestManage::ParseRefreshTokenConfig(const QString& reply) {
     QJsonObject data;
-    const int code = ParseEnvelope(reply, "ParseRefreshTokenConfig", &data);
+    int code = 0;
+    ParseEnvelope(reply, "ParseRefreshTokenConfig", &data, false, &code);
+    // A token that has not expired yet is the routine answer of the periodic check, no failure.
+    if (code != 0 && code != -1 && code != 100416) {
+        LOG(ERROR) << "ParseRefreshTokenConfig resp_Code:" << code
+                   << " msg:" << QJsonDocument::fromJson(reply.toUtf8()).object().value("msg").toString();
+    }
     // A refresh without a new token would leave the session with none.
     if (code == 0 && !HasTexts(data, {"access_token"}, "ParseRefreshTokenConfig")) return -1;
     if (code == 0) {

@@ -221,8 +221,14 @@ private slots:
     void refreshStoresTokenAndExpiryText() {
         QCOMPARE(rm().ParseRefreshTokenConfig(J("{'code':0,'data':{'access_token':'t2','expire_time':7200}}")), 0);
         QCOMPARE(rm().GetAccessToken(), QString("t2"));
+        ErrorCapture errors;
         QCOMPARE(rm().ParseRefreshTokenConfig(J("{'code':100416,'msg':'still valid'}")), 100416);
         QCOMPARE(rm().GetAccessToken(), QString("t2"));
+        // The routine answer of the periodic check is no error; a refusal is.
+        QVERIFY(errors.lines().isEmpty());
+        QCOMPARE(rm().ParseRefreshTokenConfig(J("{'code':100411,'msg':'refresh failed'}")), 100411);
+        QCOMPARE(rm().GetAccessToken(), QString("t2"));
+        QCOMPARE(errors.lines(), QStringList("ParseRefreshTokenConfig resp_Code:100411 msg:refresh failed"));
     }
 
     void credentialsKeptOnFailure() {
