@@ -599,13 +599,14 @@ void BL_IotManage::HandlePropertiesReply(const QString& iotId, const IotResponse
         return;
     }
     QJsonObject properties;
-    // A reply without properties says nothing: every stored value stays.
+    IotModel& model = IotModel::instance();
+    // A reply without properties says nothing: every stored value stays, and the device has answered.
     if (!RR::ParseObject(response.data, &properties) || properties.isEmpty()) {
         LOG(INFO) << "getIotProperties reply without properties, iotId:" << iotId;
+        model.SetPropertiesReceived(iotId);
         return;
     }
     ThingRuntime runtime;
-    IotModel& model = IotModel::instance();
     model.UpdateIotProperties(iotId,
                               [&](Iot_Properties& p) { ApplyThingProperties(properties, p, &runtime); });
     ApplyRuntime(iotId, runtime);

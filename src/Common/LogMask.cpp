@@ -6,7 +6,7 @@
 namespace {
 const char* const kSecretKeys =
     "password|se_password|access_token|cloud_token|refresh_token|auth_code|authCode|access_key_id|"
-    "access_key_secret|security_token|rand_code|verify_code|token";
+    "access_key_secret|security_token|rand_code|verify_code|token|sig";
 const QString kMask = QStringLiteral("***");
 }  // namespace
 

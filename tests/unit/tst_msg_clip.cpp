@@ -51,6 +51,11 @@ struct Cloud {
     }
 };
 
+// A cloud file around the alarm.
+QJsonObject ClipFile(const QString& name) {
+    return {{"fileName", name}, {"beginTimeUTC", "2023-05-01T09:59:50Z"}, {"endTimeUTC", "2023-05-01T10:00:30Z"}};
+}
+
 QJsonObject CloudList(const QJsonArray& files) { return {{"nextValid", false}, {"recordFileList", files}}; }
 QJsonObject CardList(const QJsonArray& list) { return {{"data", QJsonObject{{"TimeList", list}}}}; }
 
@@ -191,11 +196,49 @@ private slots:
         QCOMPARE(m_clip->SDRecords("clip-late").size(), 1);
     }
 
+    // A found entry counts only with its values of the right type and a range around the alarm: anything
+    // else is no recording of the clip.
+    void unreadableEntriesAreNoClip_data() {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<QJsonObject>("entry");
+        const QString before = "2023-05-01T09:59:50Z", after = "2023-05-01T10:00:30Z";
+        QTest::newRow("file without a name")
+            << true << QJsonObject{{"beginTimeUTC", before}, {"endTimeUTC", after}};
+        QTest::newRow("file name a number")
+            << true << QJsonObject{{"fileName", 5}, {"beginTimeUTC", before}, {"endTimeUTC", after}};
+        QTest::newRow("file reversed")
+            << true << QJsonObject{{"fileName", "r.mp4"}, {"beginTimeUTC", after}, {"endTimeUTC", before}};
+        QTest::newRow("file of another day")
+            << true
+            << QJsonObject{{"fileName", "d.mp4"}, {"beginTimeUTC", "1900-05-01T09:59:50Z"}, {"endTimeUTC", "1900-05-01T10:00:30Z"}};
+        QTest::newRow("file without times") << true << QJsonObject{{"fileName", "t.mp4"}};
+        QTest::newRow("range reversed")
+            << false << QJsonObject{{"BeginTime", double(kAlarmSec + 40)}, {"EndTime", double(kAlarmSec - 20)}};
+        QTest::newRow("range of another year")
+            << false << QJsonObject{{"BeginTime", double(kAlarmSec - 366 * 86400)}, {"EndTime", double(kAlarmSec - 365 * 86400)}};
+        QTest::newRow("range as texts") << false << QJsonObject{{"BeginTime", "1"}, {"EndTime", "2"}};
+    }
+    void unreadableEntriesAreNoClip() {
+        QFETCH(bool, cloud);
+        QFETCH(QJsonObject, entry);
+        m_cloud->reply = [cloud, entry](const QJsonObject&) { return cloud ? CloudList({entry}) : CardList({entry}); };
+        QSignalSpy empty(m_clip.get(), &BL_MsgPlayControl::sig_MsgVodEmpty);
+        if (cloud) {
+            m_clip->slot_PlayCloudVod("clip-late", QDate(), kAlarm);
+        } else {
+            m_clip->slot_PlaySDVod("clip-late", QDate(), kAlarm);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(empty.count(), 1, kWait);
+        QVERIFY(m_clip->CloudRecords("clip-late").isEmpty());
+        QVERIFY(m_clip->SDRecords("clip-late").isEmpty());
+        QCOMPARE(CallsStarting("SetCloudRecordDataSource") + CallsStarting("SetSDRecordDataSource"), 0);
+    }
+
     // The user opens another message before the first clip's reply: only the latest clip plays.
     void earlierReplyDropped() {
         m_cloud->install(150);
         m_cloud->reply = [](const QJsonObject& p) {
-            return CloudList({QJsonObject{{"fileName", "f-" + p.value("iotId").toString()}}});
+            return CloudList({ClipFile("f-" + p.value("iotId").toString())});
         };
         m_clip->slot_PlayCloudVod("clip-cam", QDate(), kAlarm);
         m_clip->slot_PlayCloudVod("clip-cam-2", QDate(), kAlarm);
@@ -210,7 +253,7 @@ private slots:
     void stopVoidsReplyOnItsWay() {
         m_cloud->install(150);
         m_cloud->reply = [](const QJsonObject&) {
-            return CloudList({QJsonObject{{"fileName", "late.mp4"}}});
+            return CloudList({ClipFile("late.mp4")});
         };
         m_clip->slot_PlayCloudVod("clip-cam", QDate(), kAlarm);
         m_clip->slot_MsgVodStop(0);

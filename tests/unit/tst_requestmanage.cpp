@@ -442,9 +442,14 @@ private slots:
         FLAGS_minloglevel = 0;
         rm().GetOSSToken();
         rm().CheckAccount("user@example.com");
+        rm().SendVerifyCode();
         FLAGS_minloglevel = before;
         const QString sig = RequestManage::Signature(DevUtil::CurrentUnixSeconds());
+        // The code request also signs its body.
+        const QString bodySig = DevUtil::Md5Hex("TERMINAL" + InstallSettings::instance().AppKey());
         const QString all = info.lines().join('\n');
+        QVERIFY(all.contains("\"sig\":\"***\""));
+        QVERIFY2(!all.contains(bodySig), qPrintable(all));
         QVERIFY(all.contains("header--sig:<hidden>"));
         QVERIFY2(!all.contains(sig), qPrintable(all));
         QVERIFY(!all.contains(QRegularExpression("sig:[0-9a-f]{32}")));
