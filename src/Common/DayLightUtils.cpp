@@ -1,6 +1,7 @@
 #include "Common/DayLightUtils.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTime>
 #include <atomic>
@@ -109,6 +110,12 @@ bool IsInDST(const QDateTime& dateTime, const QString& beginRule, const QString&
     const QDateTime t(dateTime.date(), dateTime.time(), Qt::UTC);
     if (begin <= end) return begin <= t && t < end;
     return t >= begin || t < end;
+}
+
+bool IsRule(const QString& rule) {
+    static const QRegularExpression form(
+        QStringLiteral("^M([1-9]|1[0-2])\\.[1-5]\\.[0-6](/([01]?\\d|2[0-3])(:[0-5]\\d){0,2})?$"));
+    return IsNoRule(rule) || form.match(rule).hasMatch();
 }
 
 }  // namespace DayLightUtils
