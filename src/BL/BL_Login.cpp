@@ -18,6 +18,7 @@
 #include "Common/OSS.h"
 #include "Common/PoolTask.h"
 #include "Common/RequestManage.h"
+#include "Common/UpgradeOffer.h"
 #include "Common/UploadDumpLog.h"
 
 std::atomic<quint64> BL_Login::s_signInLock{0};
@@ -251,26 +252,6 @@ bool BL_Login::LeadingInt(const std::string& text, int* value) {
     return true;
 }
 
-bool BL_Login::IsNewerVersion(const QString& offered, const QString& current) {
-    auto fields = [](QString text, QVector<qlonglong>* out) {
-        text = text.trimmed();
-        if (text.startsWith(QLatin1Char('V')) || text.startsWith(QLatin1Char('v'))) text = text.mid(1);
-        static const QRegularExpression form(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9})*$"));
-        if (!form.match(text).hasMatch()) return false;
-        for (const QString& part : text.split(QLatin1Char('.'))) out->append(part.toLongLong());
-        return true;
-    };
-    QVector<qlonglong> a, b;
-    if (!fields(offered, &a) || !fields(current, &b)) return false;
-    const int n = qMax(a.size(), b.size());
-    for (int i = 0; i < n; ++i) {
-        const qlonglong x = i < a.size() ? a[i] : 0;
-        const qlonglong y = i < b.size() ? b[i] : 0;
-        if (x != y) return x > y;
-    }
-    return false;
-}
-
 // The account tasks below only talk to the cloud and the process-wide stores; their outcomes reach this
 // object on its own thread while it lives, and nobody waits for a slow reply.
 void BL_Login::GetLoginAccountInfo() {
@@ -387,13 +368,13 @@ void BL_Login::OnCheckUpgrade(const AccountOutcome& outcome) {
         emit sig_NoVersionUpgrade();
         return;
     }
-    const bool offered = info.upgrade_rule_code >= 1 && info.upgrade_rule_code <= 3;
-    if (!offered || !IsNewerVersion(info.soft_ver, APP_VERSION)) {
-        if (offered) LOG(INFO) << "JudgetVersionUpgrade offered " << info.soft_ver << " is not newer than " << APP_VERSION;
+    const UpgradeOffer offer = ReadUpgradeOffer(result, info, APP_VERSION);
+    if (!offer.offered()) {
         emit sig_NoVersionUpgrade();
         return;
     }
-    emit sig_VersionUpgradeInfo(true, info.upgrade_rule_code == 1, info.soft_ver, info.description, info.soft_url);
+    emit sig_VersionUpgradeInfo(true, offer.kind == UpgradeOffer::Forced, offer.version, offer.description,
+                                offer.url);
 }
 
 void BL_Login::slot_ChangeUserNickname(std::string strNickname) {

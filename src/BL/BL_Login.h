@@ -26,9 +26,6 @@ public:
     bool IsSameAccount();
     void GetLoginAccountInfo();
 
-    // Whether offered is a newer version than current, compared number by number ("1.0.10" > "1.0.9");
-    // a version that is not dotted numbers is never newer.
-    static bool IsNewerVersion(const QString& offered, const QString& current);
     // The leading decimal number of a calling code text; false when there is none within int.
     static bool LeadingInt(const std::string& text, int* value);
 

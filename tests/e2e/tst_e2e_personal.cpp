@@ -237,28 +237,37 @@ private slots:
         QCOMPARE(IotModel::instance().GetDeviceInfo(card->IotId()).status, 1);
     }
 
+    // The menu's check against the cloud's answer: an older version, an address that is not https or no
+    // address at all is no offer.
     void upgradeCheck_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<int>("rule");
-        QTest::addColumn<int>("notice");  // 0: no update
-        QTest::newRow("none") << "1.0.6" << 2 << 0;
-        QTest::newRow("optional") << "1.0.9" << 2 << int(UI_UpgradeNotice::kOptionalUpgrade);
-        QTest::newRow("forced") << "1.0.9" << 1 << int(UI_UpgradeNotice::kForcedUpgrade);
+        QTest::addColumn<QString>("url");  // "-": the answer has no address
+        QTest::addColumn<int>("notice");   // 0: no update
+        const QString https = "https://download.example/client.exe";
+        QTest::newRow("none") << "1.0.6" << 2 << https << 0;
+        QTest::newRow("optional") << "1.0.9" << 2 << https << int(UI_UpgradeNotice::kOptionalUpgrade);
+        QTest::newRow("forced") << "1.0.9" << 1 << https << int(UI_UpgradeNotice::kForcedUpgrade);
+        QTest::newRow("older, forced") << "1.0.5" << 1 << https << 0;
+        QTest::newRow("http address") << "1.0.9" << 1 << "http://download.example/client.exe" << 0;
+        QTest::newRow("no address") << "1.0.9" << 1 << "-" << 0;
     }
     void upgradeCheck() {
         QFETCH(QString, version);
         QFETCH(int, rule);
+        QFETCH(QString, url);
         QFETCH(int, notice);
         WindowManage root(true, Options());
         UI_MainDlg* main = root.mainDialog();
         signIn(root);
         // The sign-in's own check first, so that the scripted offer answers the menu's.
         QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests(API_UPGRADE).isEmpty(), kWaitMs);
-        const QJsonObject offer{{"soft_ver", version},
-                                {"soft_url", "https://download.example/client.exe"},
-                                {"soft_hash", ""},
-                                {"description", "Faster playback"},
-                                {"upgrade_rule_code", rule}};
+        QJsonObject offer{{"soft_ver", version},
+                          {"soft_url", url},
+                          {"soft_hash", ""},
+                          {"description", "Faster playback"},
+                          {"upgrade_rule_code", rule}};
+        if (url == "-") offer.remove("soft_url");
         QVERIFY(m_sim->scriptReply(QJsonObject{{"path", API_UPGRADE}, {"code", 0}, {"data", offer}, {"count", 1}}));
         Click(main->menuBar(), "pushButton_menu");
         UI_PersonalCenter* centre = main->personalCenter();
@@ -267,7 +276,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!centre->IsCheckingUpgrade(), kWaitMs);
         QCOMPARE(centre->upgradeNotFound()->isVisible(), notice == 0);
         QCOMPARE(centre->upgradeNotice()->isVisible(), notice != 0);
-        if (notice) QCOMPARE(centre->upgradeNotice()->GetNoticeType(), notice);
+        if (notice) {
+            QCOMPARE(centre->upgradeNotice()->GetNoticeType(), notice);
+            QCOMPARE(centre->upgradeNotice()->findChild<QLabel*>("label_Content")->text(),
+                     "Version: V" + version + "\n\nFaster playback");
+            centre->upgradeNotice()->hide();
+        }
     }
 
     void nicknameChangeShowsInTheMenuBar() {
