@@ -255,7 +255,20 @@ bool BL_Login::LeadingInt(const std::string& text, int* value) {
 // The account tasks below only talk to the cloud and the process-wide stores; their outcomes reach this
 // object on its own thread while it lives, and nobody waits for a slow reply.
 void BL_Login::GetLoginAccountInfo() {
-    RunPoolTask(this, &BL_Login::SignInProfile, [this](const AccountOutcome& outcome) { OnSignInProfile(outcome); });
+    const quint64 signIn = m_signIn;
+    RunPoolTask(this, &BL_Login::SignInProfile, [this, signIn](const AccountOutcome& outcome) {
+        // A profile that arrives after its account signed out is not the next account's.
+        if (signIn != m_signIn) {
+            LOG(INFO) << "GetAccountInfo answer of a signed-out account dropped";
+            return;
+        }
+        OnSignInProfile(outcome);
+    });
+}
+
+void BL_Login::SignedOut() {
+    ++m_signIn;
+    AccountInfoModel::instance().SetAccountInfo(AccountInfo_t());
 }
 
 BL_Login::AccountOutcome BL_Login::SignInProfile() {
@@ -263,7 +276,6 @@ BL_Login::AccountOutcome BL_Login::SignInProfile() {
     outcome.result = RequestManage::instance().GetLoginAccountInfo_External(outcome.info);
     if (outcome.result != 0) return outcome;
     const AccountInfo_t& info = outcome.info;
-    AccountInfoModel::instance().SetAccountInfo(info);
     std::string phoneCode, region, countryCode, account, password;
     RequestManage::instance().GetLoginParams(phoneCode, region, countryCode, account, password);
     int callingCode = 0;
@@ -293,12 +305,14 @@ void BL_Login::OnSignInProfile(const AccountOutcome& outcome) {
         LOG(ERROR) << "GetAccountInfo error:" << outcome.result;
         return;
     }
+    AccountInfoModel::instance().SetAccountInfo(outcome.info);
     if (!outcome.done) return;
     emit sig_DownloadAvatar(outcome.info.avatar);
     m_upload->StartUpload(outcome.info.uid);
 }
 
 void BL_Login::slot_GetUserInfo() {
+    const quint64 signIn = m_signIn;
     RunPoolTask(
         this,
         [] {
@@ -306,7 +320,9 @@ void BL_Login::slot_GetUserInfo() {
             outcome.result = RequestManage::instance().GetLoginAccountInfo_External(outcome.info);
             return outcome;
         },
-        [this](const AccountOutcome& outcome) { OnRefreshProfile(outcome); });
+        [this, signIn](const AccountOutcome& outcome) {
+            if (signIn == m_signIn) OnRefreshProfile(outcome);
+        });
 }
 
 void BL_Login::OnRefreshProfile(const AccountOutcome& outcome) {
@@ -443,8 +459,12 @@ void BL_Login::OnChangePhoto(const AccountOutcome& outcome) {
 }
 
 void BL_Login::slot_DownloadAvatar(QString sUrl) {
+    const quint64 signIn = m_signIn;
     m_network->startRequest(NetworkHandler::Get, QUrl(sUrl), QString(), QByteArray(), kAvatarTimeoutMs,
-                            [this](QByteArray data, bool success) { OnAvatarDownloaded(data, success); });
+                            [this, signIn](QByteArray data, bool success) {
+                                // The photo of an account that has signed out since is not shown.
+                                if (signIn == m_signIn) OnAvatarDownloaded(data, success);
+                            });
 }
 
 void BL_Login::OnAvatarDownloaded(const QByteArray& data, bool success) {
