@@ -118,6 +118,17 @@ void Click(QWidget* parent, const char* name) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Picks a photo of one colour with the profile dialog's photo button, as the user would.
+void ChoosePhoto(UI_EditUserInfo* dialog, const QString& name, const QColor& colour) {
+    QImage photo(96, 96, QImage::Format_RGB32);
+    photo.fill(colour);
+    const QString chosen = WorldFolder().path() + "/" + name;
+    QVERIFY(photo.save(chosen));
+    UI_EditUserInfo::SetFileChooser([chosen] { return chosen; });
+    Click(dialog, "EditPhotoButton");
+    UI_EditUserInfo::SetFileChooser({});
+}
+
 // Yesterday on the device's clock: a day with card recordings and messages in the generated world.
 QDate Yesterday(const QString& iotId) {
     return QDateTime::currentDateTimeUtc().toTimeZone(IotModel::instance().GetDeviceTimeZone(iotId)).date().addDays(-1);
@@ -307,15 +318,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("Bench"), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->requests(API_USER_INFO).size() >= 2, kWaitMs);
         QTest::qWait(300);
-        QImage photo(96, 96, QImage::Format_RGB32);
-        photo.fill(QColor(200, 30, 30));
-        const QString chosen = WorldFolder().path() + "/first-account.png";
-        QVERIFY(photo.save(chosen));
-        UI_EditUserInfo::SetFileChooser([chosen] { return chosen; });
-        Click(dialog, "EditPhotoButton");
-        UI_EditUserInfo::SetFileChooser({});
-        Click(dialog, "ConfirmButton");
+        ChoosePhoto(dialog, "first-account.png", QColor(200, 30, 30));
         const QString firstAvatar = m_sim->account(kAccount).value("avatar").toString();
+        Click(dialog, "ConfirmButton");
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->account(kAccount).value("avatar").toString() != firstAvatar, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->UserPhoto(), DataFolder() + "/avatar.jpg", kWaitMs);
 
@@ -485,13 +490,7 @@ private slots:
         QTest::keyClicks(field, "Night Owl");  // the blank is refused
         QCOMPARE(field->text(), QString("NightOwl"));
         // A new photo from the chooser goes with the same confirmation.
-        QImage photo(96, 96, QImage::Format_RGB32);
-        photo.fill(QColor(20, 200, 60));
-        const QString chosen = WorldFolder().path() + "/chosen.png";
-        QVERIFY(photo.save(chosen));
-        UI_EditUserInfo::SetFileChooser([chosen] { return chosen; });
-        Click(dialog, "EditPhotoButton");
-        UI_EditUserInfo::SetFileChooser({});
+        ChoosePhoto(dialog, "chosen.png", QColor(20, 200, 60));
         Click(dialog, "ConfirmButton");
         QVERIFY(!dialog->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->account(kAccount).value("name").toString(), QString("NightOwl"), kWaitMs);
