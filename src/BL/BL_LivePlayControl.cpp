@@ -455,13 +455,14 @@ void BL_LivePlayControl::slot_LiveSnapShot(QString sIotId) {
     emit sig_LiveSnapShotStatus(sIotId, result, path);
 }
 
-void BL_LivePlayControl::slot_LiveRecorder(QString sIotId) {
+void BL_LivePlayControl::slot_LiveRecorder(QString sIotId, bool record) {
     const int pane = PlayingPane(sIotId);
     if (pane < 0 || !m_pLivePlayer[pane]) return;
     if (!m_timerRecord.isActive()) m_timerRecord.start(kRecordCheckIntervalMs);
+    // A stop only stops and a start only starts: a stop that finds nothing running starts nothing.
     const int status = m_mapRecordStatus.value(pane, 0);
-    if (status == 1) {
-        StopRecording(pane, sIotId);
+    if (!record) {
+        if (status == 1) StopRecording(pane, sIotId);
         return;
     }
     if (status != 0) return;

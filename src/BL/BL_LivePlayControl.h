@@ -120,7 +120,8 @@ public slots:
     void onTimerReconn();
 
     void slot_LiveSnapShot(QString sIotId);
-    void slot_LiveRecorder(QString sIotId);
+    // record: start when not recording; false: stop when recording. Nothing else.
+    void slot_LiveRecorder(QString sIotId, bool record);
     void slot_LiveMute(QString sIotId);
     void slot_LiveMutePure(QString sIotId, bool mute);
     void slot_LiveInterCom(QString sIotId);

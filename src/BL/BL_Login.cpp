@@ -18,6 +18,7 @@
 #include "Common/OSS.h"
 #include "Common/PoolTask.h"
 #include "Common/RequestManage.h"
+#include "Common/UpgradeOffer.h"
 #include "Common/UploadDumpLog.h"
 
 std::atomic<quint64> BL_Login::s_signInLock{0};
@@ -251,30 +252,23 @@ bool BL_Login::LeadingInt(const std::string& text, int* value) {
     return true;
 }
 
-bool BL_Login::IsNewerVersion(const QString& offered, const QString& current) {
-    auto fields = [](QString text, QVector<qlonglong>* out) {
-        text = text.trimmed();
-        if (text.startsWith(QLatin1Char('V')) || text.startsWith(QLatin1Char('v'))) text = text.mid(1);
-        static const QRegularExpression form(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9})*$"));
-        if (!form.match(text).hasMatch()) return false;
-        for (const QString& part : text.split(QLatin1Char('.'))) out->append(part.toLongLong());
-        return true;
-    };
-    QVector<qlonglong> a, b;
-    if (!fields(offered, &a) || !fields(current, &b)) return false;
-    const int n = qMax(a.size(), b.size());
-    for (int i = 0; i < n; ++i) {
-        const qlonglong x = i < a.size() ? a[i] : 0;
-        const qlonglong y = i < b.size() ? b[i] : 0;
-        if (x != y) return x > y;
-    }
-    return false;
-}
-
 // The account tasks below only talk to the cloud and the process-wide stores; their outcomes reach this
 // object on its own thread while it lives, and nobody waits for a slow reply.
 void BL_Login::GetLoginAccountInfo() {
-    RunPoolTask(this, &BL_Login::SignInProfile, [this](const AccountOutcome& outcome) { OnSignInProfile(outcome); });
+    const quint64 signIn = m_signIn;
+    RunPoolTask(this, &BL_Login::SignInProfile, [this, signIn](const AccountOutcome& outcome) {
+        // A profile that arrives after its account signed out is not the next account's.
+        if (signIn != m_signIn) {
+            LOG(INFO) << "GetAccountInfo answer of a signed-out account dropped";
+            return;
+        }
+        OnSignInProfile(outcome);
+    });
+}
+
+void BL_Login::SignedOut() {
+    ++m_signIn;
+    AccountInfoModel::instance().SetAccountInfo(AccountInfo_t());
 }
 
 BL_Login::AccountOutcome BL_Login::SignInProfile() {
@@ -282,7 +276,6 @@ BL_Login::AccountOutcome BL_Login::SignInProfile() {
     outcome.result = RequestManage::instance().GetLoginAccountInfo_External(outcome.info);
     if (outcome.result != 0) return outcome;
     const AccountInfo_t& info = outcome.info;
-    AccountInfoModel::instance().SetAccountInfo(info);
     std::string phoneCode, region, countryCode, account, password;
     RequestManage::instance().GetLoginParams(phoneCode, region, countryCode, account, password);
     int callingCode = 0;
@@ -312,12 +305,14 @@ void BL_Login::OnSignInProfile(const AccountOutcome& outcome) {
         LOG(ERROR) << "GetAccountInfo error:" << outcome.result;
         return;
     }
+    AccountInfoModel::instance().SetAccountInfo(outcome.info);
     if (!outcome.done) return;
     emit sig_DownloadAvatar(outcome.info.avatar);
     m_upload->StartUpload(outcome.info.uid);
 }
 
 void BL_Login::slot_GetUserInfo() {
+    const quint64 signIn = m_signIn;
     RunPoolTask(
         this,
         [] {
@@ -325,7 +320,9 @@ void BL_Login::slot_GetUserInfo() {
             outcome.result = RequestManage::instance().GetLoginAccountInfo_External(outcome.info);
             return outcome;
         },
-        [this](const AccountOutcome& outcome) { OnRefreshProfile(outcome); });
+        [this, signIn](const AccountOutcome& outcome) {
+            if (signIn == m_signIn) OnRefreshProfile(outcome);
+        });
 }
 
 void BL_Login::OnRefreshProfile(const AccountOutcome& outcome) {
@@ -387,13 +384,13 @@ void BL_Login::OnCheckUpgrade(const AccountOutcome& outcome) {
         emit sig_NoVersionUpgrade();
         return;
     }
-    const bool offered = info.upgrade_rule_code >= 1 && info.upgrade_rule_code <= 3;
-    if (!offered || !IsNewerVersion(info.soft_ver, APP_VERSION)) {
-        if (offered) LOG(INFO) << "JudgetVersionUpgrade offered " << info.soft_ver << " is not newer than " << APP_VERSION;
+    const UpgradeOffer offer = ReadUpgradeOffer(result, info, APP_VERSION);
+    if (!offer.offered()) {
         emit sig_NoVersionUpgrade();
         return;
     }
-    emit sig_VersionUpgradeInfo(true, info.upgrade_rule_code == 1, info.soft_ver, info.description, info.soft_url);
+    emit sig_VersionUpgradeInfo(true, offer.kind == UpgradeOffer::Forced, offer.version, offer.description,
+                                offer.url);
 }
 
 void BL_Login::slot_ChangeUserNickname(std::string strNickname) {
@@ -471,8 +468,12 @@ void BL_Login::slot_DownloadAvatar(QString sUrl) {
         emit sig_ShowHeadPortrait(QString());
         return;
     }
+    const quint64 signIn = m_signIn;
     m_network->startRequest(NetworkHandler::Get, QUrl(sUrl), QString(), QByteArray(), kAvatarTimeoutMs,
-                            [this](QByteArray data, bool success) { OnAvatarDownloaded(data, success); });
+                            [this, signIn](QByteArray data, bool success) {
+                                // The photo of an account that has signed out since is not shown.
+                                if (signIn == m_signIn) OnAvatarDownloaded(data, success);
+                            });
 }
 
 void BL_Login::OnAvatarDownloaded(const QByteArray& data, bool success) {

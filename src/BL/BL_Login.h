@@ -25,10 +25,9 @@ public:
     void Init();
     bool IsSameAccount();
     void GetLoginAccountInfo();
+    // The account signed out: its identity is forgotten, and a profile still on its way is dropped.
+    void SignedOut();
 
-    // Whether offered is a newer version than current, compared number by number ("1.0.10" > "1.0.9");
-    // a version that is not dotted numbers is never newer.
-    static bool IsNewerVersion(const QString& offered, const QString& current);
     // The leading decimal number of a calling code text; false when there is none within int.
     static bool LeadingInt(const std::string& text, int* value);
 
@@ -126,6 +125,7 @@ private:
     UploadDumpLog* m_upload;
     QTimer* m_tokenCheckTimer;
     int m_lockReleaseMs = 2000;
+    quint64 m_signIn = 0;  // counts logouts (GUI thread)
 
     // The sign-in lock names the attempt holding it (0: free), so an attempt only ever frees its own.
     static std::atomic<quint64> s_signInLock;

@@ -1073,14 +1073,16 @@ void BL_VodPlayControl::slot_VodSnapShot(int nPlayId) {
     emit sig_VodSnapShotStatus(device, code, path);
 }
 
-void BL_VodPlayControl::slot_VodRecorder(int nPlayId, bool) {
+void BL_VodPlayControl::slot_VodRecorder(int nPlayId, bool record) {
     if (!IsPlayer(nPlayId) || !m_pVodPlayer[nPlayId] || m_nPlayState[nPlayId].load() != kStatePlaying) return;
     if (!m_RecordTimer.isActive()) m_RecordTimer.start(kRecordCheckIntervalMs);
     const QString device = DeviceOf(nPlayId);
     if (device.isEmpty()) return;
+    // A stop only stops and a start only starts: a stop that finds nothing running (the hour's limit
+    // ended it) starts nothing.
     const int status = m_RecordingMap.value(nPlayId, 0);
-    if (status == 1) {
-        StopRecording(nPlayId);
+    if (!record) {
+        if (status == 1) StopRecording(nPlayId);
         return;
     }
     if (status != 0) return;

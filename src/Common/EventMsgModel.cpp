@@ -256,7 +256,9 @@ void EventMsgModel::RefreshDbCache(const QString& sUserId, const QString& sKey, 
     }
     Post([this, sUserId, sKey, nBegin, nEnd, sameUser] {
         bool ok = false;
-        const QVector<EventMsgRecord_t> selected = SelectRows(sUserId, sKey, nBegin, nEnd, &ok);
+        // Without a known user no marks are read (nor written): none belongs to this account.
+        const QVector<EventMsgRecord_t> selected =
+            sUserId.isEmpty() ? QVector<EventMsgRecord_t>() : SelectRows(sUserId, sKey, nBegin, nEnd, &ok);
         QHash<QString, EventMsgRecord_t> rows;
         for (const EventMsgRecord_t& row : selected) {
             if (!rows.contains(row.event_id))
@@ -331,6 +333,7 @@ void EventMsgModel::AddEventMsgs(const QString& sKey, const QVector<EventMsg_t>&
         }
         // One transaction for the rows of a page: one write to the disk instead of one per row.
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (!fresh.isEmpty() && fresh.first().user_id.isEmpty()) return;  // kept in memory only
         const bool batch = fresh.size() > 1 && db.isOpen() && db.transaction();
         for (const EventMsgRecord_t& row : fresh) insertToDb(row);
         if (batch && !db.commit()) LOG(ERROR) << "insertToDb error: " << db.lastError().text();
@@ -353,6 +356,10 @@ void EventMsgModel::ReadEventMsg(const QString& sKey, const QString& sEventId) {
         }
         userId = m_userId;
     }
+    if (userId.isEmpty()) {
+        LOG(INFO) << "ReadEventMsg kept in memory only: no signed-in user is known yet";
+        return;
+    }
     Post([this, userId, sKey, sEventId] {
         RunMark("is_read", "ReadEventMsg error: ", userId, sKey, sEventId);
     });
@@ -370,6 +377,10 @@ void EventMsgModel::DeleteEventMsg(const QString& sKey, const QString& sEventId)
             if (row != rows->end()) row->is_delete = 1;
         }
         userId = m_userId;
+    }
+    if (userId.isEmpty()) {
+        LOG(INFO) << "DeleteEventMsg kept in memory only: no signed-in user is known yet";
+        return;
     }
     Post([this, userId, sKey, sEventId] {
         RunMark("is_delete", "DeleteEventMsg error: ", userId, sKey, sEventId);

@@ -40,7 +40,8 @@ struct EventMsgRecord_t {
 };
 
 // The alarm messages of every device and day queried in this run, and the read and delete marks of the
-// signed-in user kept across runs in the SQLite file "KVS.db" (table tEventMsg, created when missing).
+// signed-in user kept across runs in the SQLite file "KVS.db" (table tEventMsg, created when missing);
+// while the user is not known, marks are kept in memory only.
 // Lists are filed under the device-and-day key "<iotId>+yyyy.MM.dd".
 //
 // Threads: every operation may be called from any thread. The database connection lives on one worker

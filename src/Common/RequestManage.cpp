@@ -561,13 +561,26 @@ int RequestManage::GetVersionUpgrade(VersionUpgradeInfo_t& info) {
 int RequestManage::ParseVersionUpgrade(const QString& reply, VersionUpgradeInfo_t& info) {
     QJsonObject data;
     const int code = ParseEnvelope(reply, "ParseGetCustomerConfig", &data);
-    if (code == 0) {
-        info.soft_ver = Text(data, "soft_ver");
-        info.soft_url = Text(data, "soft_url");
-        info.soft_hash = Text(data, "soft_hash");
-        info.upgrade_rule_code = Int(data, "upgrade_rule_code");
-        info.description = Text(data, "description");
+    if (code != 0) return code;
+    // The rule is a whole number; an offer (rules 1 to 3) carries its version, address and text as texts.
+    int rule = 0;
+    if (!ResultCode(data.value(QLatin1String("upgrade_rule_code")), &rule)) {
+        LOG(ERROR) << "ParseVersionUpgrade success without a whole upgrade_rule_code";
+        return -1;
     }
+    if (rule >= 1 && rule <= 3) {
+        for (const char* key : {"soft_ver", "soft_url", "description"}) {
+            if (!data.value(QLatin1String(key)).isString()) {
+                LOG(ERROR) << "ParseVersionUpgrade offer without the text " << key;
+                return -1;
+            }
+        }
+    }
+    info.soft_ver = Text(data, "soft_ver");
+    info.soft_url = Text(data, "soft_url");
+    info.soft_hash = Text(data, "soft_hash");
+    info.upgrade_rule_code = rule;
+    info.description = Text(data, "description");
     return code;
 }
 

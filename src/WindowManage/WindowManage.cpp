@@ -147,7 +147,8 @@ void WindowManage::ConnectLoginSignals() {
             [] { LOG(INFO) << "The user cancelled the upgrade."; });
     connect(window, &UI_MainLogin::sig_Known, login, &BL_Login::slot_JudgeLoginLast);
     connect(mainDlg, &UI_MainDlg::sig_Logout, this, [this, login, window] {
-        // The signed-out account's devices go with it, answers still on their way included.
+        // The signed-out account's identity and devices go with it, answers still on their way included.
+        login->SignedOut();
         m_iotManage->ResetSession();
         login->slot_JudgeLoginLast();
         window->slot_Logout();

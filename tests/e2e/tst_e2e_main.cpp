@@ -88,7 +88,7 @@ class TestE2EMain : public QObject {
         UI_LiveStackWidget* page = root.mainDialog()->liveStack();
         emit page->sig_LiveStartPlay(0, kCamera, 0);
         QTRY_COMPARE_WITH_TIMEOUT(live->PlayState(0), 2, 20000);
-        emit page->sig_Record(kCamera);
+        emit page->sig_Record(kCamera, true);
         QCOMPARE(live->RecordStatus(0), 1);
         *recordFile = live->RecordFile(0);
         QVERIFY(recordFile->endsWith(".mp4"));

@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTreeWidget>
 
 #include "BL/BL_LivePlayControl.h"
 #include "BL/BL_Login.h"
@@ -29,6 +32,7 @@
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_RebootProgressWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgTips.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgView.h"
 #include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackBar.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackStackWidget.h"
@@ -114,6 +118,17 @@ void Click(QWidget* parent, const char* name) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Picks a photo of one colour with the profile dialog's photo button, as the user would.
+void ChoosePhoto(UI_EditUserInfo* dialog, const QString& name, const QColor& colour) {
+    QImage photo(96, 96, QImage::Format_RGB32);
+    photo.fill(colour);
+    const QString chosen = WorldFolder().path() + "/" + name;
+    QVERIFY(photo.save(chosen));
+    UI_EditUserInfo::SetFileChooser([chosen] { return chosen; });
+    Click(dialog, "EditPhotoButton");
+    UI_EditUserInfo::SetFileChooser({});
+}
+
 // Yesterday on the device's clock: a day with card recordings and messages in the generated world.
 QDate Yesterday(const QString& iotId) {
     return QDateTime::currentDateTimeUtc().toTimeZone(IotModel::instance().GetDeviceTimeZone(iotId)).date().addDays(-1);
@@ -150,6 +165,34 @@ class TestE2EPersonal : public QObject {
         QVERIFY(!UiProbe::SaveScreenshot(image, name).isEmpty());
     }
 
+    // Lists the device's messages of yesterday on the message page and marks the first one read with its
+    // tick and "Mark as read"; the day key, or empty when the page did not get there.
+    static QString Fail(const char* step) {
+        qWarning("the message page did not get to: %s", step);
+        return QString();
+    }
+    static QString MarkFirstTileRead(UI_MainDlg* main, const QString& iotId) {
+        Click(main->menuBar(), "pushButton_Message");
+        UI_MsgStackWidget* messages = main->msgStack();
+        if (!QTest::qWaitFor([&] { return messages->isVisible(); }, kWaitMs)) return Fail("page");
+        QTest::mouseDClick(UiProbe::TreeRow(main, iotId), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return messages->CurrentIot() == iotId; }, kWaitMs)) return Fail("device");
+        Click(messages, "pushButton_DateEdit");
+        messages->calendar()->setSelectedDate(Yesterday(iotId));
+        const QString key = iotId + "+" + Yesterday(iotId).toString("yyyy.MM.dd");
+        // The tiles of that day (not those of the day shown before).
+        auto dayShown = [&] {
+            if (messages->DayKey() != key || messages->tiles().isEmpty()) return false;
+            for (const EventMsg_t& m : EventMsgModel::instance().GetEventMsgs(key))
+                if (m.eventId == messages->tiles().first()->GetEventId()) return true;
+            return false;
+        };
+        if (!QTest::qWaitFor(dayShown, kWaitMs)) return Fail("tiles");
+        messages->tiles().first()->findChild<QPushButton*>("pushButton_Check")->click();
+        Click(messages, "pushButton_Read");
+        return messages->tiles().first()->ShowsUnread() ? Fail("read") : key;
+    }
+
 private slots:
     void initTestCase() {
         const QString world = GeneratedWorld(WorldFolder().path());
@@ -166,6 +209,151 @@ private slots:
     }
     void cleanup() {
         for (QWidget* top : QApplication::topLevelWidgets()) top->hide();
+    }
+
+    // First in the run: the process-wide message store opens its file during this test.
+    // Account A marks a message read and signs out; account B signs in while the cloud fails B's profile.
+    // A's mark is filed under A, B's are never filed under A, the identity is gone before the login window
+    // shows, and from the moment B's sign-in starts no frame of the device tree shows A's devices.
+    void marksAndTreeStayWithTheirAccount() {
+        WindowManage root(true, Options());
+        UI_MainDlg* main = root.mainDialog();
+        signIn(root);
+        main->resize(1600, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, {kMessageCam}), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(AccountInfoModel::instance().GetAccountInfo().uid, QString("20000001"), kWaitMs);
+        const QString firstUid = AccountInfoModel::instance().GetAccountInfo().uid;
+        const QString firstKey = MarkFirstTileRead(main, kMessageCam);
+        QVERIFY(!firstKey.isEmpty());
+        const QString firstEvent = main->msgStack()->tiles().first()->GetEventId();
+        const QStringList first = ModelIds();
+
+        Click(main->menuBar(), "pushButton_menu");
+        Click(main->personalCenter(), "pushButton_Logout");
+        struct IdentityAtLogin : QObject {
+            QString uid = "unseen";
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Show) uid = AccountInfoModel::instance().GetAccountInfo().uid;
+                return false;
+            }
+        } atLogin;
+        root.loginWindow()->installEventFilter(&atLogin);
+        Click(main->personalCenter()->logoutDialog(), "ConfirmButton");
+        QTRY_VERIFY_WITH_TIMEOUT(root.loginWindow()->isVisible(), kWaitMs);
+        root.loginWindow()->removeEventFilter(&atLogin);
+        QCOMPARE(atLogin.uid, QString());
+
+        // Every frame of the tree from B's sign-in on: none may hold a row of A's devices.
+        struct TreeFrames : QObject {
+            UI_MainDlg* main;
+            QStringList ids;
+            QStringList seen;
+            int frames = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint || e->type() == QEvent::Show) {
+                    ++frames;
+                    for (const QString& id : ids)
+                        if (UiProbe::TreeRow(main, id) && !seen.contains(id)) seen << id;
+                }
+                return false;
+            }
+        } frames;
+        frames.main = main;
+        frames.ids = first;
+        auto* tree = main->equipment()->findChild<QTreeWidget*>("treeWidget");
+        tree->viewport()->installEventFilter(&frames);
+        main->installEventFilter(&frames);
+        QVERIFY(m_sim->scriptReply(API_USER_INFO, 100001, 0, 0, QString(), 0));
+        UiProbe::SignIn(root.loginWindow(), kOtherAccount, kOtherPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ModelIds().size(), kOtherDevices, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, ModelIds()), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests(API_USER_INFO).isEmpty(), kWaitMs);
+        QVERIFY(AccountInfoModel::instance().GetAccountInfo().uid.isEmpty());
+
+        // B marks one of its own messages read while its profile is unknown.
+        const QString otherCam = ModelIds().first();
+        const QString otherKey = MarkFirstTileRead(main, otherCam);
+        QVERIFY(!otherKey.isEmpty());
+        const QString otherEvent = main->msgStack()->tiles().first()->GetEventId();
+        tree->viewport()->removeEventFilter(&frames);
+        main->removeEventFilter(&frames);
+        QVERIFY(frames.frames > 0);
+        QVERIFY2(frames.seen.isEmpty(), qPrintable(frames.seen.join(',')));
+        QVERIFY(m_sim->clearScripts(API_USER_INFO));
+
+        // The store's file: A's mark under A, nothing of B under A (nor under an empty user).
+        EventMsgModel::instance().Flush();
+        const QString path = EventMsgModel::instance().DatabasePath();
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QList<QStringList> rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "marks-probe");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT user_id, iot_id, event_id, is_read FROM tEventMsg"));
+            while (q.next()) rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                 q.value(3).toString()};
+        }
+        QSqlDatabase::removeDatabase("marks-probe");
+        QVERIFY(rows.contains(QStringList{firstUid, firstKey, firstEvent, "1"}));
+        for (const QStringList& row : rows) {
+            QVERIFY2(!row.at(0).isEmpty(), qPrintable(row.join(' ')));
+            if (row.at(1) == otherKey) QVERIFY2(row.at(0) != firstUid, qPrintable(row.join(' ')));
+        }
+        QVERIFY(!otherEvent.isEmpty());
+    }
+
+    // A's chosen photo goes with A's confirmation: B, after A's logout, changes only the nickname and
+    // B's photo in the cloud and its object store stays as it was.
+    void chosenPhotoStaysWithItsAccount() {
+        WindowManage root(true, Options());
+        UI_MainDlg* main = root.mainDialog();
+        signIn(root);
+        Click(main->menuBar(), "pushButton_UserInfo");
+        UI_EditUserInfo* dialog = main->menuBar()->editUserInfo();
+        auto* field = dialog->findChild<QLineEdit*>("lineEdit_Name");
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("Bench"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requests(API_USER_INFO).size() >= 2, kWaitMs);
+        QTest::qWait(300);
+        ChoosePhoto(dialog, "first-account.png", QColor(200, 30, 30));
+        const QString firstAvatar = m_sim->account(kAccount).value("avatar").toString();
+        Click(dialog, "ConfirmButton");
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->account(kAccount).value("avatar").toString() != firstAvatar, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->UserPhoto(), DataFolder() + "/avatar.jpg", kWaitMs);
+
+        Click(main->menuBar(), "pushButton_menu");
+        Click(main->personalCenter(), "pushButton_Logout");
+        Click(main->personalCenter()->logoutDialog(), "ConfirmButton");
+        QTRY_VERIFY_WITH_TIMEOUT(root.loginWindow()->isVisible(), kWaitMs);
+
+        const QString otherAvatar = m_sim->account(kOtherAccount).value("avatar").toString();
+        auto objectsOf = [this](const QString& uid) {
+            int n = 0;
+            for (const QJsonValue& v : m_sim->objects()) n += v.toObject().value("uid").toString() == uid ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(objectsOf("20000002"), 0);
+        UiProbe::SignIn(root.loginWindow(), kOtherAccount, kOtherPassword);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), kWaitMs);
+        Click(main->menuBar(), "pushButton_UserInfo");
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("Other"), kWaitMs);
+        QVERIFY(m_sim->clearRequests());
+        field->clear();
+        QTest::keyClicks(field, "Renamed");
+        Click(dialog, "ConfirmButton");
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->account(kOtherAccount).value("name").toString(), QString("Renamed"), kWaitMs);
+        // A later profile fetch is the marker: a photo change would have asked for credentials before it.
+        Click(main->menuBar(), "pushButton_UserInfo");
+        QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("Renamed"), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests(API_USER_INFO).isEmpty(), kWaitMs);
+        QVERIFY(m_sim->requests(API_STS_TOKEN).isEmpty());
+        for (const CloudSimRequest& r : m_sim->requests(API_USER_EDIT)) QVERIFY2(!r.body.contains("avatar"), qPrintable(r.body));
+        QCOMPARE(m_sim->account(kOtherAccount).value("avatar").toString(), otherAvatar);
+        QCOMPARE(objectsOf("20000002"), 0);
+        dialog->hide();
     }
 
     void deviceCardsPageAndReboot() {
@@ -237,28 +425,37 @@ private slots:
         QCOMPARE(IotModel::instance().GetDeviceInfo(card->IotId()).status, 1);
     }
 
+    // The menu's check against the cloud's answer: an older version, an address that is not https or no
+    // address at all is no offer.
     void upgradeCheck_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<int>("rule");
-        QTest::addColumn<int>("notice");  // 0: no update
-        QTest::newRow("none") << "1.0.6" << 2 << 0;
-        QTest::newRow("optional") << "1.0.9" << 2 << int(UI_UpgradeNotice::kOptionalUpgrade);
-        QTest::newRow("forced") << "1.0.9" << 1 << int(UI_UpgradeNotice::kForcedUpgrade);
+        QTest::addColumn<QString>("url");  // "-": the answer has no address
+        QTest::addColumn<int>("notice");   // 0: no update
+        const QString https = "https://download.example/client.exe";
+        QTest::newRow("none") << "1.0.6" << 2 << https << 0;
+        QTest::newRow("optional") << "1.0.9" << 2 << https << int(UI_UpgradeNotice::kOptionalUpgrade);
+        QTest::newRow("forced") << "1.0.9" << 1 << https << int(UI_UpgradeNotice::kForcedUpgrade);
+        QTest::newRow("older, forced") << "1.0.5" << 1 << https << 0;
+        QTest::newRow("http address") << "1.0.9" << 1 << "http://download.example/client.exe" << 0;
+        QTest::newRow("no address") << "1.0.9" << 1 << "-" << 0;
     }
     void upgradeCheck() {
         QFETCH(QString, version);
         QFETCH(int, rule);
+        QFETCH(QString, url);
         QFETCH(int, notice);
         WindowManage root(true, Options());
         UI_MainDlg* main = root.mainDialog();
         signIn(root);
         // The sign-in's own check first, so that the scripted offer answers the menu's.
         QTRY_VERIFY_WITH_TIMEOUT(!m_sim->requests(API_UPGRADE).isEmpty(), kWaitMs);
-        const QJsonObject offer{{"soft_ver", version},
-                                {"soft_url", "https://download.example/client.exe"},
-                                {"soft_hash", ""},
-                                {"description", "Faster playback"},
-                                {"upgrade_rule_code", rule}};
+        QJsonObject offer{{"soft_ver", version},
+                          {"soft_url", url},
+                          {"soft_hash", ""},
+                          {"description", "Faster playback"},
+                          {"upgrade_rule_code", rule}};
+        if (url == "-") offer.remove("soft_url");
         QVERIFY(m_sim->scriptReply(QJsonObject{{"path", API_UPGRADE}, {"code", 0}, {"data", offer}, {"count", 1}}));
         Click(main->menuBar(), "pushButton_menu");
         UI_PersonalCenter* centre = main->personalCenter();
@@ -267,7 +464,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!centre->IsCheckingUpgrade(), kWaitMs);
         QCOMPARE(centre->upgradeNotFound()->isVisible(), notice == 0);
         QCOMPARE(centre->upgradeNotice()->isVisible(), notice != 0);
-        if (notice) QCOMPARE(centre->upgradeNotice()->GetNoticeType(), notice);
+        if (notice) {
+            QCOMPARE(centre->upgradeNotice()->GetNoticeType(), notice);
+            QCOMPARE(centre->upgradeNotice()->findChild<QLabel*>("label_Content")->text(),
+                     "Version: V" + version + "\n\nFaster playback");
+            centre->upgradeNotice()->hide();
+        }
     }
 
     void nicknameChangeShowsInTheMenuBar() {
@@ -288,13 +490,7 @@ private slots:
         QTest::keyClicks(field, "Night Owl");  // the blank is refused
         QCOMPARE(field->text(), QString("NightOwl"));
         // A new photo from the chooser goes with the same confirmation.
-        QImage photo(96, 96, QImage::Format_RGB32);
-        photo.fill(QColor(20, 200, 60));
-        const QString chosen = WorldFolder().path() + "/chosen.png";
-        QVERIFY(photo.save(chosen));
-        UI_EditUserInfo::SetFileChooser([chosen] { return chosen; });
-        Click(dialog, "EditPhotoButton");
-        UI_EditUserInfo::SetFileChooser({});
+        ChoosePhoto(dialog, "chosen.png", QColor(20, 200, 60));
         Click(dialog, "ConfirmButton");
         QVERIFY(!dialog->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->account(kAccount).value("name").toString(), QString("NightOwl"), kWaitMs);
@@ -418,7 +614,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(messages->DayKey(), kMessageCam + "+" + Yesterday(kMessageCam).toString("yyyy.MM.dd"),
                                   kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!messages->tiles().isEmpty(), kWaitMs);
-        QVERIFY(!EventMsgModel::instance().GetEventMsgs(messages->DayKey()).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!EventMsgModel::instance().GetEventMsgs(messages->DayKey()).isEmpty(), kWaitMs);
     }
 
     void logoutBackToTheLoginWindow() {

@@ -17,6 +17,10 @@
 #include "Common/VodModel.h"
 #include "DeviceCloudSignIn.h"
 #include "TestSupport.h"
+#include "UI/Common/UI_PushButton.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackBar.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackStackWidget.h"
+#include "UI/MainWindow/UI_MainDlg.h"
 #include "lvmedia_sim.h"
 
 namespace {
@@ -392,6 +396,44 @@ private slots:
         QCOMPARE(records.last().at(1).toInt(), 0);
         QCOMPARE(records.last().at(2).toString(), m_vod->RecordFile(0));
         QCOMPARE(m_vod->RecordStatus(0), 0);
+    }
+
+    // The hour's limit with the page and the control wired as the main window and the composition root
+    // wire them: the limit's report makes the bar ask for a stop, and that stop starts nothing.
+    void hourLimitLeavesNothingRecording() {
+        StartCloudDay(kCam, kDay);
+        UI_MainDlg main;
+        connect(&main, &UI_MainDlg::sig_VodRecorder, m_vod.get(), &BL_VodPlayControl::slot_VodRecorder);
+        connect(m_vod.get(), &BL_VodPlayControl::sig_VodRecordStatus, &main, &UI_MainDlg::slot_VodRecordStatus,
+                Qt::QueuedConnection);
+        UI_PlaybackStackWidget* page = main.playbackStack();
+        page->SelectIot(kCam);
+        page->Bar()->UpdateBtnStates(kCam);
+        auto* button = page->Bar()->findChild<UI_PushButton*>("pushButton_Record");
+        QVERIFY(button && button->isEnabled());
+        QSignalSpy records(m_vod.get(), &BL_VodPlayControl::sig_VodRecordStatus);
+        QSignalSpy asks(&main, &UI_MainDlg::sig_VodRecorder);
+        button->click();
+        QCOMPARE(m_vod->RecordStatus(0), 1);
+        QCOMPARE(button->GetState(), 8);
+        const QString mp4 = m_vod->RecordFile(0);
+        QTest::qWait(500);
+        m_fakeNowMs += 3600 * 1000;
+        m_vod->onTimerRecordTimeout();
+        QCOMPARE(records.count(), 1);
+        QCOMPARE(records.first().at(2).toString(), mp4);
+        // The report reaches the page: the bar's stop request is the marker that the road has run.
+        QTRY_COMPARE_WITH_TIMEOUT(asks.count(), 2, kWaitMs);
+        QCOMPARE(asks.last(), QVariantList({0, false}));
+        QCOMPARE(button->GetState(), 7);
+        QCOMPARE(m_vod->RecordStatus(0), 0);
+        QCOMPARE(m_vod->RecordFile(0), mp4);
+        lvsim::PlayerInfo info;
+        QVERIFY(lvsim::inspectPlayer(m_vod->Player(0), &info));
+        QVERIFY(!info.recording);
+        QCOMPARE(records.count(), 1);
+        m_vod->onTimerRecordTimeout();
+        QCOMPARE(records.count(), 1);
     }
 
     // Month flags of both sources: one character per day, a recording on the 1st.

@@ -265,6 +265,59 @@ private slots:
         QCOMPARE(reboot.size(), reboots);
     }
 
+    // The message page's crash road on the cards: the page number field has the focus and a click on a
+    // card's reboot button takes it. The page is refilled after that click; a card that then shows another
+    // device drops the confirmation its click opened, so no reboot reaches a device the user did not see.
+    void focusInThePagerThenAClickOnACard() {
+        StoreDevices(20);
+        for (int i = 0; i < 20; ++i) {
+            Iot_Properties props;
+            props.reboot = 1;
+            IotModel::instance().SetIotProperties(QStringLiteral("cam-%1").arg(i), props);
+        }
+        UI_DeviceManageStackWidget page;
+        page.resize(1200, 800);
+        page.SetDeviceList(Tree(20));
+        page.ShowCurPage();
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        UI_PageWidget* pager = page.pager();
+        auto* field = pager->findChild<QLineEdit*>("lineEdit");
+        QSignalSpy reboot(&page, &UI_DeviceManageStackWidget::sig_RebootDevice);
+        UI_DevInfoCard* card = page.card(0);
+        auto* button = Child<QPushButton>(card, "RebootButton");
+        QVERIFY(button->isVisible() && button->isEnabled());
+
+        // The same page: the click opens the confirmation of the device it was made on.
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!field->hasFocus());
+        QCoreApplication::processEvents();
+        QCOMPARE(pager->GetPage(), 1);
+        QCOMPARE(card->IotId(), QStringLiteral("cam-0"));
+        QVERIFY(card->rebootPopup()->isVisible());
+        card->rebootPopup()->findChild<QPushButton*>("RebootButton")->click();
+        QCOMPARE(reboot.size(), 1);
+        QCOMPARE(reboot.at(0).at(0).toString(), QStringLiteral("cam-0"));
+        page.rebootProgress()->hide();
+
+        // Page 2 typed, not entered: the page turns after the click, and the card's confirmation goes.
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        QTest::keyClicks(field, "2");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(card->IotId(), QStringLiteral("cam-9"));
+        QCOMPARE(pager->GetPage(), 2);
+        QVERIFY(!card->rebootPopup()->isVisible());
+        QVERIFY(!button->isDown());
+        QCOMPARE(reboot.size(), 1);
+    }
+
     void progressShownBeforeRebootLeavesThePage() {
         StoreDevices(1);
         UI_DeviceManageStackWidget page;

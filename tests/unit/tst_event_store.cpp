@@ -111,19 +111,26 @@ private slots:
         QCOMPARE(RowsInFile(path(), "WHERE is_delete = 1").size(), 1);
     }
 
-    // No account id known yet: the marks are still kept, under the empty id.
-    void marksOfUnknownUserKept() {
+    // No account id known yet: the marks hold in memory for this sign-in, and nothing is filed (not under
+    // the empty id either, where the next account would find them).
+    void marksOfUnknownUserNotFiled() {
         {
             auto store = open();
             Refresh(*store, QString());
             store->AddEventMsg(kKey, Event("e1", 100));
+            store->AddEventMsg(kKey, Event("e2", 100));
             store->ReadEventMsg(kKey, "e1");
+            store->DeleteEventMsg(kKey, "e2");
+            QCOMPARE(IdsOf(store->GetReadEventMsgs(kKey)), QStringList{"e1"});
+            QCOMPARE(IdsOf(store->GetEventMsgs(kKey)), QStringList{"e1"});
         }
-        QCOMPARE(RowsInFile(path(), "WHERE is_read = 1 AND user_id = ''").size(), 1);
+        QCOMPARE(RowsInFile(path()).size(), 0);
         auto store = open();
         Refresh(*store, QString());
         store->AddEventMsg(kKey, Event("e1", 100));
-        QCOMPARE(IdsOf(store->GetReadEventMsgs(kKey)), QStringList{"e1"});
+        store->AddEventMsg(kKey, Event("e2", 100));
+        QVERIFY(store->GetReadEventMsgs(kKey).isEmpty());
+        QCOMPARE(store->GetEventMsgs(kKey).size(), 2);
     }
 
     // Marks still queued when the store closes go to the file with the close.

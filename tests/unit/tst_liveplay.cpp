@@ -798,14 +798,14 @@ private slots:
         QSignalSpy records(ctl.get(), &BL_LivePlayControl::sig_LiveRecordStatus);
         QSignalSpy talks(ctl.get(), &BL_LivePlayControl::sig_LiveInterComStatus);
         ctl->slot_LiveSnapShot("camA");
-        ctl->slot_LiveRecorder("camA");
+        ctl->slot_LiveRecorder("camA", true);
         ctl->slot_LiveInterCom("camA");
         QVERIFY(play(16, "camA"));
         ctl->slot_StopPlay(16);
         QVERIFY(waitState(16, 0));
         talks.clear();
         ctl->slot_LiveSnapShot("camA");
-        ctl->slot_LiveRecorder("camA");
+        ctl->slot_LiveRecorder("camA", true);
         ctl->slot_LiveInterCom("camA");
         settle();
         QCOMPARE(shots.count(), 0);
@@ -844,7 +844,7 @@ private slots:
         QVERIFY(play(18, "camA", 1));
         QSignalSpy records(ctl.get(), &BL_LivePlayControl::sig_LiveRecordStatus);
         const int startSeconds = SecondsOfDayUtc();
-        ctl->slot_LiveRecorder("camA");
+        ctl->slot_LiveRecorder("camA", true);
         QVERIFY(ctl->IsRecordTimerActive());
         QCOMPARE(ctl->RecordStatus(18), 1);
         QCOMPARE(records.count(), 0);
@@ -854,7 +854,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return ctl->Player(18)->GetRecordTime() >= 1500; }, kWait));
         const int stopSeconds = SecondsOfDayUtc();
         now += 6000;
-        ctl->slot_LiveRecorder("camA");
+        ctl->slot_LiveRecorder("camA", false);
         QCOMPARE(records.count(), 1);
         QCOMPARE(records.at(0).at(0).toString(), QStringLiteral("camA"));
         QCOMPARE(records.at(0).at(1).toInt(), 0);
@@ -897,13 +897,13 @@ private slots:
         QFETCH(bool, kept);
         QVERIFY(play(19, "camShort"));
         QSignalSpy records(ctl.get(), &BL_LivePlayControl::sig_LiveRecordStatus);
-        ctl->slot_LiveRecorder("camShort");
+        ctl->slot_LiveRecorder("camShort", true);
         const QString path = ctl->RecordFile(19);
         const QString picture = path.left(path.size() - 3) + "jpg";
         QVERIFY(QFile::exists(path));
         QVERIFY(QFile::exists(picture));
         now += heldMs;
-        ctl->slot_LiveRecorder("camShort");
+        ctl->slot_LiveRecorder("camShort", false);
         QCOMPARE(records.count(), 1);
         if (kept) {
             QCOMPARE(records.at(0).at(1).toInt(), 0);
@@ -928,21 +928,21 @@ private slots:
                 QVERIFY(file.open(QIODevice::WriteOnly));
                 file.write("the user's file");
             }
-            ctl->slot_LiveRecorder("camC");
+            ctl->slot_LiveRecorder("camC", true);
             if (ctl->RecordFile(20) == expected) {
                 path = expected;
                 break;
             }
             // The clock moved to the next second: this recording owns its files; start over.
             now += 10000;
-            ctl->slot_LiveRecorder("camC");
+            ctl->slot_LiveRecorder("camC", false);
             QFile::remove(expected);
             QFile::remove(expected.left(expected.size() - 3) + "jpg");
             records.clear();
         }
         QVERIFY(!path.isEmpty());
         now += 1000;
-        ctl->slot_LiveRecorder("camC");
+        ctl->slot_LiveRecorder("camC", false);
         QCOMPARE(records.count(), 1);
         QCOMPARE(records.at(0).at(1).toInt(), -4);
         QVERIFY(QFile::exists(path));
@@ -953,7 +953,7 @@ private slots:
         QVERIFY(play(21, "camHour"));
         QSignalSpy records(ctl.get(), &BL_LivePlayControl::sig_LiveRecordStatus);
         InfoCapture info;
-        ctl->slot_LiveRecorder("camHour");
+        ctl->slot_LiveRecorder("camHour", true);
         const QString path = ctl->RecordFile(21);
         now += 3600 * 1000 - 1;
         ctl->onTimerRecordTimeout();
@@ -970,6 +970,11 @@ private slots:
         QVERIFY(info.lines().join('\n').contains("Record Timeout, auto stop, code=  0, " + path));
         ctl->onTimerRecordTimeout();
         QCOMPARE(records.count(), 1);
+        // The bar still asks to stop the recording the limit ended: nothing starts.
+        ctl->slot_LiveRecorder("camHour", false);
+        QCOMPARE(ctl->RecordStatus(21), 0);
+        QVERIFY(!Inspect(ctl->Player(21)).recording);
+        QCOMPARE(records.count(), 1);
     }
 
     // Without its picture a start does not count: reported, nothing left recording, the file dropped.
@@ -977,7 +982,7 @@ private slots:
         QVERIFY(play(22, "camPic"));
         QSignalSpy records(ctl.get(), &BL_LivePlayControl::sig_LiveRecordStatus);
         lvsim::setSnapshotResult("camPic", -1);
-        ctl->slot_LiveRecorder("camPic");
+        ctl->slot_LiveRecorder("camPic", true);
         QCOMPARE(records.count(), 1);
         QCOMPARE(records.at(0), (QList<QVariant>{"camPic", -1, QString(), QVariant::fromValue(0L)}));
         QCOMPARE(ctl->RecordStatus(22), 0);
@@ -992,7 +997,7 @@ private slots:
         QVERIFY(!QFile::exists(started.left(started.size() - 3) + "jpg"));
 
         lvsim::setSnapshotResult("camPic", 0);
-        ctl->slot_LiveRecorder("camPic");
+        ctl->slot_LiveRecorder("camPic", true);
         QCOMPARE(ctl->RecordStatus(22), 1);
         QVERIFY(Inspect(ctl->Player(22)).recording);
     }
@@ -1001,7 +1006,7 @@ private slots:
         QVERIFY(play(23, "camB"));
         QSignalSpy records(ctl.get(), &BL_LivePlayControl::sig_LiveRecordStatus);
         lvsim::setRecordResults("camB", -3, 0);
-        ctl->slot_LiveRecorder("camB");
+        ctl->slot_LiveRecorder("camB", true);
         QCOMPARE(records.count(), 1);
         QCOMPARE(records.at(0).at(1).toInt(), -3);
         QVERIFY(records.at(0).at(2).toString().isEmpty());
@@ -1012,7 +1017,7 @@ private slots:
     void paneStopEndsItsRecording() {
         QVERIFY(play(24, "camStop"));
         QSignalSpy records(ctl.get(), &BL_LivePlayControl::sig_LiveRecordStatus);
-        ctl->slot_LiveRecorder("camStop");
+        ctl->slot_LiveRecorder("camStop", true);
         const QString path = ctl->RecordFile(24);
         now += 7000;
         ctl->slot_StopPlay(24);
@@ -1032,7 +1037,7 @@ private slots:
             QVERIFY(play(pane, from));
             ctl->slot_LiveInterCom(from);
             QVERIFY(QTest::qWaitFor([&] { return ctl->InterComStatus(pane) == 2; }, kWait));
-            ctl->slot_LiveRecorder(from);
+            ctl->slot_LiveRecorder(from, true);
             QCOMPARE(ctl->RecordStatus(pane), 1);
             const QString path = ctl->RecordFile(pane);
             QVERIFY(QTest::qWaitFor([&] { return ctl->Player(pane)->GetRecordTime() >= 500; }, kWait));
@@ -1070,11 +1075,11 @@ private slots:
     void releaseFinishesRecordings() {
         QVERIFY(play(27, "camA"));
         QVERIFY(play(28, "camShort"));
-        ctl->slot_LiveRecorder("camA");
+        ctl->slot_LiveRecorder("camA", true);
         const QString kept = ctl->RecordFile(27);
         QVERIFY(QTest::qWaitFor([&] { return ctl->Player(27)->GetRecordTime() >= 500; }, kWait));
         now += 3000;
-        ctl->slot_LiveRecorder("camShort");
+        ctl->slot_LiveRecorder("camShort", true);
         const QString tooShort = ctl->RecordFile(28);
         now += 3000;
         QSignalSpy records(ctl.get(), &BL_LivePlayControl::sig_LiveRecordStatus);
@@ -1177,7 +1182,7 @@ private slots:
         QVERIFY(play(30, "camB", 0));
         ctl->slot_LiveInterCom("camA");
         QVERIFY(QTest::qWaitFor([&] { return ctl->InterComStatus(29) == 2; }, kWait));
-        ctl->slot_LiveRecorder("camA");
+        ctl->slot_LiveRecorder("camA", true);
         QCOMPARE(ctl->RecordStatus(29), 1);
         now += 8000;
 

@@ -761,7 +761,7 @@ private slots:
         emit live->sig_LiveStartPlay(5, "cam-1", 1);
         emit live->sig_LiveStopPlay(5);
         emit live->sig_Photo("a");
-        emit live->sig_Record("b");
+        emit live->sig_Record("b", true);
         emit live->sig_InterCom("c");
         emit live->sig_SoundOff("d");
         emit live->sig_OneClickMasking("e");
@@ -775,7 +775,7 @@ private slots:
         QCOMPARE(start.at(0), QVariantList({5, "cam-1", 1}));
         QCOMPARE(stop.at(0), QVariantList({5}));
         QCOMPARE(photo.at(0), QVariantList({"a"}));
-        QCOMPARE(record.at(0), QVariantList({"b"}));
+        QCOMPARE(record.at(0), QVariantList({"b", true}));
         QCOMPARE(talk.at(0), QVariantList({"c"}));
         QCOMPARE(sound.at(0), QVariantList({"d"}));
         QCOMPARE(mask.at(0), QVariantList({"e"}));

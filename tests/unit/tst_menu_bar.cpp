@@ -1,6 +1,6 @@
 // The main window's menu bar: form and icons, tabs and the token-check pause, the maximise toggle, the
-// masked account name, the round avatar (from the cached file, the account's address, or the default
-// icon) and the profile dialog. Saves a screenshot in both languages.
+// masked account name, the round avatar (the downloaded one, else the default icon, the same in the
+// profile dialog) and the profile dialog. Saves a screenshot in both languages.
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -291,9 +291,10 @@ private slots:
         QCOMPARE(name->text().replace("&&", "&"), QString("Tom & <b>Jerry</b>"));
     }
 
-    void cachedAvatarIsDrawnRound() {
+    void downloadedAvatarIsDrawnRound() {
         WritePicture(AvatarFile(), Qt::red, "JPG");
         UI_MenuBar bar;
+        bar.ShowHeadPortrait(AvatarFile());
         AccountInfo_t info;
         info.name = "Lin";
         bar.SetUserInfo(info);
@@ -307,46 +308,43 @@ private slots:
         QVERIFY(centre.red() > 200 && centre.green() < 60);
     }
 
-    void withoutCachedAvatarTheDefaultIcon() {
+    void withoutDownloadTheDefaultIcon() {
         UI_MenuBar bar;
         bar.SetUserInfo(AccountInfo_t());
         QCOMPARE(bar.avatarPath(), ICON_LOGIN_DEFAULT_USER);
         QCOMPARE(bar.editUserInfo()->UserPhoto(), ICON_LOGIN_DEFAULT_USER);
     }
 
-    void avatarAddressFillsInForAMissingFile() {
+    // The profile names its photo's address: the bar loads nothing itself (the sign-in's download is the
+    // one load), and the cached file of an earlier sign-in (perhaps another account's) is not shown;
+    // the bar and the dialog show the same picture, the downloaded one once it is there.
+    void profileAloneLoadsNoAvatar() {
+        WritePicture(AvatarFile(), Qt::blue, "JPG");  // an earlier sign-in's photo
         const QString file = DataFolder() + "/remote_avatar.png";
         WritePicture(file, Qt::green, "PNG");
-        HttpsFileServer server(DataFolder());
+        int asked = 0;
+        HttpsRequestServer server([&asked](QTcpSocket* socket, const QString&) {
+            ++asked;
+            HttpsRequestServer::reply(socket, "404 Not Found", "text/plain", "missing");
+        });
         QVERIFY(server.trustInInstallSettings());
         UI_MenuBar bar;
         AccountInfo_t info;
         info.name = "Lin";
         info.avatar = server.url("/remote_avatar.png");
         bar.SetUserInfo(info);
-        // Drawn once it has arrived; the dialog keeps the default icon's path.
-        QTRY_VERIFY(bar.avatarPath().isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(asked, 0);
+        QCOMPARE(bar.avatarPath(), ICON_LOGIN_DEFAULT_USER);
         QCOMPARE(bar.editUserInfo()->UserPhoto(), ICON_LOGIN_DEFAULT_USER);
+        bar.ShowHeadPortrait(file);
+        QCOMPARE(bar.avatarPath(), file);
+        QCOMPARE(bar.editUserInfo()->UserPhoto(), file);
         const QColor centre = avatar(bar).pixelColor(14, 14);
         QVERIFY(centre.green() > 200 && centre.red() < 60);
-    }
-
-    void lateAvatarAddressIsDropped() {
-        const QString file = DataFolder() + "/late_avatar.png";
-        WritePicture(file, Qt::blue, "PNG");
-        WritePicture(DataFolder() + "/newer.png", Qt::red, "PNG");
-        HttpsFileServer server(DataFolder());
-        QVERIFY(server.trustInInstallSettings());
-        UI_MenuBar bar;
-        AccountInfo_t info;
-        info.avatar = server.url("/late_avatar.png");
-        bar.SetUserInfo(info);
-        // A newer photo arrives before the fetched one.
-        bar.ShowHeadPortrait(DataFolder() + "/newer.png");
-        QTest::qWait(300);
-        QCOMPARE(bar.avatarPath(), DataFolder() + "/newer.png");
-        const QColor centre = avatar(bar).pixelColor(14, 14);
-        QVERIFY(centre.red() > 200 && centre.blue() < 60);
+        bar.SetUserInfo(info);  // a later profile answer keeps the downloaded picture in both
+        QCOMPARE(bar.avatarPath(), file);
+        QCOMPARE(bar.editUserInfo()->UserPhoto(), file);
     }
 
     void newHeadPortrait_data() {
@@ -377,10 +375,15 @@ private slots:
         UI_MenuBar bar;
         AccountInfo_t info;
         info.name = "Lin";
+        info.uid = "10000001";
+        bar.ShowHeadPortrait(AvatarFile());
         bar.SetUserInfo(info);
         bar.ResetUserInfo();
         QCOMPARE(child(bar, "pushButton_UserInfo")->text(), QString("user"));
         QCOMPARE(bar.avatarPath(), ICON_LOGIN_DEFAULT_USER);
+        // The profile dialog keeps nothing of the account either.
+        QCOMPARE(bar.editUserInfo()->UserPhoto(), ICON_LOGIN_DEFAULT_USER);
+        QVERIFY(bar.editUserInfo()->findChild<QLabel*>("label_UserID")->text().isEmpty());
     }
 
     void nameOpensAndClosesTheProfileDialog() {

@@ -227,8 +227,69 @@ private slots:
         const QPointer<UI_MsgView> before(r.page.tiles().first());
         r.click("pushButton_Read");
         QCOMPARE(r.reads.count(), 0);
-        QVERIFY(before.isNull());  // a new fill
+        // The same messages on the same page: the tiles stay, read dots as the store has them.
+        QCOMPARE(r.page.tiles().first(), before.data());
         QCOMPARE(r.page.tiles().size(), 3);
+        for (UI_MsgView* t : r.page.tiles()) QVERIFY(t->ShowsUnread());
+    }
+
+    // The road that crashed: the page number field has the keyboard focus, and a click on a tile's tick
+    // box takes it away, which finishes the field's editing and refills the page. The refill comes after
+    // that click and keeps the tiles and what was ticked; "Mark as read" and Delete, each clicked while
+    // the field has the focus, then act on the ticked tiles.
+    void focusInThePagerThenTickReadAndDelete() {
+        ServeDayEvents(20);
+        Rig r;
+        r.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r.page));
+        QVERIFY(r.open());
+        QLineEdit* edit = Child<QLineEdit>(r.page.pager(), "lineEdit");
+        auto focusTheField = [&] {
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTRY_VERIFY(edit->hasFocus());
+        };
+        r.tick(0);
+        r.tick(1);
+        const QPointer<UI_MsgView> third(r.page.tiles().at(2));
+        focusTheField();
+        r.tick(2);
+        QVERIFY(!edit->hasFocus());
+        QCoreApplication::processEvents();  // the field's refill
+        QVERIFY(third);
+        QCOMPARE(r.page.tiles().at(2), third.data());
+        QCOMPARE(r.page.pager()->GetPage(), 1);
+        for (int i = 0; i < r.page.tiles().size(); ++i)
+            QCOMPARE(r.page.tiles().at(i)->IsChecked(), i < 3);
+
+        focusTheField();
+        r.click("pushButton_Read");
+        QCoreApplication::processEvents();
+        QCOMPARE(r.reads.count(), 3);
+        QCOMPARE(r.reads.at(2).at(1).toString(), third->GetEventId());
+        QVERIFY(!third->ShowsUnread());
+        QCOMPARE(r.page.tiles().at(2)->IsChecked(), true);
+
+        focusTheField();
+        r.click("pushButton_Delete");
+        QCoreApplication::processEvents();
+        QVERIFY(r.page.deleteConfirmation()->isVisible());
+        QTest::mouseClick(Child<QPushButton>(r.page.deleteConfirmation(), "pushButton_Delete"), Qt::LeftButton);
+        QCOMPARE(r.deletes.count(), 3);
+        QCOMPARE(r.page.tiles().size(), 15);
+        QVERIFY(!r.tileIds().contains(r.deletes.at(2).at(1).toString()));
+        for (UI_MsgView* t : r.page.tiles()) QVERIFY(!t->IsChecked());
+
+        // A page number typed but not entered: the click that takes the focus still lands, the new page
+        // follows it, and the tiles it replaced go once that click is done.
+        focusTheField();
+        edit->selectAll();
+        QTest::keyClicks(edit, "2");
+        const QPointer<UI_MsgView> old(r.page.tiles().first());
+        r.tick(0);
+        QVERIFY(old);
+        QTRY_COMPARE(r.page.tiles().size(), 2);
+        QCOMPARE(r.page.pager()->GetPage(), 2);
+        QTRY_VERIFY(old.isNull());
     }
 
     void deleteAsksFirst() {

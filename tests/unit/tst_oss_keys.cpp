@@ -4,6 +4,7 @@
 
 #include "BL/BL_Login.h"
 #include "Common/OSS.h"
+#include "Common/UpgradeOffer.h"
 #include "TestSupport.h"
 
 class TestOssKeys : public QObject {
@@ -125,7 +126,7 @@ private slots:
         QFETCH(QString, offered);
         QFETCH(QString, current);
         QFETCH(bool, newer);
-        QCOMPARE(BL_Login::IsNewerVersion(offered, current), newer);
+        QCOMPARE(IsNewerVersion(offered, current), newer);
     }
 
     void leadingInt_data() {

@@ -13,6 +13,8 @@
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/RequestManage.h"
+#include "Common/Translate.h"
+#include "Common/UpgradeOffer.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/Login/UI_PopupTips.h"
@@ -83,41 +85,65 @@ private slots:
 
     // ---- menu and upgrade check ----
 
+    // The menu's check reads an answer as the sign-in's check does: a newer version (field by field, as
+    // numbers) with an https address, or no offer at all.
     void upgradeAnswers_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("version");
         QTest::addColumn<int>("rule");
+        QTest::addColumn<QString>("url");
         QTest::addColumn<int>("noticeType");  // 0: the no-update dialog
-        QTest::newRow("same version, forced rule") << 0 << "1.0.6" << 1 << 0;
-        QTest::newRow("forced") << 0 << "1.0.7" << 1 << int(UI_UpgradeNotice::kForcedUpgrade);
-        QTest::newRow("optional 2") << 0 << "1.0.7" << 2 << int(UI_UpgradeNotice::kOptionalUpgrade);
-        QTest::newRow("optional 3") << 0 << "1.0.7" << 3 << int(UI_UpgradeNotice::kOptionalUpgrade);
-        QTest::newRow("rule 0") << 0 << "1.0.7" << 0 << 0;
-        QTest::newRow("rule 4") << 0 << "1.0.7" << 4 << 0;
-        QTest::newRow("other failure") << 100410 << "1.0.7" << 1 << 0;
-        QTest::newRow("transport failure") << -1 << "" << 0 << 0;
+        const QString https = "https://dl.example/p.exe";
+        QTest::newRow("same version, forced rule") << 0 << "1.0.6" << 1 << https << 0;
+        QTest::newRow("forced") << 0 << "1.0.7" << 1 << https << int(UI_UpgradeNotice::kForcedUpgrade);
+        QTest::newRow("optional 2") << 0 << "1.0.7" << 2 << https << int(UI_UpgradeNotice::kOptionalUpgrade);
+        QTest::newRow("optional 3") << 0 << "1.0.7" << 3 << https << int(UI_UpgradeNotice::kOptionalUpgrade);
+        QTest::newRow("older, forced") << 0 << "1.0.5" << 1 << https << 0;
+        QTest::newRow("older major, optional") << 0 << "0.9.9" << 2 << https << 0;
+        QTest::newRow("newer by number, not text") << 0 << "1.0.10" << 2 << https
+                                                   << int(UI_UpgradeNotice::kOptionalUpgrade);
+        QTest::newRow("one field more") << 0 << "1.0.6.1" << 1 << https << int(UI_UpgradeNotice::kForcedUpgrade);
+        QTest::newRow("same with a zero field") << 0 << "1.0.6.0" << 1 << https << 0;
+        QTest::newRow("not a version") << 0 << "latest" << 1 << https << 0;
+        QTest::newRow("http address") << 0 << "1.0.7" << 1 << "http://dl.example/p.exe" << 0;
+        QTest::newRow("no address") << 0 << "1.0.7" << 1 << "" << 0;
+        QTest::newRow("address without host") << 0 << "1.0.7" << 2 << "https:///p.exe" << 0;
+        QTest::newRow("file address") << 0 << "1.0.7" << 2 << "file:///tmp/p.exe" << 0;
+        QTest::newRow("rule 0") << 0 << "1.0.7" << 0 << https << 0;
+        QTest::newRow("rule 4") << 0 << "1.0.7" << 4 << https << 0;
+        QTest::newRow("other failure") << 100410 << "1.0.7" << 1 << https << 0;
+        QTest::newRow("transport failure") << -1 << "" << 0 << https << 0;
     }
     void upgradeAnswers() {
         QFETCH(int, code);
         QFETCH(QString, version);
         QFETCH(int, rule);
+        QFETCH(QString, url);
         QFETCH(int, noticeType);
         UI_PersonalCenter centre;
         QSignalSpy fail(&centre, &UI_PersonalCenter::sig_TokenFailLogout);
         VersionUpgradeInfo_t info;
         info.soft_ver = version;
         info.upgrade_rule_code = rule;
-        info.soft_url = "https://dl.example/p.exe";
+        info.soft_url = url;
         info.description = "better";
         centre.HandleUpgradeResult(code, info);
         QCOMPARE(fail.size(), 0);
         QCOMPARE(centre.upgradeNotFound()->isVisible(), noticeType == 0);
         QCOMPARE(centre.upgradeNotice()->isVisible(), noticeType != 0);
+        // The sign-in's check makes the same offer or none.
+        const UpgradeOffer offer = ReadUpgradeOffer(code, info, APP_VERSION);
+        QCOMPARE(offer.offered(), noticeType != 0);
         if (noticeType != 0) {
             QCOMPARE(centre.upgradeNotice()->GetNoticeType(), noticeType);
-            QCOMPARE(centre.upgradeNotice()->GetUpgradeUrl(), QString("https://dl.example/p.exe"));
+            QCOMPARE(offer.kind == UpgradeOffer::Forced, noticeType == int(UI_UpgradeNotice::kForcedUpgrade));
+            QCOMPARE(centre.upgradeNotice()->GetUpgradeUrl(), url);
+            // The version line of the sign-in's notice, then the description.
+            QCOMPARE(Child<QLabel>(centre.upgradeNotice(), "label_Content")->text(),
+                     Tr("Version") + ": V" + version + "\n\nbetter");
         }
         centre.upgradeNotice()->hide();
+        centre.upgradeNotFound()->hide();
     }
 
     void upgradeTokenFailureLogsOut() {
@@ -476,7 +502,32 @@ private slots:
         Click(&dialog, "ConfirmButton");
         QCOMPARE(photo.size(), 1);
         QCOMPARE(photo.at(0), picture);
+        // The choice went with that confirmation: a later one changes only the nickname.
+        Child<QLineEdit>(&dialog, "lineEdit_Name")->setText("other");
+        dialog.show();
+        Click(&dialog, "ConfirmButton");
+        QCOMPARE(name, QStringList{"other"});
+        QCOMPARE(photo.size(), 1);
+        QVERIFY(dialog.ChosenPhoto().isEmpty());
+        // A choice the shown photo replaced (the account's own, another account's) is not sent.
+        answer = picture;
+        Click(&dialog, "EditPhotoButton");
+        QCOMPARE(dialog.ChosenPhoto(), picture);
+        dialog.SetUserPhoto(folder.filePath("missing.jpg"));
+        QVERIFY(dialog.ChosenPhoto().isEmpty());
+        Click(&dialog, "EditPhotoButton");
+        dialog.ClearUserInfo();
+        QVERIFY(dialog.ChosenPhoto().isEmpty());
+        QVERIFY(Child<QLabel>(&dialog, "label_UserID")->text().isEmpty());
+        QVERIFY(Child<QLineEdit>(&dialog, "lineEdit_Name")->text().isEmpty());
+        dialog.show();
+        Click(&dialog, "ConfirmButton");  // an empty name: nothing at all
+        QCOMPARE(photo.size(), 1);
+        Child<QLineEdit>(&dialog, "lineEdit_Name")->setText("third");
+        Click(&dialog, "ConfirmButton");
+        QCOMPARE(photo.size(), 1);
         // A cancelled second chooser forgets the choice.
+        Click(&dialog, "EditPhotoButton");
         answer.clear();
         Click(&dialog, "EditPhotoButton");
         dialog.show();

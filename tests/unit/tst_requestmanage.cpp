@@ -121,7 +121,7 @@ private slots:
         const QString reply = J(("{'code':" + code.toStdString() +
                                  ",'data':{'access_token':'t9','auth_code':'a9','uid':'u9','rand_code':'r',"
                                  "'access_key_id':'i9','access_key_secret':'s9','security_token':'st9',"
-                                 "'phone':'p9','email':'','encrypt_mode':'ENCRYPT_PHONE'}}")
+                                 "'phone':'p9','email':'','encrypt_mode':'ENCRYPT_PHONE','upgrade_rule_code':0}}")
                                     .c_str());
         AccountInfo_t info;
         VersionUpgradeInfo_t up;
@@ -158,6 +158,17 @@ private slots:
         QTest::newRow("user info data array") << "info" << J("{'code':0,'data':[{'uid':'u'}]}");
         QTest::newRow("service without data") << "service" << J("{'code':0}");
         QTest::newRow("upgrade data null") << "upgrade" << J("{'code':0,'data':null}");
+        QTest::newRow("upgrade without rule") << "upgrade" << J("{'code':0,'data':{'soft_ver':'1.0.7'}}");
+        QTest::newRow("upgrade rule as text") << "upgrade" << J("{'code':0,'data':{'upgrade_rule_code':'1'}}");
+        QTest::newRow("upgrade rule a fraction") << "upgrade" << J("{'code':0,'data':{'upgrade_rule_code':1.5}}");
+        QTest::newRow("upgrade offer without address")
+            << "upgrade" << J("{'code':0,'data':{'soft_ver':'1.0.7','description':'d','upgrade_rule_code':2}}");
+        QTest::newRow("upgrade offer version a number")
+            << "upgrade" << J("{'code':0,'data':{'soft_ver':107,'soft_url':'https://a.example/x','description':'d',"
+                              "'upgrade_rule_code':1}}");
+        QTest::newRow("upgrade offer without text")
+            << "upgrade" << J("{'code':0,'data':{'soft_ver':'1.0.7','soft_url':'https://a.example/x',"
+                              "'upgrade_rule_code':3}}");
         QTest::newRow("account check without data") << "check" << J("{'code':0}");
         // Values of the wrong type: a number is never a text.
         QTest::newRow("login token a number") << "login" << J("{'code':0,'data':{'access_token':12345,'auth_code':'a'}}");
@@ -215,6 +226,7 @@ private slots:
         QCOMPARE(secret, QString("s1"));
         QCOMPARE(info.uid, QString("before"));
         QCOMPARE(cs.phoneCustomer, QString("before"));
+        QVERIFY(up.soft_ver.isEmpty() && up.soft_url.isEmpty() && up.upgrade_rule_code == 0);
     }
 
     // A good check is stored; one that fails afterwards leaves the identity the login digests over.

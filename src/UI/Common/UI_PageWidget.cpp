@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTimer>
 
 #include "Common/Constants.h"
 #include "Common/Log.h"
@@ -20,9 +21,18 @@ UI_PageWidget::UI_PageWidget(QWidget* parent) : QWidget(parent) {
 
     connect(pushButton_Left, &QPushButton::clicked, this, [this] { emit sig_ChangePage(GetPage() - 1); });
     connect(pushButton_Right, &QPushButton::clicked, this, [this] { emit sig_ChangePage(GetPage() + 1); });
+    // Enter comes just before its editingFinished.
+    connect(lineEdit, &QLineEdit::returnPressed, this, [this] { m_bEnter = true; });
     connect(lineEdit, &QLineEdit::editingFinished, this, [this] {
         LOG(INFO) << "editingFinished";
-        emit sig_LineChangePage(GetPage());
+        // A focus loss comes from inside another widget's event (a click on a tile, a button): the owner
+        // refills its page only after that event, never under the widget that receives it.
+        if (m_bEnter) {
+            m_bEnter = false;
+            emit sig_LineChangePage(GetPage());
+        } else {
+            QTimer::singleShot(0, this, [this] { emit sig_LineChangePage(GetPage()); });
+        }
         LOG(INFO) << "editingFinished sig_ChangePage";
     });
 }

@@ -27,4 +27,5 @@ private:
     QPushButton* pushButton_Left = nullptr;
     QLineEdit* lineEdit = nullptr;
     QPushButton* pushButton_Right = nullptr;
+    bool m_bEnter = false;
 };

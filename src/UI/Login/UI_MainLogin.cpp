@@ -314,10 +314,7 @@ void UI_MainLogin::slot_VersionUpgradeInfo(bool bEnableUpgrade, bool bForceUpgra
     if (!bEnableUpgrade) {
         return;
     }
-    m_upgradeNotice->SetUpgradeUrl(sUrl);
-    const QString text =
-        Tr("Version") + QStringLiteral(": V%1").arg(sVersion) + QStringLiteral("\n\n") + sDescription;
-    m_upgradeNotice->SetNoticeType(text, bForceUpgrade ? 2002 : 2001);
+    m_upgradeNotice->ShowOffer(sVersion, sDescription, sUrl, bForceUpgrade);
 }
 
 void UI_MainLogin::slot_GetCustomerConfigReponse(CustomerConfigInfo_t info) {

@@ -108,6 +108,14 @@ void UI_UpgradeNotice::BuildUi() {
 
 void UI_UpgradeNotice::SetUpgradeUrl(const QString& url) { m_upgradeUrl = url; }
 
+void UI_UpgradeNotice::ShowOffer(const QString& version, const QString& description, const QString& url,
+                                 bool forced) {
+    SetUpgradeUrl(url);
+    const QString text =
+        Tr("Version") + QStringLiteral(": V%1").arg(version) + QStringLiteral("\n\n") + description;
+    SetNoticeType(text, forced ? kForcedUpgrade : kOptionalUpgrade);
+}
+
 void UI_UpgradeNotice::SetNoticeType(const QString& text, int type) {
     m_type = type;
     m_content->setText(text);

@@ -25,6 +25,8 @@ public:
     void SetNoticeType(const QString& text, int type);
     // The download address that the upgrade button hands on; set before SetNoticeType.
     void SetUpgradeUrl(const QString& url);
+    // An upgrade offer as both checks show it: the address, "Version: V<version>", the description.
+    void ShowOffer(const QString& version, const QString& description, const QString& url, bool forced);
 
     int GetNoticeType() const { return m_type; }
     QString GetUpgradeUrl() const { return m_upgradeUrl; }

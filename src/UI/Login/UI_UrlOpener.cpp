@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 
 #include "Common/Log.h"
+#include "Common/UpgradeOffer.h"
 
 UI_UrlOpener::Hook& UI_UrlOpener::hook() {
     static Hook instance;
@@ -22,8 +23,7 @@ bool UI_UrlOpener::Open(const QUrl& url) {
 
 bool UI_UrlOpener::OpenHttps(const QString& address) {
     const QUrl url(address, QUrl::TolerantMode);
-    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
-        url.host().isEmpty()) {
+    if (!IsHttpsAddress(address)) {
         // Query and user info may carry tokens or the user's id: they stay out of the log.
         LOG(ERROR) << "Open url refused, not an https address: "
                    << (url.isValid() ? url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)

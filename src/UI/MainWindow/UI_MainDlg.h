@@ -102,7 +102,7 @@ signals:
     void sig_LiveStartPlay(int nPlayNum, QString sIotId, int nStreamType);
     void sig_LiveStopPlay(int nPlayNum);
     void sig_Photo(QString sIotId);
-    void sig_Record(QString sIotId);
+    void sig_Record(QString sIotId, bool bStart);
     void sig_SoundOff(QString sIotId);
     void sig_InterCom(QString sIotId);
     void sig_SelLiveView(QString sIotId);

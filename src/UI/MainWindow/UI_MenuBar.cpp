@@ -10,13 +10,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpacerItem>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include "Common/Constants.h"
 #include "Common/IconPaths.h"
 #include "Common/Log.h"
-#include "Common/NetworkImageCache.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
 
@@ -230,6 +228,8 @@ void UI_MenuBar::SetTabStyle(int page) {
 void UI_MenuBar::ResetUserInfo() {
     SetHeadPortrait(ICON_LOGIN_DEFAULT_USER);
     SetUserName(QStringLiteral("user"));
+    HideEditUserInfo();
+    m_pEditUserInfo->ClearUserInfo();
 }
 
 QString UI_MenuBar::EncodeName(const QString& name) {
@@ -250,21 +250,9 @@ QString UI_MenuBar::EncodeName(const QString& name) {
 }
 
 void UI_MenuBar::SetUserInfo(AccountInfo_t info) {
-    QString path = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-                   QStringLiteral("/avatar.jpg");
-    const bool cached = !QPixmap(path).isNull();
-    if (!cached) path = ICON_LOGIN_DEFAULT_USER;
-    SetHeadPortrait(path);
-    m_pEditUserInfo->SetUserPhoto(path);
-    if (!cached && !info.avatar.isEmpty()) {
-        // No downloaded copy yet: the picture the account names, when it arrives for this avatar.
-        const quint64 generation = m_avatarGeneration;
-        NetworkImageCache::instance().load(info.avatar, this, [this, generation](const QPixmap& picture) {
-            if (picture.isNull() || generation != m_avatarGeneration) return;
-            DrawAvatar(picture);
-            m_sAvatarPath.clear();
-        });
-    }
+    // The avatar is the one this sign-in downloaded (ShowHeadPortrait), the default until then: a cached
+    // file may still be another account's. The dialog shows the same picture.
+    if (m_pEditUserInfo->UserPhoto() != m_sAvatarPath) m_pEditUserInfo->SetUserPhoto(m_sAvatarPath);
 
     if (!info.name.isEmpty()) {
         SetUserName(info.name);
@@ -299,7 +287,6 @@ void UI_MenuBar::SetUserName(const QString& name) { pushButton_UserInfo->setText
 void UI_MenuBar::SetHeadPortrait(const QString& path) {
     QPixmap source(path);
     if (source.isNull()) source.load(ICON_LOGIN_DEFAULT_USER);
-    ++m_avatarGeneration;
     m_sAvatarPath = path;
     DrawAvatar(source);
 }

@@ -48,8 +48,7 @@ public:
     static bool IsTokenCheckPending();
 
     UI_EditUserInfo* editUserInfo() const { return m_pEditUserInfo; }
-    // The avatar file last drawn (a resource path for the default icon; empty after a picture fetched
-    // by address).
+    // The avatar file last drawn (a resource path for the default icon).
     QString avatarPath() const { return m_sAvatarPath; }
 
 signals:
@@ -100,8 +99,6 @@ private:
     QPushButton* pushButton_close = nullptr;
 
     QString m_sAvatarPath;
-    // Counts avatar changes, so a picture fetched for an older one is dropped.
-    quint64 m_avatarGeneration = 0;
 
     static bool s_tokenCheckPending;
 };

@@ -279,6 +279,13 @@ void UI_EditUserInfo::SetUserPhoto(QString sPhotoPath) {
     if (QPixmap(sPhotoPath).isNull()) sPhotoPath = ICON_LOGIN_DEFAULT_USER;
     SetRoundPhoto(sPhotoPath);
     m_sPhotoPath = sPhotoPath;
+    // The preview of a choice not confirmed is gone: what a confirmation sends is what the dialog shows.
+    m_sChosenPhotoPath.clear();
+}
+
+void UI_EditUserInfo::ClearUserInfo() {
+    SetUserInfo(AccountInfo_t());
+    SetUserPhoto(ICON_LOGIN_DEFAULT_USER);
 }
 
 void UI_EditUserInfo::SetRoundPhoto(const QString& path) {
@@ -313,9 +320,12 @@ void UI_EditUserInfo::ConfirmChange() {
     if (name.empty() || name == QObject::tr("Please Input Nickname").toStdString()) return;
     hide();
     if (name != m_strNickname) emit sig_ChangeUserNickName(name);
-    if (!m_sChosenPhotoPath.isEmpty() && m_sChosenPhotoPath != m_sPhotoPath) {
-        LOG(ERROR) << "image path:" << m_sChosenPhotoPath;
-        emit sig_ChangeUserPhoto(m_sChosenPhotoPath.toStdString());
+    // A chosen photo belongs to this one confirmation.
+    const QString chosen = m_sChosenPhotoPath;
+    m_sChosenPhotoPath.clear();
+    if (!chosen.isEmpty() && chosen != m_sPhotoPath) {
+        LOG(ERROR) << "image path:" << chosen;
+        emit sig_ChangeUserPhoto(chosen.toStdString());
     }
 }
 

@@ -26,6 +26,8 @@ public:
     // The avatar file to show (the default icon when it does not load).
     void SetUserPhoto(QString sPhotoPath);
     void SetUserInfo(AccountInfo_t info);
+    // Nothing of an account: empty fields, the default photo, no chosen photo (logout).
+    void ClearUserInfo();
 
     QString UserPhoto() const { return m_sPhotoPath; }
     QString ChosenPhoto() const { return m_sChosenPhotoPath; }

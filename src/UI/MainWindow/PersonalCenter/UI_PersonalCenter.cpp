@@ -10,6 +10,7 @@
 #include "Common/Constants.h"
 #include "Common/Log.h"
 #include "Common/RequestManage.h"
+#include "Common/UpgradeOffer.h"
 #include "UI/Login/UI_UpgradeNotice.h"
 #include "UI/Login/UI_UrlOpener.h"
 #include "UI/MainWindow/PersonalCenter/UI_AboutUs.h"
@@ -148,16 +149,13 @@ void UI_PersonalCenter::HandleUpgradeResult(int code, const VersionUpgradeInfo_t
         emit sig_TokenFailLogout();
         return;
     }
-    const bool offer = code == 0 && info.soft_ver != APP_VERSION;
-    const bool forced = offer && info.upgrade_rule_code == 1;
-    const bool optional = offer && (info.upgrade_rule_code == 2 || info.upgrade_rule_code == 3);
-    if (!forced && !optional) {
+    // The same reading of the answer as the sign-in's check.
+    const UpgradeOffer offer = ReadUpgradeOffer(code, info, APP_VERSION);
+    if (!offer.offered()) {
         m_pUpgradeNotFound->show();
         return;
     }
-    m_pUpgradeNotice->SetUpgradeUrl(info.soft_url);
-    m_pUpgradeNotice->SetNoticeType(info.description,
-                                    forced ? UI_UpgradeNotice::kForcedUpgrade : UI_UpgradeNotice::kOptionalUpgrade);
+    m_pUpgradeNotice->ShowOffer(offer.version, offer.description, offer.url, offer.kind == UpgradeOffer::Forced);
     m_pUpgradeNotice->show();
     LOG(INFO) << "version " << info.soft_ver << " Info " << info.description;
 }

@@ -159,6 +159,11 @@ void UI_DevInfoCard::SetIot(QString sIotId) {
         return;
     }
     stackedWidget->setCurrentIndex(0);
+    if (sIotId != m_sIotId) {
+        // A click begun on the card, or its open confirmation, was for the device it showed until now.
+        RebootButton->setDown(false);
+        if (m_pRebootPopup->isVisible()) m_pRebootPopup->hide();
+    }
     m_sIotId = sIotId;
 
     const IotModel& model = IotModel::instance();

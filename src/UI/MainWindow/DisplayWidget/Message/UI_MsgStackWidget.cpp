@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSet>
 #include <QSpacerItem>
 #include <QTimer>
 
@@ -231,6 +232,7 @@ void UI_MsgStackWidget::ResetMsgPage() {
     m_sIotId.clear();
     SetControlsVisible(false);
     m_list.clear();
+    m_shownKey.clear();
     ClearTileGrid();
     ShowTips(0);
     widget_Page->SetPage(1);
@@ -283,7 +285,6 @@ void UI_MsgStackWidget::MsgVodCompletion() {
 
 void UI_MsgStackWidget::ChangePage(int page) {
     std::lock_guard<std::mutex> lock(m_pageMutex);
-    m_list.clear();
     const QString key = DayKey();
     EventMsgModel& store = EventMsgModel::instance();
     const QVector<EventMsg_t> msgs = m_showType == 1   ? store.GetReadEventMsgs(key)
@@ -291,6 +292,8 @@ void UI_MsgStackWidget::ChangePage(int page) {
                                                        : store.GetEventMsgs(key);
     if (msgs.isEmpty()) {
         LOG(INFO) << "UI_MsgStackWidget no messages, sIotId:" << m_sIotId;
+        m_list.clear();
+        m_shownKey.clear();
         ClearTileGrid();
         ShowTips(m_sIotId.isEmpty() ? 0 : 1);
         widget_Page->SetPage(1);
@@ -303,28 +306,58 @@ void UI_MsgStackWidget::ChangePage(int page) {
     const int current = std::min(p, pages);
     const int first = (current - 1) * kTilesPerPage;
     const int end = std::min(current * kTilesPerPage, n);
-    for (int i = first; i < end; ++i) {
-        auto* tile = new UI_MsgView(widget_SplitMsg);
-        const EventMsg_t msg = msgs.at(i);
-        connect(tile, &UI_MsgView::sig_CheckState, this, &UI_MsgStackWidget::slot_CheckState);
-        connect(tile, &UI_MsgView::sig_showMsg, this, [this, msg] { OnTileClicked(msg); });
-        SetMsgView(tile, msg);
-        m_list.append(tile);
+
+    // A refill of the page on screen keeps what the user ticked there.
+    const bool samePage = key == m_shownKey && current == m_shownPage;
+    QSet<QString> ticked;
+    QStringList shownIds;
+    for (UI_MsgView* tile : qAsConst(m_list)) {
+        if (samePage && tile->IsChecked()) ticked.insert(tile->GetEventId());
+        shownIds << tile->GetEventId();
     }
-    LayoutMsgViews();
+    QStringList ids;
+    for (int i = first; i < end; ++i) ids << msgs.at(i).eventId;
+    m_shownKey = key;
+    m_shownPage = current;
+
+    if (samePage && ids == shownIds) {
+        // The same messages: the tiles stay (one of them may be under the mouse right now).
+        for (int i = first; i < end; ++i) SetMsgView(m_list.at(i - first), msgs.at(i), false);
+    } else {
+        m_list.clear();
+        for (int i = first; i < end; ++i) {
+            auto* tile = new UI_MsgView(widget_SplitMsg);
+            const EventMsg_t msg = msgs.at(i);
+            connect(tile, &UI_MsgView::sig_CheckState, this, &UI_MsgStackWidget::slot_CheckState);
+            connect(tile, &UI_MsgView::sig_showMsg, this, [this, msg] { OnTileClicked(msg); });
+            SetMsgView(tile, msg, true);
+            tile->SetChecked(ticked.contains(msg.eventId));
+            m_list.append(tile);
+        }
+        LayoutMsgViews();
+    }
     widget_Page->SetPage(current);
     slot_CheckState();
 }
 
-void UI_MsgStackWidget::SetMsgView(UI_MsgView* tile, const EventMsg_t& msg) {
+void UI_MsgStackWidget::SetMsgView(UI_MsgView* tile, const EventMsg_t& msg, bool fresh) {
     const QString title =
         IotModel::instance().GetChannelShowName(m_sIotId) + QLatin1Char('-') + EventTypeText(msg.eventType);
-    tile->SetData(msg.eventPicThumbUrl, title, msg.eventLocalTime, msg.isRead == 1, msg.eventId);
+    if (fresh) {
+        tile->SetData(msg.eventPicThumbUrl, title, msg.eventLocalTime, msg.isRead == 1, msg.eventId);
+    } else {
+        tile->SetTitle(title);
+        tile->SetRead(msg.isRead == 1);
+    }
 }
 
 void UI_MsgStackWidget::ClearTileGrid() {
+    // A tile may be the receiver of the event being delivered: it goes once that event is done.
     while (QLayoutItem* item = m_tileGrid->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
 }

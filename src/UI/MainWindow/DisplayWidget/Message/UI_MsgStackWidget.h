@@ -108,7 +108,8 @@ private:
     void InitializeUI();
     void InitConnect();
     void SetControlsVisible(bool visible);
-    void SetMsgView(UI_MsgView* tile, const EventMsg_t& msg);
+    // Fills a new tile (fresh), or brings a tile on screen up to date without touching its tick.
+    void SetMsgView(UI_MsgView* tile, const EventMsg_t& msg, bool fresh);
     void LayoutMsgViews();
     void ClearTileGrid();
     void PlaceTips();
@@ -131,6 +132,9 @@ private:
 
     QString m_sIotId;
     QList<UI_MsgView*> m_list;
+    // The day key and page number of the tiles on screen (empty key: none).
+    QString m_shownKey;
+    int m_shownPage = 0;
     int m_showType = 0;
     // (day key, event id) of the messages waiting for the delete confirmation.
     QVector<QPair<QString, QString>> m_deleteList;

@@ -117,6 +117,8 @@ void UI_MsgView::SetChecked(bool bChecked) { pushButton_Check->SetState(bChecked
 
 void UI_MsgView::SetRead(bool bRead) { label_Read->setVisible(!bRead); }
 
+void UI_MsgView::SetTitle(const QString& sTitle) { label_Title->setText(sTitle); }
+
 bool UI_MsgView::ShowsUnread() const { return !label_Read->isHidden(); }
 
 QString UI_MsgView::Title() const { return label_Title->text(); }

@@ -22,6 +22,7 @@ public:
     bool IsChecked() const;
     void SetChecked(bool bChecked);
     void SetRead(bool bRead);
+    void SetTitle(const QString& sTitle);
     QString GetEventId() const { return m_sEventId; }
 
     // Inspection: whether the unread dot shows, and whether the thumbnail (not the error picture) is in.

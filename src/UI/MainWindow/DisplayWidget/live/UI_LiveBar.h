@@ -29,6 +29,8 @@ public:
     void SetIot(QString sIotId, bool bClear);
     // Ends a running recording of the served device (sig_Record(id, false)); nothing when none runs.
     void InterruptRecord();
+    // The device the bar serves.
+    QString IotId() const { return m_sIotId; }
     // Ends a running intercom of the served device (sig_InterCom(id)); nothing when none runs.
     void InterruptIntercom();
 

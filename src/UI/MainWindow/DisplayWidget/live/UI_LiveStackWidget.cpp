@@ -125,7 +125,7 @@ void UI_LiveStackWidget::ConnectParts() {
     connect(bar, &UI_LiveBar::sig_OneClickMasking, this, &UI_LiveStackWidget::sig_OneClickMasking);
     connect(bar, &UI_LiveBar::sig_OneKeyAlarm, this, &UI_LiveStackWidget::sig_OneKeyAlarm);
     connect(bar, &UI_LiveBar::sig_Record, this, [this, split](QString sIotId, bool bStart) {
-        emit sig_Record(sIotId);
+        emit sig_Record(sIotId, bStart);
         split->ShowRecordTime(bStart);
     });
     connect(bar, &UI_LiveBar::sig_ChangeResolution, split,
@@ -254,7 +254,8 @@ void UI_LiveStackWidget::LivePhotoStatus(QString sIotId, int nStatus, QString sS
 }
 
 void UI_LiveStackWidget::LiveRecordStatus(QString sIotId, int nStatus, QString sRecordFile, long RecordTime) {
-    Q_UNUSED(sIotId);
+    // The recording has ended (the hour's limit, a failed start): the bar no longer shows it running.
+    if (widget_LiveBar->IotId() == sIotId) widget_LiveBar->InterruptRecord();
     ShowReminder();
     if (nStatus == 0) {
         m_pLiveReminder->SetFile(sRecordFile, static_cast<int>(RecordTime));
