@@ -422,8 +422,8 @@ private slots:
         QTest::addColumn<QByteArray>("lists");
         QTest::addColumn<QString>("kinds");  // of "r", "d", "m", "cam": nvr|qx6|mcs as 0/1
         QTest::addColumn<int>("reports");
-        QTest::newRow("own keys") << QByteArray(R"("recorder_product_keys": ["r"], )"
-                                                R"("multi_channel_product_keys": ["d"], "mcs_product_keys": ["m"])")
+        QTest::newRow("own keys") << QByteArray(R"("recorder_product_keys": ["r"], "multi_channel_product_keys": )"
+                                                R"(["d"], "mcs_product_keys": ["m"])")
                                   << "100 110 111 000" << 0;
         QTest::newRow("recorder list missing")
             << QByteArray(R"("multi_channel_product_keys": ["d"], "mcs_product_keys": ["m"])")
@@ -437,7 +437,8 @@ private slots:
                           R"("mcs_product_keys": ["m", 7])")
             << "100 110 000 000" << 1;
         QTest::newRow("empty key") << QByteArray(R"("recorder_product_keys": ["r", ""], )"
-                                                 R"("multi_channel_product_keys": ["d"], "mcs_product_keys": [])")
+                                                 R"("multi_channel_product_keys": ["d"], )"
+                                                 R"("mcs_product_keys": [])")
                                    << "000 110 000 000" << 1;
         QTest::newRow("none") << QByteArray() << "000 000 000 000" << 3;
     }
