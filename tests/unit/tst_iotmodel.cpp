@@ -422,8 +422,9 @@ private slots:
         QTest::addColumn<QByteArray>("lists");
         QTest::addColumn<QString>("kinds");  // of "r", "d", "m", "cam": nvr|qx6|mcs as 0/1
         QTest::addColumn<int>("reports");
-        QTest::newRow("own keys") << QByteArray(R"("recorder_product_keys": ["r"], "multi_channel_product_keys": )"
-                                                R"(["d"], "mcs_product_keys": ["m"])")
+        QTest::newRow("own keys") << QByteArray(R"("recorder_product_keys": ["r"], )"
+                                                R"("multi_channel_product_keys": ["d"], )"
+                                                R"("mcs_product_keys": ["m"])")
                                   << "100 110 111 000" << 0;
         QTest::newRow("recorder list missing")
             << QByteArray(R"("multi_channel_product_keys": ["d"], "mcs_product_keys": ["m"])")
