@@ -293,6 +293,7 @@ private slots:
         IotModel::instance().SetIotProperties("cam-1", card);
     }
     void cleanup() {
+        UI_MainDlg::AvailableWidth() = {};
         for (QWidget* top : QApplication::topLevelWidgets()) top->hide();
     }
 
@@ -891,11 +892,23 @@ private slots:
         QCOMPARE(info.at(0), QVariantList({"j"}));
     }
 
+    // The window grows by the panel's 174 px as far as the screen has room, and gives back what it took.
+    void ptzPanelChangesTheWidth_data() {
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("room for the panel") << 1920 << 1674;
+        QTest::newRow("room for part of it") << 1600 << 1600;
+        QTest::newRow("no room") << 1500 << 1500;
+        QTest::newRow("window wider than the screen") << 1280 << 1500;
+    }
     void ptzPanelChangesTheWidth() {
+        QFETCH(int, screenWidth);
+        QFETCH(int, opened);
+        UI_MainDlg::AvailableWidth() = [screenWidth](const QWidget*) { return screenWidth; };
         UI_MainDlg w;
         w.resize(1500, 900);
         emit w.liveStack()->sig_AdjustPTZWidth(true);
-        QCOMPARE(w.size(), QSize(1674, 900));
+        QCOMPARE(w.size(), QSize(opened, 900));
         emit w.liveStack()->sig_AdjustPTZWidth(false);
         QCOMPARE(w.size(), QSize(1500, 900));
     }
