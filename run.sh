@@ -106,6 +106,12 @@ PY
 # Installation settings pointing the client at the local cloud.
 write_install_settings() {
   local file="$1" cloud_port="$2" mqtt_port="$3" key iot_key iot_blob
+  # The local cloud's product keys, "<base>" and "<base>-02" to "<base>-<count>", as a JSON list.
+  numbered_keys() {
+    local base="$1" count="$2" i list="\"$1\""
+    for ((i = 2; i <= count; i++)); do list+=", $(printf '"%s-%02d"' "$base" "$i")"; done
+    printf '[%s]' "$list"
+  }
   key="$(app_key)"
   iot_key="$(iot_app_key)"
   iot_blob="$(iot_security_blob)"
@@ -126,7 +132,10 @@ write_install_settings() {
   "ca_file": "$RUNDIR/certs/ca.pem",
   "oss_connect_to": "127.0.0.1:$cloud_port",
   "iot_app_key": "$iot_key",
-  "iot_security_blob": "$iot_blob"
+  "iot_security_blob": "$iot_blob",
+  "recorder_product_keys": $(numbered_keys pk-recorder 20),
+  "multi_channel_product_keys": $(numbered_keys pk-dual-lens 14),
+  "mcs_product_keys": $(numbered_keys pk-mcs 2)
 }
 JSON
   chmod 600 "$file"

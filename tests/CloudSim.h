@@ -39,6 +39,7 @@
 #include <memory>
 
 #include "Common/InstallSettings.h"
+#include "ProductKeys.h"
 #include "TestCa.h"
 
 #ifndef KVS_BINARY_DIR
@@ -683,7 +684,7 @@ private:
         const QString base = baseUrl();
         QJsonObject api;
         for (const char* region : {"cn", "sa", "na", "eu", "test", "utest"}) api.insert(region, base);
-        const QJsonObject settings{
+        QJsonObject settings{
             {"api_base", api},
             {"oss_endpoint", QJsonObject{{"china", "oss-china.localhost"},
                                          {"europe", "oss-europe.localhost"},
@@ -707,6 +708,7 @@ private:
             {"iot_app_key",
              QString::number(QRandomGenerator::global()->bounded(100000000)).rightJustified(8, '0')},
             {"iot_security_blob", QString::fromLatin1(randomBytes(258).toBase64())}};
+        TestProductKeys::AddTo(settings);
         QFile f(settingsFile());
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail("cannot write " + settingsFile());

@@ -103,7 +103,7 @@ void BL_EventMsg::slot_QueryEventMsg(QString sIotId, QDate date) {
     query.iotId = sIotId;
     query.day = day;
     query.beginMs = beginSecs * 1000;
-    query.endMs = endSecs * 1000 + 999;  // the whole last second
+    query.endMs = endSecs * 1000;  // 23:59:59 as a whole second, as the store selects it
     query.page = 0;
     query.refresh = true;
     query.generation = m_generation;

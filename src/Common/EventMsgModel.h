@@ -61,7 +61,7 @@ public:
     EventMsgModel& operator=(const EventMsgModel&) = delete;
 
     // Reloads the stored marks of the key for the user, between begin and end (Unix seconds of the
-    // events' UTC times, both included).
+    // events' UTC times, both included: the same whole seconds the day's cloud query starts and ends at).
     void RefreshDbCache(const QString& sUserId, const QString& sKey, qint64 nBegin, qint64 nEnd);
     // Empties the cached list of the key.
     void ClearEventMsgs(const QString& sKey);

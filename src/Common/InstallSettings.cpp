@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -27,6 +28,9 @@ void InstallSettings::Clear() {
     m_ossConnectTo.clear();
     m_iotAppKey.clear();
     m_iotSecurityBlob.clear();
+    m_recorderKeys.clear();
+    m_multiChannelKeys.clear();
+    m_mcsKeys.clear();
 }
 
 bool InstallSettings::Load(const QString& path) {
@@ -48,6 +52,26 @@ static QMap<QString, QString> toStringMap(const QJsonObject& o) {
     QMap<QString, QString> map;
     for (auto it = o.begin(); it != o.end(); ++it) map.insert(it.key(), it.value().toString());
     return map;
+}
+
+// A list of non-empty key strings; anything else gives no keys, and the file is blamed once.
+static QSet<QString> toKeySet(const QJsonObject& o, const char* name) {
+    const QJsonValue value = o.value(QLatin1String(name));
+    QSet<QString> keys;
+    bool wellFormed = value.isArray();
+    for (const QJsonValue& key : value.toArray()) {
+        if (!key.isString() || key.toString().isEmpty()) {
+            wellFormed = false;
+            break;
+        }
+        keys.insert(key.toString());
+    }
+    if (!wellFormed) {
+        LOG(ERROR) << "Installation settings: " << name
+                   << " is not a list of product keys; no device is of that kind";
+        return {};
+    }
+    return keys;
 }
 
 bool InstallSettings::LoadFromJson(const QByteArray& json) {
@@ -102,5 +126,8 @@ bool InstallSettings::LoadFromJson(const QByteArray& json) {
     static const QRegularExpression blobForm(QStringLiteral("^[A-Za-z0-9+/]{342}[A-Za-z0-9+/=]{2}$"));
     if (!blobForm.match(m_iotSecurityBlob).hasMatch())
         LOG(ERROR) << "Installation settings: iot_security_blob is not 344 base64 characters";
+    m_recorderKeys = toKeySet(o, "recorder_product_keys");
+    m_multiChannelKeys = toKeySet(o, "multi_channel_product_keys");
+    m_mcsKeys = toKeySet(o, "mcs_product_keys");
     return true;
 }

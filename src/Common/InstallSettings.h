@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include "Common/SingletonTemplate.h"
@@ -20,7 +21,9 @@
 //   "mqtt_host": "127.0.0.1", "mqtt_port": 1883,
 //   "ca_file": "/path/to/ca.pem",
 //   "oss_connect_to": "127.0.0.1:8443" (optional: every object-storage connection goes there instead),
-//   "iot_app_key": "8 decimal digits", "iot_security_blob": "344 base64 characters"
+//   "iot_app_key": "8 decimal digits", "iot_security_blob": "344 base64 characters",
+//   "recorder_product_keys": ["key", ...], "multi_channel_product_keys": [...], "mcs_product_keys": [...]
+//     (the device cloud's product keys of each kind; each list holds only the keys of its own kind)
 // }
 class InstallSettings : public SingletonTemplate<InstallSettings> {
     friend class SingletonTemplate<InstallSettings>;
@@ -50,6 +53,11 @@ public:
     // Application key and security blob of the device-cloud platform's initialisation.
     QString IotAppKey() const { return m_iotAppKey; }
     QString IotSecurityBlob() const { return m_iotSecurityBlob; }
+    // Product keys of recorders, of two-lens devices and of mcs devices, each list as written; a missing
+    // or malformed list is empty.
+    QSet<QString> RecorderProductKeys() const { return m_recorderKeys; }
+    QSet<QString> MultiChannelProductKeys() const { return m_multiChannelKeys; }
+    QSet<QString> McsProductKeys() const { return m_mcsKeys; }
     QString FilePath() const { return m_path; }
 
 private:
@@ -70,4 +78,7 @@ private:
     QString m_ossConnectTo;
     QString m_iotAppKey;
     QString m_iotSecurityBlob;
+    QSet<QString> m_recorderKeys;
+    QSet<QString> m_multiChannelKeys;
+    QSet<QString> m_mcsKeys;
 };

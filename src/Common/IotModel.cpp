@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "Common/InstallSettings.h"
 #include "Common/Log.h"
 #include "Common/Translate.h"
 
@@ -14,32 +15,29 @@ const Iot_DeviceInfo s_EmptyDevice;
 const QString kCategoryNvr = QStringLiteral("NVR");
 const QString kCategoryCamera = QStringLiteral("Camera");
 
-// Numbered keys "<base>", "<base>-02", ... "<base>-<count>".
-QSet<QString> NumberedKeys(const QString& base, int count) {
-    QSet<QString> keys{base};
-    for (int i = 2; i <= count; ++i)
-        keys.insert(base + QStringLiteral("-%1").arg(i, 2, 10, QLatin1Char('0')));
-    return keys;
+// Whether a product key belongs to a kind. The lists nest: an mcs key is also a two-lens key, and every
+// two-lens key is also a recorder key.
+bool KeyIsOfKind(const QString& key, IotModel::ProductKind kind) {
+    const InstallSettings& settings = InstallSettings::instance();
+    if (settings.McsProductKeys().contains(key)) return true;
+    if (kind == IotModel::ProductKind::Mcs) return false;
+    if (settings.MultiChannelProductKeys().contains(key)) return true;
+    if (kind == IotModel::ProductKind::MultiChannel) return false;
+    return settings.RecorderProductKeys().contains(key);
 }
 
 }  // namespace
 
 // ---- device kinds ----
 
-const QSet<QString>& IotModel::McsProductKeys() {
-    static const QSet<QString> keys = NumberedKeys(QStringLiteral("pk-mcs"), 2);
-    return keys;
+QSet<QString> IotModel::McsProductKeys() { return InstallSettings::instance().McsProductKeys(); }
+
+QSet<QString> IotModel::MultiChannelProductKeys() {
+    return InstallSettings::instance().MultiChannelProductKeys() + McsProductKeys();
 }
 
-const QSet<QString>& IotModel::MultiChannelProductKeys() {
-    static const QSet<QString> keys = NumberedKeys(QStringLiteral("pk-dual-lens"), 14) + McsProductKeys();
-    return keys;
-}
-
-const QSet<QString>& IotModel::RecorderProductKeys() {
-    static const QSet<QString> keys =
-        NumberedKeys(QStringLiteral("pk-recorder"), 20) + MultiChannelProductKeys();
-    return keys;
+QSet<QString> IotModel::RecorderProductKeys() {
+    return InstallSettings::instance().RecorderProductKeys() + MultiChannelProductKeys();
 }
 
 // ---- helpers ----
@@ -120,13 +118,13 @@ QString IotModel::ParentOrSelfLocked(const QString& iotId, bool useParent) const
     return device && !device->parentIotId.isEmpty() ? device->parentIotId : iotId;
 }
 
-bool IotModel::KindLocked(const QString& iotId, const QSet<QString>& keys) const {
+bool IotModel::KindLocked(const QString& iotId, ProductKind kind) const {
     const Iot_DeviceInfo* device = FindLocked(iotId);
-    return keys.contains(device ? device->productKey : m_DefaultDevice.productKey);
+    return KeyIsOfKind(device ? device->productKey : m_DefaultDevice.productKey, kind);
 }
 
 bool IotModel::IsQX6OrMcsLocked(const QString& iotId) const {
-    return KindLocked(iotId, MultiChannelProductKeys()) || KindLocked(iotId, McsProductKeys());
+    return KindLocked(iotId, ProductKind::MultiChannel) || KindLocked(iotId, ProductKind::Mcs);
 }
 
 DeviceRuntimeState_t& IotModel::RuntimeLocked(const QString& iotId) {
@@ -442,22 +440,22 @@ DeviceRuntimeState_t IotModel::GetRuntimeState(const QString& iotId) const {
 
 bool IotModel::IsQX6(const QString& iotId) const {
     QMutexLocker lock(&m_mutex);
-    return KindLocked(iotId, MultiChannelProductKeys());
+    return KindLocked(iotId, ProductKind::MultiChannel);
 }
 
 bool IotModel::IsNvr(const QString& iotId) const {
     QMutexLocker lock(&m_mutex);
-    return KindLocked(iotId, RecorderProductKeys());
+    return KindLocked(iotId, ProductKind::Recorder);
 }
 
 bool IotModel::IsMcs(const QString& iotId) const {
     QMutexLocker lock(&m_mutex);
-    return KindLocked(iotId, McsProductKeys());
+    return KindLocked(iotId, ProductKind::Mcs);
 }
 
 bool IotModel::IsSDPlayFirst(const QString& iotId) const {
     QMutexLocker lock(&m_mutex);
-    if (KindLocked(iotId, RecorderProductKeys())) return false;
+    if (KindLocked(iotId, ProductKind::Recorder)) return false;
     const Iot_DeviceInfo* device = FindLocked(iotId);
     if (IsQX6OrMcsLocked(iotId) && device && !device->parentIotId.isEmpty()) {
         return PropertiesLocked(device->parentIotId).SDPlayFirst == 1;
@@ -469,7 +467,7 @@ QTimeZone IotModel::GetDeviceTimeZone(const QString& iotId) const {
     QMutexLocker lock(&m_mutex);
     QString text = PropertiesLocked(iotId).TimeZone;
     const Iot_DeviceInfo* device = FindLocked(iotId);
-    const bool familyWithParent = (KindLocked(iotId, RecorderProductKeys()) || IsQX6OrMcsLocked(iotId)) &&
+    const bool familyWithParent = (KindLocked(iotId, ProductKind::Recorder) || IsQX6OrMcsLocked(iotId)) &&
                                   device && !device->parentIotId.isEmpty();
     if (familyWithParent) text = PropertiesLocked(device->parentIotId).TimeZone;
     return QTimeZone(UtcOffsetSeconds(text));

@@ -132,11 +132,12 @@ class IotModel : public SingletonTemplate<IotModel> {
     friend class SingletonTemplate<IotModel>;
 
 public:
-    // Product keys of the device kinds: recorders, two-lens devices (inside the recorder list) and mcs
-    // devices (inside the two-lens list).
-    static const QSet<QString>& RecorderProductKeys();
-    static const QSet<QString>& MultiChannelProductKeys();
-    static const QSet<QString>& McsProductKeys();
+    enum class ProductKind { Recorder, MultiChannel, Mcs };
+    // Product keys of the device kinds, from the installation settings: recorders, two-lens devices
+    // (inside the recorder list) and mcs devices (inside the two-lens list).
+    static QSet<QString> RecorderProductKeys();
+    static QSet<QString> MultiChannelProductKeys();
+    static QSet<QString> McsProductKeys();
 
     // Device list. A refresh calls ClearDeviceList, AppendDevice per device, SetDeviceList, then
     // ApplyChannelList and ApplyDeviceProperties.
@@ -220,7 +221,7 @@ private:
     const Iot_Properties& PropertiesLocked(const QString& iotId) const;
     const SharePermission_t& PermissionLocked(const QString& iotId) const;
     QString ParentOrSelfLocked(const QString& iotId, bool useParent) const;
-    bool KindLocked(const QString& iotId, const QSet<QString>& keys) const;
+    bool KindLocked(const QString& iotId, ProductKind kind) const;
     bool IsQX6OrMcsLocked(const QString& iotId) const;
     DeviceRuntimeState_t& RuntimeLocked(const QString& iotId);
 

@@ -247,9 +247,12 @@ private slots:
         // PTZ: the panel opens beside the video; a held direction and its release reach the device.
         QVERIFY(m_sim.clearDeviceCommands());
         const int widthBefore = main->width();
+        // On a screen with room for it the window grows by the panel's width.
+        UI_MainDlg::AvailableWidth() = [](const QWidget*) { return 1920; };
         QTest::mouseClick(barButton(main, "pushButton_PTZ"), Qt::LeftButton);
         QVERIFY(page(main)->ptzPanel()->isVisible());
         QCOMPARE(main->width(), widthBefore + 174);
+        UI_MainDlg::AvailableWidth() = {};
         auto* up = page(main)->ptzPanel()->findChild<QPushButton*>("pushBtn_Up");
         QTest::mousePress(up, Qt::LeftButton);
         QTest::qWait(100);

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 
+#include "BL/BL_EventMsg.h"
 #include "BL/BL_MsgPlayControl.h"
 #include "CloudSim.h"
 #include "Common/CRenderYuv420p.h"
@@ -55,6 +56,17 @@ QStringList TileIds(UI_MsgStackWidget* page) {
     return ids;
 }
 
+// The day lists that reached the message page: the event query's refresh, queued to the GUI thread after
+// the composition root's own connection, so counted once the page has taken the list.
+struct PageFills : QObject {
+    QStringList ids;
+    explicit PageFills(BL_EventMsg* bl) {
+        connect(bl, &BL_EventMsg::sig_RefreshEventMsgPage, this, [this](const QString& id) { ids << id; },
+                Qt::QueuedConnection);
+    }
+    int count(const QString& id) const { return ids.count(id); }
+};
+
 }  // namespace
 
 class TestE2EMessages : public QObject {
@@ -87,6 +99,7 @@ private slots:
         UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(UiProbe::TreeRow(main, kCamera), kWaitMs);
+        PageFills fills(root.eventMsg());
 
         // The message page: nothing chosen yet.
         click(main->menuBar(), "pushButton_Message");
@@ -103,12 +116,12 @@ private slots:
                                     .toTimeZone(IotModel::instance().GetDeviceTimeZone(kCamera))
                                     .date()
                                     .addDays(-2);
-        const int fills = page->calls().count("SetMsgIot(" + kCamera + ")");
+        const int filled = fills.count(kCamera);
         click(page, "pushButton_DateEdit");
         QVERIFY(page->calendar()->isVisible());
         page->calendar()->setSelectedDate(dayBefore);  // what a click on the day's cell does
         QVERIFY(page->calendar()->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(page->calls().count("SetMsgIot(" + kCamera + ")") > fills, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(fills.count(kCamera) > filled, kWaitMs);
         QCOMPARE(page->tiles().size(), 15);
         QVERIFY(page->emptyTips()->isHidden());
         const QString key = page->DayKey();
@@ -149,9 +162,9 @@ private slots:
         QCOMPARE(EventMsgModel::instance().GetEventMsgs(key).size(), 143);
 
         // The day fetched again: the marks are kept in the store's file and come back with it.
-        const int before = page->calls().count("SetMsgIot(" + kCamera + ")");
+        const int before = fills.count(kCamera);
         click(page, "pushButton_Fresh");
-        QTRY_VERIFY_WITH_TIMEOUT(page->calls().count("SetMsgIot(" + kCamera + ")") > before, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(fills.count(kCamera) > before, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(EventMsgModel::instance().GetEventMsgs(key).size(), 143, kWaitMs);
         QCOMPARE(EventMsgModel::instance().GetReadEventMsgs(key).size(), 2);
         QVERIFY(!TileIds(page).contains(first.at(2)));
@@ -196,6 +209,7 @@ private slots:
         UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(UiProbe::TreeRow(main, kCamera), kWaitMs);
+        PageFills fills(root.eventMsg());
         click(main->menuBar(), "pushButton_Message");
         UI_MsgStackWidget* page = main->msgStack();
         QTest::mouseDClick(UiProbe::TreeRow(main, kCamera), Qt::LeftButton);
@@ -204,19 +218,30 @@ private slots:
                               .toTimeZone(IotModel::instance().GetDeviceTimeZone(kCamera))
                               .date()
                               .addDays(-1);
-        const int fills = page->calls().count("SetMsgIot(" + kCamera + ")");
+        const int filled = fills.count(kCamera);
         click(page, "pushButton_DateEdit");
         page->calendar()->setSelectedDate(day);
         if (page->calendar()->isVisible()) {  // the day was on the button already
             page->calendar()->hide();
             click(page, "pushButton_Fresh");
         }
-        QTRY_VERIFY_WITH_TIMEOUT(page->calls().count("SetMsgIot(" + kCamera + ")") > fills, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(fills.count(kCamera) > filled, kWaitMs);
         const QVector<EventMsg_t> msgs = EventMsgModel::instance().GetEventMsgs(page->DayKey());
         QCOMPARE(msgs.size(), 1);
 
         // The user clicks the tile: the dialog shows the message's picture; play brings the clip.
-        page->clearCalls();
+        // The player's results, taken on this thread (they come from the player's threads).
+        QStringList results;
+        BL_MsgPlayControl* control = root.msgPlayControl();
+        connect(control, &BL_MsgPlayControl::sig_MsgVodPlayStatus, &fills,
+                [&results](const QString& id, int status) {
+                    results << QStringLiteral("status %1 %2").arg(id).arg(status);
+                },
+                Qt::QueuedConnection);
+        connect(control, &BL_MsgPlayControl::sig_MsgVodEmpty, &fills,
+                [&results](int, const QString& id) { results << "empty " + id; }, Qt::QueuedConnection);
+        connect(control, &BL_MsgPlayControl::sig_MsgVodPlayError, &fills,
+                [&results](int, int, int, const QString&) { results << "error"; }, Qt::QueuedConnection);
         QCOMPARE(page->tiles().size(), 1);
         QTest::mouseClick(page->tiles().first(), Qt::LeftButton);
         UI_MsgVideo* dialog = page->msgVideo();
@@ -225,9 +250,10 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel*>("label_4")->text(), msgs.first().eventLocalTime);
         QTest::mouseClick(dialog->findChild<UI_PushButton*>("btn_play"), Qt::LeftButton);
         QVERIFY(dialog->Pane()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(page->calls().contains("MsgVodPlayStatus(" + kCamera + ",2)"), kWaitMs);
-        QVERIFY(!page->calls().contains("MsgVodEmpty(0," + kCamera + ")"));
-        QVERIFY(!page->calls().contains("MsgVodPlayError"));
+        // The dialog shows the player's "playing" once the page has passed it on.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->PlayStatus(), 2, kWaitMs);
+        QVERIFY(results.contains(QStringLiteral("status %1 2").arg(kCamera)));
+        QVERIFY(results.filter(QRegularExpression("^(empty|error)")).isEmpty());
         QVERIFY(root.msgPlayControl()->CloudRecords(kCamera).first().fileName.endsWith("_alarm.mp4"));
         QCOMPARE(dialog->PlayStatus(), 2);
         QCOMPARE(dialog->findChild<UI_PushButton*>("btn_play")->GetState(), int(UI_MsgVideo::kPause));

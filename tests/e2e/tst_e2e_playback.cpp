@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTimeZone>
 
+#include "BL/BL_IotManage.h"
 #include "BL/BL_VodPlayControl.h"
 #include "CloudSim.h"
 #include "Common/CRenderYuv420p.h"
@@ -43,6 +44,16 @@ const QString kDual = QStringLiteral("iot-pb-dual-ch1");
 const QDate kDay(2024, 7, 1);
 const QTimeZone kZone(8 * 3600);
 constexpr int kWaitMs = 30000;
+
+// Device lists that reached the main window (and with it the page in front), counted after the
+// composition root's own queued delivery.
+struct DeviceLists : QObject {
+    int count = 0;
+    explicit DeviceLists(BL_IotManage* devices) {
+        connect(
+            devices, &BL_IotManage::sig_UpdateDeviceList, this, [this] { ++count; }, Qt::QueuedConnection);
+    }
+};
 
 }  // namespace
 
@@ -144,10 +155,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QTest::mouseClick(main->menuBar()->findChild<QPushButton*>("pushButton_Playback"), Qt::LeftButton);
         QTRY_VERIFY(page(main)->isVisible());
+        DeviceLists lists(root.deviceLogic());
         // The device list is sent again once the properties are in; a new list restarts playback.
-        QTRY_VERIFY_WITH_TIMEOUT(!page(main)->calls().filter("RefreshVod").isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(lists.count > 0, kWaitMs);
         QTest::qWait(3000);
-        qInfo("device lists before: %d", page(main)->calls().filter("RefreshVod").size());
+        qInfo("device lists before: %d", lists.count);
 
         // The day, then the camera: its card segments on the line, playback from the first one.
         chooseDay(main, kDay);
@@ -210,8 +222,7 @@ private slots:
             faster = s1 - s0 >= 6;  // 8 s at 4x, more across a gap
         }
         QVERIFY2(faster, qPrintable(seen));
-        QStringList restarts = page(main)->calls().filter("RefreshVod");
-        qInfo("device lists while playing: %d", restarts.size());
+        qInfo("device lists while playing: %d", lists.count);
 
         // A day without recordings: the no-video page and its why dialog.
         chooseDay(main, kDay.addDays(-1));
@@ -263,8 +274,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, {kCam}), kWaitMs);
         main->resize(1400, 800);
         QVERIFY(QTest::qWaitForWindowExposed(main));
+        DeviceLists lists(root.deviceLogic());
         QTest::mouseClick(main->menuBar()->findChild<QPushButton*>("pushButton_Playback"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!page(main)->calls().filter("RefreshVod").isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(lists.count > 0, kWaitMs);
         QTest::qWait(1000);
         chooseDay(main, kDay);
         doubleClickDevice(main, kCam);

@@ -94,7 +94,10 @@ private slots:
             const QJsonObject params = r.jsonBody().value("params").toObject();
             pageStarts << params.value("pageStart").toInt();
             QCOMPARE(params.value("pageSize").toInt(), 100);
-            QCOMPARE(qint64(params.value("endTime").toDouble()) % 1000, qint64(999));
+            // 23:59:59 of the day as a whole second.
+            QCOMPARE(qint64(params.value("endTime").toDouble()) % 1000, qint64(0));
+            QCOMPARE((qint64(params.value("endTime").toDouble()) - qint64(params.value("beginTime").toDouble())) / 1000,
+                     qint64(86399));
         }
         QCOMPARE(pageStarts, (QList<int>{0, 1}));
         QCOMPARE(msgs.size(), 144);

@@ -22,6 +22,7 @@
 #include "Common/NetworkHandler.h"
 #include "Common/RequestManage.h"
 #include "LogCapture.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "iot_sim.h"
 
@@ -252,6 +253,13 @@ const QByteArray kHidePath = "/nk/nk-device-api/device-config/hide-channel/is-hi
 const QByteArray kSharePath = "/nk/nk-device-api/shared-manage/permission/get/v1";
 const QByteArray kRefreshPath = "/nk/nk-user-api/internal/index/refresh/v2";
 
+// Installation settings with every region at the stub and the local cloud's product keys.
+QByteArray SettingsJson(const QJsonObject& bases) {
+    QJsonObject settings{{"api_base", bases}, {"app_key", "00000000-1111-2222-3333-444444444444"}};
+    TestProductKeys::AddTo(settings);
+    return QJsonDocument(settings).toJson();
+}
+
 }  // namespace
 
 class TestBlIotManage : public QObject {
@@ -320,10 +328,7 @@ private slots:
         m_http.reset(new HttpStub);
         QJsonObject bases;
         for (const char* key : {"cn", "sa", "na", "eu", "test", "utest"}) bases.insert(key, m_http->base());
-        QVERIFY(InstallSettings::instance().LoadFromJson(
-            QJsonDocument(
-                QJsonObject{{"api_base", bases}, {"app_key", "00000000-1111-2222-3333-444444444444"}})
-                .toJson()));
+        QVERIFY(InstallSettings::instance().LoadFromJson(SettingsJson(bases)));
         QVERIFY(IotApiClientHolder::instance().Client);
     }
     void init() {
@@ -1453,10 +1458,7 @@ private slots:
         bl().slot_SharePermission("cam", "ipc", "CAM");
         QJsonObject bases;
         for (const char* key : {"cn", "sa", "na", "eu", "test", "utest"}) bases.insert(key, m_http->base());
-        QVERIFY(InstallSettings::instance().LoadFromJson(
-            QJsonDocument(
-                QJsonObject{{"api_base", bases}, {"app_key", "00000000-1111-2222-3333-444444444444"}})
-                .toJson()));
+        QVERIFY(InstallSettings::instance().LoadFromJson(SettingsJson(bases)));
         QCOMPARE(warnings.lines().filter(QRegularExpression("^Invalid URL:")).size(), 1);
         QCOMPARE(warnings.lines().filter(QRegularExpression("^Share Invalid URL:")).size(), 1);
         QTest::qWait(50);
@@ -1528,7 +1530,8 @@ private slots:
         const QSet<QByteArray> second = send("/s2");
         QJsonObject bases;
         for (const char* key : {"cn", "sa", "na", "eu", "test", "utest"}) bases.insert(key, m_http->base());
-        const QJsonObject original{{"api_base", bases}, {"app_key", InstallSettings::instance().AppKey()}};
+        QJsonObject original{{"api_base", bases}, {"app_key", InstallSettings::instance().AppKey()}};
+        TestProductKeys::AddTo(original);
         QJsonObject changed = original;
         changed.insert("app_key", "99999999-1111-2222-3333-444444444444");
         QVERIFY(InstallSettings::instance().LoadFromJson(QJsonDocument(changed).toJson()));

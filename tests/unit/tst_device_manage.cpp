@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 
 #include "Common/IotModel.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PageWidget.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DevInfoCard.h"
@@ -56,6 +57,7 @@ class TestDeviceManage : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(TestProductKeys::Install()); }
     void cleanup() { IotModel::instance().ClearAll(); }
 
     void pagesOfNine_data() {

@@ -14,6 +14,7 @@
 #include "Common/IotModel.h"
 #include "Common/Translate.h"
 #include "LogCapture.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeEmpty.h"
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
@@ -160,6 +161,7 @@ class TestDeviceTree : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(TestProductKeys::Install());
         QVERIFY(m_english.load(TRANSLATION_EN_US));
         QVERIFY(m_chinese.load(TRANSLATION_ZH_CN));
         UseLanguage("en");

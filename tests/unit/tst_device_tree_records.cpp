@@ -2,6 +2,7 @@
 // of the tree list from the device model.
 #include "Common/DeviceTreeRecord.h"
 #include "Common/IotModel.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 
 namespace {
@@ -35,6 +36,7 @@ class TestDeviceTreeRecords : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(TestProductKeys::Install()); }
     void cleanup() { IotModel::instance().ClearAll(); }
 
     void defaultRecord() {

@@ -9,6 +9,7 @@
 #include "Common/IconPathsTree.h"
 #include "Common/IotModel.h"
 #include "Common/Translate.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeEmpty.h"
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
@@ -41,6 +42,7 @@ class TestDeviceTreeRows : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(TestProductKeys::Install());
         QVERIFY(m_english.load(TRANSLATION_EN_US));
         QCoreApplication::installTranslator(&m_english);
         Iot_DeviceInfo lensParent = Device("dual", "NVR", "pk-dual-lens");

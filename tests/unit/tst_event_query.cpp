@@ -12,6 +12,7 @@
 #include "Common/EventMsgModel.h"
 #include "Common/IotModel.h"
 #include "LogCapture.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "iot_sim.h"
 
@@ -93,6 +94,7 @@ class TestEventQuery : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(TestProductKeys::Install());
         AccountInfo_t account;
         account.uid = "user-1";
         AccountInfoModel::instance().SetAccountInfo(account);
@@ -120,8 +122,8 @@ private slots:
         QTest::addColumn<int>("dstEnable");
         QTest::addColumn<qint64>("beginMs");
         QTest::addColumn<qint64>("endMs");
-        QTest::newRow("daylight saving on") << 1 << qint64(1719759600000) << qint64(1719845999999);
-        QTest::newRow("daylight saving off") << 0 << qint64(1719763200000) << qint64(1719849599999);
+        QTest::newRow("daylight saving on") << 1 << qint64(1719759600000) << qint64(1719845999000);
+        QTest::newRow("daylight saving off") << 0 << qint64(1719763200000) << qint64(1719849599000);
     }
     void dayWindow() {
         QFETCH(int, dstEnable);
@@ -167,7 +169,7 @@ private slots:
         QCOMPARE(QString::fromStdString(r.path), QString("/vision/customer/event/query"));
         QCOMPARE(QString::fromStdString(r.apiVersion), QString("2.1.5"));
         QCOMPARE(QByteArray::fromStdString(r.params),
-                 QByteArray(R"({"beginTime":1719763200000,"endTime":1719849599999,"eventType":0,)"
+                 QByteArray(R"({"beginTime":1719763200000,"endTime":1719849599000,"eventType":0,)"
                             R"("iotId":"q-cam","pageSize":100,"pageStart":0,"pictureType":0})"));
     }
 

@@ -133,6 +133,29 @@ private slots:
         QCOMPARE(store->GetEventMsgs(kKey).size(), 2);
     }
 
+    // The reload takes the marks of the day's window, its first and its last whole second included, as
+    // the cloud's query window 00:00:00 to 23:59:59 does.
+    void reloadWindowIncludesBothEndSeconds() {
+        const QList<QPair<QString, QString>> events{{"before", "2024-03-04T23:59:59Z"},
+                                                    {"first", "2024-03-05T00:00:00Z"},
+                                                    {"last", "2024-03-05T23:59:59Z"},
+                                                    {"after", "2024-03-06T00:00:00Z"}};
+        {
+            auto store = open();
+            Refresh(*store);
+            for (const auto& e : events) {
+                store->AddEventMsg(kKey, Event(e.first, 100, e.second));
+                store->ReadEventMsg(kKey, e.first);
+            }
+        }
+        auto store = open();
+        Refresh(*store);
+        for (const auto& e : events) store->AddEventMsg(kKey, Event(e.first, 100, e.second));
+        QStringList read = IdsOf(store->GetReadEventMsgs(kKey));
+        read.sort();
+        QCOMPARE(read, (QStringList{"first", "last"}));
+    }
+
     // Marks still queued when the store closes go to the file with the close.
     void queuedMarksKeptAtClose() {
         {

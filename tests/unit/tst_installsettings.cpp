@@ -35,6 +35,13 @@ private slots:
         QCOMPARE(s.MqttHost(), QString("127.0.0.1"));
         QCOMPARE(s.MqttPort(), 18830);
         QCOMPARE(s.CaFile(), QString("/etc/kvs/ca.pem"));
+        // The local cloud's product keys, each list with the keys of its own kind alone.
+        QCOMPARE(s.RecorderProductKeys().size(), 20);
+        QVERIFY(s.RecorderProductKeys().contains("pk-recorder"));
+        QVERIFY(s.RecorderProductKeys().contains("pk-recorder-20"));
+        QCOMPARE(s.MultiChannelProductKeys().size(), 14);
+        QVERIFY(s.MultiChannelProductKeys().contains("pk-dual-lens-14"));
+        QCOMPARE(s.McsProductKeys(), (QSet<QString>{"pk-mcs", "pk-mcs-02"}));
     }
 
     void missingOrDamagedLeavesNothing_data() {
@@ -52,6 +59,8 @@ private slots:
         QVERIFY(!s.Load(path));
         QCOMPARE(s.ApiBase("cn"), QString());
         QCOMPARE(s.AppKey(), QString());
+        QVERIFY(s.RecorderProductKeys().isEmpty());
+        QVERIFY(s.McsProductKeys().isEmpty());
     }
 
     void ossConnectTo_data() {

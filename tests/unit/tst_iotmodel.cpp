@@ -3,6 +3,7 @@
 #include "Common/IotModel.h"
 #include "Common/Translate.h"
 #include "LogCapture.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 
 Q_DECLARE_METATYPE(Iot_DeviceInfo)
@@ -50,6 +51,7 @@ class TestIotModel : public QObject {
     }
 
 private slots:
+    void initTestCase() { QVERIFY(TestProductKeys::Install()); }
     void init() { model().ClearAll(); }
 
     void recordDefaults() {
@@ -412,6 +414,54 @@ private slots:
         QVERIFY(model().IsNvr("mcs") && model().IsQX6("mcs") && model().IsMcs("mcs"));
         QVERIFY(!model().IsNvr("cam") && !model().IsQX6("cam") && !model().IsMcs("cam"));
         QVERIFY(!model().IsNvr("unknown"));
+    }
+
+    // A deployment classifies its own devices by the lists of its installation settings; a missing or
+    // malformed list makes no device of that kind alone, and is reported once.
+    void deviceKindsFollowTheInstallationSettings_data() {
+        QTest::addColumn<QByteArray>("lists");
+        QTest::addColumn<QString>("kinds");  // of "r", "d", "m", "cam": nvr|qx6|mcs as 0/1
+        QTest::addColumn<int>("reports");
+        QTest::newRow("own keys") << QByteArray(R"("recorder_product_keys": ["r"], )"
+                                                R"("multi_channel_product_keys": ["d"], )"
+                                                R"("mcs_product_keys": ["m"])")
+                                  << "100 110 111 000" << 0;
+        QTest::newRow("recorder list missing")
+            << QByteArray(R"("multi_channel_product_keys": ["d"], "mcs_product_keys": ["m"])")
+            << "000 110 111 000" << 1;
+        QTest::newRow("two-lens list not a list")
+            << QByteArray(R"("recorder_product_keys": ["r"], "multi_channel_product_keys": "d", )"
+                          R"("mcs_product_keys": ["m"])")
+            << "100 000 111 000" << 1;
+        QTest::newRow("mcs list with a number")
+            << QByteArray(R"("recorder_product_keys": ["r"], "multi_channel_product_keys": ["d"], )"
+                          R"("mcs_product_keys": ["m", 7])")
+            << "100 110 000 000" << 1;
+        QTest::newRow("empty key") << QByteArray(R"("recorder_product_keys": ["r", ""], )"
+                                                 R"("multi_channel_product_keys": ["d"], )"
+                                                 R"("mcs_product_keys": [])")
+                                   << "000 110 000 000" << 1;
+        QTest::newRow("none") << QByteArray() << "000 000 000 000" << 3;
+    }
+    void deviceKindsFollowTheInstallationSettings() {
+        QFETCH(QByteArray, lists);
+        QFETCH(QString, kinds);
+        QFETCH(int, reports);
+        ErrorCapture errors;
+        QVERIFY(InstallSettings::instance().LoadFromJson("{" + lists + "}"));
+        QCOMPARE(errors.lines().filter("product keys").size(), reports);
+        model().SetDeviceList({Device("r", "NVR", "R", "r"), Device("d", "NVR", "D", "d"),
+                               Device("m", "NVR", "M", "m"), Device("cam", "Camera", "C", "pk-recorder")});
+        QStringList seen;
+        for (const char* id : {"r", "d", "m", "cam"}) {
+            seen << QStringLiteral("%1%2%3").arg(int(model().IsNvr(id))).arg(int(model().IsQX6(id)))
+                        .arg(int(model().IsMcs(id)));
+        }
+        // Asking again reports nothing more.
+        model().IsNvr("r");
+        QCOMPARE(errors.lines().filter("product keys").size(), reports);
+        QVERIFY(TestProductKeys::Install());
+        QCOMPARE(seen.join(' '), kinds);
     }
 
     void twoLensList() {

@@ -6,6 +6,7 @@
 #include "Common/IotModel.h"
 #include "LogCapture.h"
 #include "TestLanguage.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
@@ -92,6 +93,7 @@ class TestLiveBar : public QObject {
     }
 
 private slots:
+    void initTestCase() { QVERIFY(TestProductKeys::Install()); }
     void init() {
         IotModel::instance().ClearAll();
         IotModel::instance().SetDeviceList(QVector<Iot_DeviceInfo>());

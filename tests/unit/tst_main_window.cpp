@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QThreadPool>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"
+#include "Common/EventMsgModel.h"
 #include "Common/IotModel.h"
 #include "Common/RememberPlayConfig.h"
 #include "LogCapture.h"
@@ -23,9 +25,18 @@
 #include "UI/Common/UI_PushButton.h"
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
 #include "UI/MainWindow/DeviceTree/UI_Equipment.h"
+#include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DevInfoCard.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DeviceManageStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgPlayback.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgVideo.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgView.h"
+#include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_Playback.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackBar.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackStackWidget.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackTips.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_SplitPlayback.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_IntercomTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_Live.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
@@ -123,6 +134,92 @@ struct LiveProbe {
     }
 };
 
+// Watches the playback page from outside: cam-1 is chosen on it and its bar records, so that what the
+// main window asks of the page shows in the page's signals and state.
+struct PlaybackProbe {
+    UI_PlaybackStackWidget* page;
+    QSignalSpy recorders;
+    QSignalSpy mutes;
+    explicit PlaybackProbe(UI_PlaybackStackWidget* p)
+        : page(p),
+          recorders(p, &UI_PlaybackStackWidget::sig_VodRecorder),
+          mutes(p, &UI_PlaybackStackWidget::sig_VodMute) {
+        page->SelectIot(QStringLiteral("cam-1"));
+        // The pane reports its player's device to the bar, which offers its buttons.
+        page->Bar()->UpdateBtnStates(QStringLiteral("cam-1"));
+        QTest::mouseClick(record(), Qt::LeftButton);
+        recorders.clear();
+        mutes.clear();
+    }
+    UI_PushButton* record() const { return page->Bar()->findChild<UI_PushButton*>("pushButton_Record"); }
+    bool recording() const { return record()->GetState() == 8; }
+    // The recording was told to stop, once.
+    bool interrupted() const {
+        return recorders.count() == 1 && !recorders.at(0).at(1).toBool() && !recording();
+    }
+    // The panes were cleared: the bar offers nothing to play; the device is still chosen.
+    bool cleared() const { return !record()->isEnabled() && page->CurrentIot() == "cam-1"; }
+    bool reset() const { return !record()->isEnabled() && page->CurrentIot().isEmpty(); }
+    // Whether the first pane's overlay shows a text containing this.
+    bool showsText(const QString& text) const {
+        for (QLabel* label : page->Split()->Pane(0)->Overlay()->findChildren<QLabel*>())
+            if (label->text().contains(text)) return true;
+        return false;
+    }
+    int overlayStyle() const { return page->Split()->Pane(0)->OverlayStyle(); }
+    // The chosen device started again: its recording ended and its panes were cleared for the new start.
+    bool restarted() const { return interrupted() && cleared(); }
+    bool untouched() const {
+        return recorders.isEmpty() && recording() && record()->isEnabled() && page->CurrentIot() == "cam-1";
+    }
+};
+
+// Watches the message page: cam-1's two unread messages of the shown day are on it as tiles; then m1 is
+// marked read in the store behind the page's back, so only a refill from the store shows it read. Each
+// probe has its own ids, since the store keeps the read marks of earlier ones.
+struct MsgProbe {
+    UI_MsgStackWidget* page;
+    QList<QPointer<UI_MsgView>> tiles;
+    QString first;
+    explicit MsgProbe(UI_MsgStackWidget* p) : page(p) {
+        static int probes = 0;
+        ++probes;
+        first = QString("m1-%1").arg(probes);
+        const QString key = "cam-1+" + page->CurrentDate().toString("yyyy.MM.dd");
+        EventMsgModel::instance().ClearEventMsgs(key);
+        for (const QString& id : {first, QString("m2-%1").arg(probes)}) {
+            EventMsg_t msg;
+            msg.eventId = id;
+            msg.eventType = 1;
+            msg.eventTimeUTC = page->CurrentDate().toString("yyyy-MM-dd") + "T08:00:00Z";
+            msg.eventLocalTime = page->CurrentDate().toString("yyyy-MM-dd") + " 16:00:00";
+            EventMsgModel::instance().AddEventMsg(key, msg);
+        }
+        page->SetMsgIot("cam-1");
+        for (UI_MsgView* t : page->tiles()) tiles << t;
+        EventMsgModel::instance().ReadEventMsg(key, first);
+    }
+    bool firstShownRead() const {
+        for (UI_MsgView* t : page->tiles())
+            if (t->GetEventId() == first) return !t->ShowsUnread();
+        return false;
+    }
+    // The page was filled again from the store: its two tiles show the store's read marks.
+    bool refilled() const { return page->tiles().size() == 2 && firstShownRead(); }
+    bool untouched() const {
+        QList<UI_MsgView*> now;
+        for (const QPointer<UI_MsgView>& t : tiles) now << t.data();
+        return tiles.size() == 2 && page->tiles() == now && !firstShownRead() && page->CurrentIot() == "cam-1";
+    }
+    bool reset() const { return page->CurrentIot().isEmpty() && page->tiles().isEmpty(); }
+};
+
+QStringList IdsOf(const QVector<DeviceTree_t>& devices) {
+    QStringList ids;
+    for (const DeviceTree_t& d : devices) ids << d.iotId;
+    return ids;
+}
+
 // Every QEvent::Show of a widget.
 struct ShowCounter : QObject {
     int shows = 0;
@@ -183,12 +280,6 @@ class TestMainWindow : public QObject {
         QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(global));
     }
 
-    static void clearJournals(UI_MainDlg& w) {
-        w.playbackStack()->clearCalls();
-        w.msgStack()->clearCalls();
-        w.deviceManageStack()->clearCalls();
-    }
-
 private slots:
     void initTestCase() {
         ConfigMgr::instance().Init();
@@ -204,8 +295,13 @@ private slots:
         m_endCodes.clear();
         m_order.clear();
         IotModel::instance().SetDeviceList(World());
+        // The front door camera's storage card is in: it plays back from the card.
+        Iot_Properties card;
+        card.StorageStatus = 1;
+        IotModel::instance().SetIotProperties("cam-1", card);
     }
     void cleanup() {
+        UI_MainDlg::AvailableWidth() = {};
         for (QWidget* top : QApplication::topLevelWidgets()) top->hide();
     }
 
@@ -282,16 +378,17 @@ private slots:
     void sameTabChangesNothing() {
         UI_MainDlg w;
         goTo(w, 2);
-        clearJournals(w);
         LiveProbe live(w.liveStack());
+        PlaybackProbe playback(w.playbackStack());
+        MsgProbe messages(w.msgStack());
         QSignalSpy refresh(&w, &UI_MainDlg::sig_Refresh);
         QSignalSpy mute(&w, &UI_MainDlg::sig_LiveMutePure);
         goTo(w, 2);
         QCOMPARE(refresh.count(), 0);
         QCOMPARE(mute.count(), 0);
         QVERIFY(live.untouched());
-        QVERIFY(w.playbackStack()->calls().isEmpty());
-        QVERIFY(w.msgStack()->calls().isEmpty());
+        QVERIFY(playback.untouched());
+        QVERIFY(messages.untouched());
     }
 
     void playbackToMessages() {
@@ -302,16 +399,19 @@ private slots:
         goTo(w, 2);
         emit w.equipment()->sig_TreeDoubleClick("nvr-1-ch1");
         goTo(w, 1);
-        clearJournals(w);
         LiveProbe live(w.liveStack());
+        PlaybackProbe playback(w.playbackStack());
+        MsgProbe messages(w.msgStack());
         emit w.liveStack()->sig_SendLiveFocusIot("cam-1");
         QSignalSpy mute(&w, &UI_MainDlg::sig_LiveMutePure);
         goTo(w, 2);
         QVERIFY(live.recordStopped());
         QVERIFY(live.intercomStopped());
         QVERIFY(!live.paneIdle());
-        QCOMPARE(w.playbackStack()->calls(), QStringList({"InterruptRecord", "ClearPlayback"}));
-        QCOMPARE(w.msgStack()->calls(), QStringList({"RefreshMsgList"}));
+        // The recording stopped, then the panes cleared; the message page filled again.
+        QVERIFY(playback.interrupted());
+        QVERIFY(playback.cleared());
+        QVERIFY(messages.refilled());
         QCOMPARE(mute.count(), 1);
         QCOMPARE(mute.at(0).at(0).toString(), QString("cam-1"));
         QCOMPARE(mute.at(0).at(1).toBool(), true);
@@ -338,7 +438,6 @@ private slots:
 
     void unknownPageOnlyInterrupts() {
         UI_MainDlg w;
-        clearJournals(w);
         LiveProbe live(w.liveStack());
         QSignalSpy refresh(&w, &UI_MainDlg::sig_Refresh);
         goTo(w, 7);
@@ -405,20 +504,20 @@ private slots:
         auto w = makeWindow();
         QVERIFY(w);
         goTo(*w, page);
-        clearJournals(*w);
         QSignalSpy liveFull(w->liveStack(), &UI_LiveStackWidget::sig_FullScreen);
+        QSignalSpy playbackFull(w->playbackStack(), &UI_PlaybackStackWidget::sig_FullScreen);
         QTest::keyClick(w.get(), Qt::Key_F11);
         QCOMPARE(w->isFullScreenMode(), full);
         QCOMPARE(w->isVisible(), !full);
         QCOMPARE(w->liveStack()->IsFullScreen(), page == 0);
         QCOMPARE(liveFull.count(), page == 0 ? 1 : 0);
-        QCOMPARE(w->playbackStack()->calls().contains("setFullScreen(1)"), page == 1);
+        QCOMPARE(playbackFull.count(), page == 1 ? 1 : 0);
+        if (page == 1) QCOMPARE(playbackFull.at(0).at(0).toBool(), true);
         if (!full) return;
         // Again while full screen: nothing more.
-        clearJournals(*w);
         QTest::keyClick(w.get(), Qt::Key_F11);
         QCOMPARE(liveFull.count(), page == 0 ? 1 : 0);
-        QVERIFY(w->playbackStack()->calls().isEmpty());
+        QCOMPARE(playbackFull.count(), page == 1 ? 1 : 0);
         // The page leaves full screen and the window comes back.
         if (page == 0) {
             w->liveStack()->SetFullScreen(false);
@@ -569,8 +668,11 @@ private slots:
         QVERIFY(UiProbe::TreeRow(w.get(), "cam-1"));
         auto* timer = new QTimer(w->menuBar());
         timer->start(100000);
-        clearJournals(*w);
         LiveProbe live(w->liveStack());
+        PlaybackProbe playback(w->playbackStack());
+        MsgProbe messages(w->msgStack());
+        w->deviceManageStack()->SetDeviceList(ToDeviceTree(World()));
+        QVERIFY(!w->deviceManageStack()->Devices().isEmpty());
         QSignalSpy refresh(w.get(), &UI_MainDlg::sig_Refresh);
         QTest::mouseClick(button(*w, "pushButton_close"), Qt::LeftButton);
         QCOMPARE(m_endCodes, QList<int>{0});
@@ -579,13 +681,15 @@ private slots:
         QCOMPARE(w->currentPage(), 0);
         QCOMPARE(w->stackedWidget()->currentIndex(), 0);
         QCOMPARE(refresh.count(), 1);
-        QCOMPARE(w->playbackStack()->calls(),
-                 QStringList({"InterruptRecord", "InterruptRecord", "ClearPlayback", "ResetPlayback"}));
+        // The recording stopped (once: the second request finds none), the page was cleared and reset.
+        QVERIFY(playback.interrupted());
+        QVERIFY(playback.reset());
         QVERIFY(live.recordStopped());
         QVERIFY(live.intercomStopped());
         QVERIFY(live.reset());
-        QCOMPARE(w->msgStack()->calls(), QStringList({"ResetMsgPage"}));
-        QCOMPARE(w->deviceManageStack()->calls(), QStringList({"ClearDevices"}));
+        QVERIFY(messages.reset());
+        QVERIFY(w->deviceManageStack()->Devices().isEmpty());
+        QCOMPARE(w->deviceManageStack()->PageCount(), 0);
         QVERIFY(!UiProbe::TreeRow(w.get(), "cam-1"));
         QCOMPARE(button(*w, "pushButton_UserInfo")->text(), QString("user"));
         QVERIFY(!w->isVisible());
@@ -595,35 +699,39 @@ private slots:
         auto w = makeWindow();
         QVERIFY(w);
         goTo(*w, 2);
-        clearJournals(*w);
         LiveProbe live(w->liveStack());
+        MsgProbe messages(w->msgStack());
         QTest::keyClick(w.get(), Qt::Key_F4, Qt::AltModifier);
         QCOMPARE(m_endCodes, QList<int>{0});
         QCOMPARE(m_order, QStringList({"stop recordings", "end"}));
         // None of the close sequence.
         QCOMPARE(w->currentPage(), 2);
         QVERIFY(live.untouched());
-        QVERIFY(w->msgStack()->calls().isEmpty());
+        QVERIFY(messages.untouched());
     }
 
     void windowSystemCloseEndsAtOnce() {
         auto w = makeWindow();
         QVERIFY(w);
         goTo(*w, 3);
-        clearJournals(*w);
+        w->SetDeviceList(ToDeviceTree(World()));
+        const QStringList cards = IdsOf(w->deviceManageStack()->Devices());
+        QVERIFY(!cards.isEmpty());
         w->close();
         QCOMPARE(m_endCodes, QList<int>{0});
         QCOMPARE(m_order, QStringList({"stop recordings", "end"}));
         QCOMPARE(w->currentPage(), 3);
-        QVERIFY(w->deviceManageStack()->calls().isEmpty());
+        QCOMPARE(IdsOf(w->deviceManageStack()->Devices()), cards);
     }
 
     void logoutOnTheLivePage() {
         auto w = makeWindow();
         QVERIFY(w);
         w->SetDeviceList(ToDeviceTree(World()));
-        clearJournals(*w);
         LiveProbe live(w->liveStack());
+        PlaybackProbe playback(w->playbackStack());
+        MsgProbe messages(w->msgStack());
+        w->deviceManageStack()->SetDeviceList(ToDeviceTree(World()));
         QStringList order;
         connect(w.get(), &UI_MainDlg::sig_StopLocalRecordings, this,
                 [&order, &w] { order << QString("stop recordings, visible %1").arg(w->isVisible()); });
@@ -644,14 +752,19 @@ private slots:
         QCOMPARE(order.at(1), QString("logout, live record stopped 1, intercom stopped 1, reset 1"));
         QCOMPARE(stops.count(), 64);
         for (int pane = 0; pane < 64; ++pane) QCOMPARE(stops.at(pane).at(0).toInt(), pane);
-        QCOMPARE(vodStops.count(), 2);
+        // The playing playback pane's stop and one per player: players 0 and 1.
+        QList<int> vodStopped;
+        for (const QVariantList& stop : vodStops) vodStopped << stop.at(0).toInt();
+        std::sort(vodStopped.begin(), vodStopped.end());
+        QCOMPARE(vodStopped, QList<int>({0, 0, 1}));
         QCOMPARE(refresh.count(), 0);
         QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
         QVERIFY(!UiProbe::TreeRow(w.get(), "cam-1"));
         QCOMPARE(int(w->equipment()->CurrentDisplay()), 0);
-        QCOMPARE(w->playbackStack()->calls(), QStringList({"InterruptRecord", "ResetPlayback"}));
-        QCOMPARE(w->msgStack()->calls(), QStringList({"ResetMsgPage"}));
-        QCOMPARE(w->deviceManageStack()->calls(), QStringList({"ClearDevices"}));
+        QVERIFY(playback.interrupted());
+        QVERIFY(playback.reset());
+        QVERIFY(messages.reset());
+        QVERIFY(w->deviceManageStack()->Devices().isEmpty());
         QVERIFY(m_endCodes.isEmpty());
     }
 
@@ -787,11 +900,23 @@ private slots:
         QCOMPARE(info.at(0), QVariantList({"j"}));
     }
 
+    // The window grows by the panel's 174 px as far as the screen has room, and gives back what it took.
+    void ptzPanelChangesTheWidth_data() {
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("room for the panel") << 1920 << 1674;
+        QTest::newRow("room for part of it") << 1600 << 1600;
+        QTest::newRow("no room") << 1500 << 1500;
+        QTest::newRow("window wider than the screen") << 1280 << 1500;
+    }
     void ptzPanelChangesTheWidth() {
+        QFETCH(int, screenWidth);
+        QFETCH(int, opened);
+        UI_MainDlg::AvailableWidth() = [screenWidth](const QWidget*) { return screenWidth; };
         UI_MainDlg w;
         w.resize(1500, 900);
         emit w.liveStack()->sig_AdjustPTZWidth(true);
-        QCOMPARE(w.size(), QSize(1674, 900));
+        QCOMPARE(w.size(), QSize(opened, 900));
         emit w.liveStack()->sig_AdjustPTZWidth(false);
         QCOMPARE(w.size(), QSize(1500, 900));
     }
@@ -962,8 +1087,8 @@ private slots:
     void personalCentreOpensBelowTheMenuButton() {
         auto w = makeWindow();
         QVERIFY(w);
-        clearJournals(*w);
         LiveProbe live(w->liveStack());
+        PlaybackProbe playback(w->playbackStack());
         QTest::mouseClick(button(*w, "pushButton_menu"), Qt::LeftButton);
         UI_PersonalCenter* centre = w->personalCenter();
         QVERIFY(centre->isVisible());
@@ -971,7 +1096,10 @@ private slots:
         QCOMPARE(centre->pos(), QPoint(p.x() - 51, p.y() + 40));
         QVERIFY(live.recordStopped());
         QVERIFY(live.intercoms.isEmpty());
-        QCOMPARE(w->playbackStack()->calls(), QStringList({"InterruptRecord"}));
+        // Only the recording stops; the device stays chosen with its panes.
+        QVERIFY(playback.interrupted());
+        QVERIFY(playback.record()->isEnabled());
+        QCOMPARE(w->playbackStack()->CurrentIot(), QString("cam-1"));
         QTest::mouseClick(button(*w, "pushButton_menu"), Qt::LeftButton);
         QVERIFY(!centre->isVisible());
     }
@@ -998,7 +1126,8 @@ private slots:
         UI_MainDlg w;
         w.SetDeviceList(ToDeviceTree(World()));
         goTo(w, page);
-        clearJournals(w);
+        w.SetDeviceList(ToDeviceTree(World()));
+        const QStringList cards = IdsOf(w.deviceManageStack()->Devices());
         QSignalSpy query(&w, &UI_MainDlg::sig_QueryEventMsg);
         QSignalSpy starts(&w, &UI_MainDlg::sig_LiveStartPlay);
         emit w.equipment()->sig_TreeDoubleClick(id);
@@ -1014,7 +1143,9 @@ private slots:
         QCOMPARE(w.msgIotId(), page == 2 ? id : QString());
         QCOMPARE(w.equipment()->CurMsgIot(), page == 2 ? id : QString());
         QCOMPARE(query.count(), page == 2 ? 1 : 0);
-        QVERIFY(w.deviceManageStack()->calls().isEmpty());
+        // The device page keeps its cards (on its own page it got the list above).
+        QCOMPARE(cards.isEmpty(), page != 3);
+        QCOMPARE(IdsOf(w.deviceManageStack()->Devices()), cards);
     }
 
     void dropByPage_data() {
@@ -1022,7 +1153,8 @@ private slots:
         QTest::addColumn<QStringList>("list");
         QTest::addColumn<QStringList>("full");
         QTest::addColumn<QString>("liveCall");
-        QTest::addColumn<QString>("playbackCall");
+        // playbackStarts: the device the playback page starts with the whole dropped list.
+        QTest::addColumn<QString>("playbackStarts");
         QTest::addColumn<QString>("playbackId");
         QTest::addColumn<QString>("deviceId");
         QTest::addColumn<bool>("logged");
@@ -1036,11 +1168,11 @@ private slots:
                                            << ""
                                            << "" << true;
         QTest::newRow("playback") << 1 << QStringList{"nvr-1-ch2"} << both << ""
-                                  << "DragListToPlayback(nvr-1-ch1|nvr-1-ch2)"
+                                  << "nvr-1-ch1"
                                   << "nvr-1-ch2"
                                   << "" << false;
         QTest::newRow("playback, none online") << 1 << QStringList() << both << ""
-                                               << "DragListToPlayback(nvr-1-ch1|nvr-1-ch2)"
+                                               << "nvr-1-ch1"
                                                << ""
                                                << "" << true;
         QTest::newRow("message") << 2 << both << both << ""
@@ -1065,14 +1197,13 @@ private slots:
         QFETCH(QStringList, list);
         QFETCH(QStringList, full);
         QFETCH(QString, liveCall);
-        QFETCH(QString, playbackCall);
+        QFETCH(QString, playbackStarts);
         QFETCH(QString, playbackId);
         QFETCH(QString, deviceId);
         QFETCH(bool, logged);
         UI_MainDlg w;
         w.SetDeviceList(ToDeviceTree(World()));
         goTo(w, page);
-        clearJournals(w);
         ErrorCapture errors;
         FLAGS_minloglevel = 0;
         LogCapture notes(google::GLOG_INFO);
@@ -1085,8 +1216,7 @@ private slots:
         QStringList started;
         for (const auto& args : starts) started << args.at(1).toString();
         QCOMPARE(started.join('|'), liveCall);
-        QCOMPARE(w.playbackStack()->calls(),
-                 playbackCall.isEmpty() ? QStringList() : QStringList{playbackCall});
+        QCOMPARE(w.playbackStack()->CurrentIot(), playbackStarts);
         QCOMPARE(w.playbackIotId(), playbackId);
         QCOMPARE(w.deviceManageIotId(), deviceId);
         if (!deviceId.isEmpty()) QVERIFY(UiProbe::TreeRow(&w, deviceId)->IsSelected());
@@ -1098,11 +1228,10 @@ private slots:
     void deviceCardOnlyOnItsPage() {
         UI_MainDlg w;
         emit w.equipment()->sig_ShowDevInfoCard("cam-1");
-        QVERIFY(w.deviceManageStack()->calls().isEmpty());
+        QVERIFY(w.deviceManageStack()->Devices().isEmpty());
         goTo(w, 3);
         emit w.equipment()->sig_ShowDevInfoCard("cam-1");
-        QCOMPARE(w.deviceManageStack()->calls(), QStringList({"ShowDevInfoCard(cam-1)"}));
-        QCOMPARE(w.deviceManageStack()->Devices().size(), 1);
+        QCOMPARE(IdsOf(w.deviceManageStack()->Devices()), QStringList({"cam-1"}));
     }
 
     void treeRefreshIsReEmitted() {
@@ -1117,27 +1246,25 @@ private slots:
     void deviceListFansOutToThePageInFront_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("liveCall");
-        QTest::addColumn<QString>("playbackCall");
-        QTest::addColumn<QStringList>("deviceCalls");
-        QTest::newRow("live") << 0 << "checked"
-                              << "" << QStringList();
-        QTest::newRow("playback") << 1 << ""
-                                  << "RefreshVod(4)" << QStringList();
-        QTest::newRow("message") << 2 << ""
-                                 << "" << QStringList();
-        QTest::newRow("device") << 3 << ""
-                                << "" << QStringList({"SetDeviceList(4)", "ShowCurPage"});
+        // The playback page restarts its device, which the list still has; the device page shows cards.
+        QTest::addColumn<bool>("playbackRestarts");
+        QTest::addColumn<bool>("cards");
+        QTest::newRow("live") << 0 << "checked" << false << false;
+        QTest::newRow("playback") << 1 << "" << true << false;
+        QTest::newRow("message") << 2 << "" << false << false;
+        QTest::newRow("device") << 3 << "" << false << true;
     }
     void deviceListFansOutToThePageInFront() {
         QFETCH(int, page);
         QFETCH(QString, liveCall);
-        QFETCH(QString, playbackCall);
-        QFETCH(QStringList, deviceCalls);
+        QFETCH(bool, playbackRestarts);
+        QFETCH(bool, cards);
         UI_MainDlg w;
         goTo(w, page);
-        clearJournals(w);
         // A pane plays a device the new list no longer has: only the live page's check stops it.
         LiveProbe live(w.liveStack());
+        PlaybackProbe playback(w.playbackStack());
+        MsgProbe messages(w.msgStack());
         w.SetDeviceList(ToDeviceTree(World()));
         for (const char* id : {"cam-1", "cam-2", "nvr-1", "nvr-1-ch1", "nvr-1-ch2", "cam-3"}) {
             // The device-management tree leaves shared devices out.
@@ -1145,10 +1272,11 @@ private slots:
         }
         QCOMPARE(live.paneIdle(), !liveCall.isEmpty());
         QCOMPARE(live.stops.count(), liveCall.isEmpty() ? 0 : 1);
-        QCOMPARE(w.playbackStack()->calls(),
-                 playbackCall.isEmpty() ? QStringList() : QStringList{playbackCall});
-        QVERIFY(w.msgStack()->calls().isEmpty());
-        QCOMPARE(w.deviceManageStack()->calls(), deviceCalls);
+        QCOMPARE(playback.restarted(), playbackRestarts);
+        QCOMPARE(playback.untouched(), !playbackRestarts);
+        QVERIFY(messages.untouched());
+        QCOMPARE(w.deviceManageStack()->PageCount(), cards ? 1 : 0);
+        QCOMPARE(w.deviceManageStack()->card(0)->isHidden(), !cards);
         if (page == 3) {
             // Only the account's own devices get cards.
             QStringList ids;
@@ -1168,22 +1296,22 @@ private slots:
     void statusReachesTreeAndPage_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("liveCall");
-        QTest::addColumn<QString>("playbackCall");
-        QTest::newRow("live") << 0 << "offline page"
-                              << "";
-        QTest::newRow("playback") << 1 << ""
-                                  << "SetUpdateIotStatus(cam-1,3,77)";
-        QTest::newRow("message") << 2 << ""
-                                 << "";
+        // playbackOffline: the playback pane of the device shows when it went offline.
+        QTest::addColumn<bool>("playbackOffline");
+        QTest::newRow("live") << 0 << "offline page" << false;
+        QTest::newRow("playback") << 1 << "" << true;
+        QTest::newRow("message") << 2 << "" << false;
     }
     void statusReachesTreeAndPage() {
         QFETCH(int, page);
         QFETCH(QString, liveCall);
-        QFETCH(QString, playbackCall);
+        QFETCH(bool, playbackOffline);
         UI_MainDlg w;
         w.SetDeviceList(ToDeviceTree(World()));
         goTo(w, page);
-        clearJournals(w);
+        PlaybackProbe playback(w.playbackStack());
+        const QString offlineSince = QDateTime::fromMSecsSinceEpoch(77).toString("yyyy-MM-dd hh:mm");
+        QVERIFY(!playback.showsText(offlineSince));
         UI_Live* pane = w.liveStack()->splitDisplay()->Pane(1);
         pane->SelIot("cam-1", true);
         w.slot_UpdateIotStatus("cam-1", 3, 77);
@@ -1192,13 +1320,17 @@ private slots:
         const bool offlinePage =
             !pane->LiveTips()->isHidden() && pane->LiveTips()->CurrentPage() == int(UI_LiveTips::PageError);
         QCOMPARE(offlinePage, !liveCall.isEmpty());
-        QCOMPARE(w.playbackStack()->calls(),
-                 playbackCall.isEmpty() ? QStringList() : QStringList{playbackCall});
+        QCOMPARE(playback.showsText(offlineSince), playbackOffline);
     }
 
     void pageDependentResults() {
-        UI_MainDlg w;
-        clearJournals(w);
+        // On screen: only visible playback panes show the connection limit.
+        auto window = makeWindow();
+        QVERIFY(window);
+        UI_MainDlg& w = *window;
+        PlaybackProbe playback(w.playbackStack());
+        const int overlay = playback.overlayStyle();
+        QVERIFY(overlay != 6);
         UI_LiveStackWidget* live = w.liveStack();
         UI_Live* pane = live->splitDisplay()->Pane(2);
         pane->SelIot("cam-1", true);
@@ -1208,27 +1340,30 @@ private slots:
         QVERIFY(live->ptzTips()->isVisible());
         QVERIFY(pane->GetLastIotId().isEmpty());
         QCOMPARE(pane->LiveTips()->CurrentPage(), int(UI_LiveTips::PageError));
+        QCOMPARE(playback.overlayStyle(), overlay);
         live->ptzTips()->hide();
         pane->SelIot("cam-1", true);
         goTo(w, 1);
-        clearJournals(w);
+        PlaybackProbe again(w.playbackStack());
         UiProbe::HoldPtzMove(live->ptzPanel(), "cam-1");
         w.slot_PTZStatus("cam-1", 1, 5);
         w.slot_RemainConnNumStatus("cam-1", 0, 6);
         QVERIFY(live->ptzTips()->isHidden());
         QCOMPARE(pane->GetLastIotId(), QString("cam-1"));
-        QCOMPARE(w.playbackStack()->calls(), QStringList({"SetRemainConnNum(cam-1,0,6)"}));
+        // The playback pane of the device shows that no more connections are free.
+        QCOMPARE(again.overlayStyle(), 6);
         goTo(w, 2);
-        clearJournals(w);
+        PlaybackProbe third(w.playbackStack());
+        const int before = third.overlayStyle();
+        QVERIFY(before != 6);
         w.slot_RemainConnNumStatus("cam-1", 0, 6);
         QCOMPARE(pane->GetLastIotId(), QString("cam-1"));
-        QVERIFY(w.playbackStack()->calls().isEmpty());
+        QCOMPARE(third.overlayStyle(), before);
     }
 
     void liveResultsReachTheLivePage() {
         UI_MainDlg w;
         goTo(w, 2);  // delivered whatever page is in front
-        clearJournals(w);
         UI_LiveStackWidget* live = w.liveStack();
         UI_SplitDisplay* split = live->splitDisplay();
         split->Pane(0)->SelIot("a", true);
@@ -1271,42 +1406,58 @@ private slots:
 
     void playbackResultsReachThePlaybackPage() {
         UI_MainDlg w;
-        clearJournals(w);
-        w.slot_CloudMonthRecord("a", "202405", "0101");
-        w.slot_SDMonthRecord("a", "202405", "1100");
-        w.slot_RefreshCloudRecord("a");
-        w.slot_RefreshSDRecords("a");
-        w.slot_AutoSeekToNextCloudRecord(0, "a", "f", 10);
-        w.slot_CurVodPosition(1, 1000);
-        w.slot_CurVodPosition(0, 2000);
-        w.slot_VodSnapShotStatus("a", 0, "/s.jpg");
-        w.slot_VodRecordStatus("a", 0, "/v.mp4", 6);
-        w.slot_VodMuteStatus("a", false);
-        w.slot_VodPlayStatus("a", 2);
-        w.slot_VodPlayCompletion("a");
-        w.slot_VodPlayError(1, 2, 3, "x");
+        UI_PlaybackStackWidget* page = w.playbackStack();
+        PlaybackProbe playback(page);
+        // The card month's answer marks the calendar; the cloud month's is for the other source.
+        w.slot_CloudMonthRecord("cam-1", "202405", "0101");
+        QCOMPARE(page->Bar()->Calendar()->IotId(), QString());
+        w.slot_SDMonthRecord("cam-1", "202405", "1100");
+        QCOMPARE(page->Bar()->Calendar()->IotId(), QString("cam-1"));
+        w.slot_VodSnapShotStatus("cam-1", 0, "/s.jpg");
+        QCOMPARE(page->Reminder()->Status(), 0);
+        QCOMPARE(page->Reminder()->FilePath(), QString("/s.jpg"));
+        w.slot_VodRecordStatus("cam-1", 0, "/v.mp4", 6);
+        QCOMPARE(page->Reminder()->Status(), 2);
+        QCOMPARE(page->Reminder()->FilePath(), QString("/v.mp4"));
+        auto* sound = page->Bar()->findChild<UI_PushButton*>("pushButton_Sound");
+        w.slot_VodMuteStatus("cam-1", true);
+        QCOMPARE(sound->GetState(), 12);
+        w.slot_VodMuteStatus("cam-1", false);
+        QCOMPARE(sound->GetState(), 11);
+        // The first frame mutes the page's players.
+        playback.mutes.clear();
         w.slot_VodFirstFrameArrived(1);
-        w.slot_VodEmpty(0, "a");
-        QCOMPARE(w.playbackStack()->calls(),
-                 QStringList({"SetMonthRecord(a,202405,0101,1)", "SetMonthRecord(a,202405,1100,0)",
-                              "RefreshCloudRecords(a)", "RefreshSDRecords(a)", "SetCurVodPosition(2000)",
-                              "SetVodSnapShotStatus(a,0,/s.jpg)", "SetVodRecordStatus(a,0,/v.mp4,6)",
-                              "SetVodMuteStatus(a,0)", "SetVodPlayStatus(a,2)", "VodPlayCompletion(a)",
-                              "SetVodPlayError(1,2,3,x)", "VodFirstFrameArrived(1)", "SetVodEmpty(0,a)"}));
+        // (then the bar applies the user's sound choice, here on, again).
+        QCOMPARE(playback.mutes.size(), 2);
+        QCOMPARE(playback.mutes.at(0), QVariantList({0, true}));
+        QCOMPARE(playback.mutes.at(1), QVariantList({0, false}));
+        w.slot_VodPlayError(1, 2, 3, "x");
+        QCOMPARE(page->Split()->Pane(1)->OverlayStyle(), 5);
+        QVERIFY(page->Split()->Pane(0)->OverlayStyle() != 5);
+        w.slot_VodEmpty(0, "cam-1");
+        QCOMPARE(page->Split()->Pane(0)->OverlayStyle(), 9);
     }
 
     void messageResultsReachTheMessagePage() {
         UI_MainDlg w;
         w.slot_RefreshEventMsgPage("cam-1");
-        w.slot_MsgVodPlayStatus("cam-1", 2);
-        w.slot_MsgVodEmpty(0, "cam-1");
-        w.slot_MsgVodPlayError(0, 1, 2, "x");
-        w.slot_MsgVodFirstFrameArrived(0);
-        w.slot_MsgVodCompletion(0, "cam-1");
-        QCOMPARE(w.msgStack()->calls(),
-                 QStringList({"SetMsgIot(cam-1)", "MsgVodPlayStatus(cam-1,2)", "MsgVodEmpty(0,cam-1)",
-                              "MsgVodPlayError", "MsgVodFirstFrameArrived", "MsgVodCompletion"}));
         QCOMPARE(w.msgStack()->CurrentIot(), QString("cam-1"));
+        // The user opens a message of the device: the player's results show in its dialog.
+        MsgProbe messages(w.msgStack());
+        w.slot_RefreshEventMsgPage("cam-1");
+        QVERIFY(messages.refilled());
+        QTest::mouseClick(w.msgStack()->tiles().first(), Qt::LeftButton);
+        UI_MsgVideo* dialog = w.msgStack()->msgVideo();
+        QVERIFY(dialog->isVisible());
+        w.slot_MsgVodPlayStatus("cam-1", 2);
+        QCOMPARE(dialog->PlayStatus(), 2);
+        const int tips = dialog->Pane()->TipsStyle();
+        w.slot_MsgVodEmpty(0, "cam-1");
+        const int empty = dialog->Pane()->TipsStyle();
+        QVERIFY(empty != tips);
+        w.slot_MsgVodPlayError(0, 1, 2, "x");
+        QVERIFY(dialog->Pane()->TipsStyle() != empty);
+        dialog->CloseMsg();
     }
 
     void networkAndPlayOperations() {

@@ -50,6 +50,7 @@ class TestMsgPage : public QObject {
         QSignalSpy queries{&page, &UI_MsgStackWidget::sig_QueryEventMsg};
         QSignalSpy reads{&page, &UI_MsgStackWidget::sig_ReadMsg};
         QSignalSpy deletes{&page, &UI_MsgStackWidget::sig_DeleteMsg};
+        QStringList fills;
         Rig() {
             QObject::connect(&page, &UI_MsgStackWidget::sig_QueryEventMsg, &bl,
                              &BL_EventMsg::slot_QueryEventMsg);
@@ -58,6 +59,9 @@ class TestMsgPage : public QObject {
                              &BL_EventMsg::slot_DeleteEventMsg);
             QObject::connect(&bl, &BL_EventMsg::sig_RefreshEventMsgPage, &page, &UI_MsgStackWidget::SetMsgIot,
                              Qt::QueuedConnection);
+            // Queued after the page's own handler: the day lists the page has taken.
+            QObject::connect(&bl, &BL_EventMsg::sig_RefreshEventMsgPage, &page,
+                             [this](const QString& iotId) { fills << iotId; }, Qt::QueuedConnection);
             page.resize(1218, 734);
             page.show();
         }
@@ -75,11 +79,9 @@ class TestMsgPage : public QObject {
         }
         bool open() {
             const QString iotId = iot;
-            const int before = page.calls().count(QStringLiteral("SetMsgIot(") + iotId + ")");
+            const int before = fills.count(iotId);
             page.QueryEventMsg(iotId);
-            return QTest::qWaitFor(
-                [&] { return page.calls().count(QStringLiteral("SetMsgIot(") + iotId + ")") > before; },
-                10000);
+            return QTest::qWaitFor([&] { return fills.count(iotId) > before; }, 10000);
         }
         QStringList tileIds() const {
             QStringList ids;
@@ -434,8 +436,7 @@ private slots:
         QVERIFY(cal->isHidden());
         QCOMPARE(r.page.CurrentDate(), day);
         QCOMPARE(r.queries.last(), QVariantList({r.iot, day}));
-        QVERIFY(
-            QTest::qWaitFor([&] { return r.page.calls().count("SetMsgIot(" + r.iot + ")") == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return r.fills.count(r.iot) == 2; }, 10000));
         QCOMPARE(r.page.DayKey(), r.iot + "+2024.02.29");
         QCOMPARE(r.page.tiles().size(), 1);
     }

@@ -11,6 +11,7 @@
 #include "Common/Translate.h"
 #include "DeviceWorld.h"
 #include "TestLanguage.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/Common/UrlImageWidget.h"
@@ -53,6 +54,7 @@ class TestMsgVideo : public QObject {
     TestLanguage m_language;
 
 private slots:
+    void initTestCase() { QVERIFY(TestProductKeys::Install()); }
     void init() { QVERIFY(m_language.use(true)); }
 
     void showMessage() {

@@ -12,6 +12,7 @@
 #include "Common/VodModel.h"
 #include "LogCapture.h"
 #include "TestLanguage.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
@@ -84,6 +85,7 @@ class TestPlaybackBar : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(TestProductKeys::Install());
         ConfigMgr::instance().Init();
         QVERIFY(m_language.use(true));
         AddDevice(kCam, "pk-cam", 1);

@@ -12,6 +12,7 @@
 #include "DeviceWorld.h"
 #include "LogCapture.h"
 #include "TestLanguage.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_FlowTips.h"
@@ -36,6 +37,7 @@ class TestPlaybackPage : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(TestProductKeys::Install());
         ConfigMgr::instance().Init();
         QVERIFY(m_language.use(true));
     }

@@ -8,6 +8,7 @@
 
 #include "Common/IotModel.h"
 #include "TestLanguage.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZ.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZTips.h"
@@ -66,6 +67,7 @@ class TestPTZ : public QObject {
     }
 
 private slots:
+    void initTestCase() { QVERIFY(TestProductKeys::Install()); }
     void init() {
         IotModel& m = IotModel::instance();
         m.ClearAll();

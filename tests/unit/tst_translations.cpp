@@ -89,6 +89,33 @@ private slots:
         QVERIFY(!translator.isEmpty());
         QCOMPARE(translator.translate("QObject", "Title%1"), QString("Pellox Studio%1"));
     }
+
+    // The personal centre's, the about page's and the upgrade notices' texts, as the compiled files give them.
+    void personalCentreTexts_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("chinese");
+        QTest::newRow("Version") << "Version" << "Version" << QString::fromUtf8("版本号");
+        QTest::newRow("About us") << "About us" << "About Us" << QString::fromUtf8("关于我们");
+        QTest::newRow("User Agreement") << "User Agreement" << "User Agreement" << QString::fromUtf8("用户协议");
+        QTest::newRow("Privacy Policy") << "Privacy Policy" << "Privacy Policy" << QString::fromUtf8("隐私政策");
+        QTest::newRow("Version Not Found") << "Version Not Found" << "Already the latest version"
+                                           << QString::fromUtf8("您现在版本就是最新版本啦～");
+        QTest::newRow("New Version Not Found") << "New Version Not Found" << "No updates available "
+                                               << QString::fromUtf8("未发现新版本");
+        QTest::newRow("CheckUpgrade") << "CheckUpgrade" << "Check for Update" << QString::fromUtf8("检查更新");
+    }
+    void personalCentreTexts() {
+        QFETCH(QString, key);
+        QFETCH(QString, english);
+        QFETCH(QString, chinese);
+        QTranslator en;
+        QTranslator zh;
+        QVERIFY(en.load(TRANSLATION_EN_US));
+        QVERIFY(zh.load(TRANSLATION_ZH_CN));
+        QCOMPARE(en.translate("QObject", key.toUtf8().constData()), english);
+        QCOMPARE(zh.translate("QObject", key.toUtf8().constData()), chinese);
+    }
 };
 
 KVS_TEST_MAIN(TestTranslations)

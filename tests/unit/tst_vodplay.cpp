@@ -9,6 +9,7 @@
 #include "BL/BL_VodPlayControl.h"
 #include "Common/IotModel.h"
 #include "Common/VodModel.h"
+#include "ProductKeys.h"
 #include "TestSupport.h"
 #include "iot_sim.h"
 #include "lvmedia_sim.h"
@@ -117,6 +118,7 @@ class TestVodPlay : public QObject {
 
 private slots:
     void initTestCase() {
+        QVERIFY(TestProductKeys::Install());
         m_cloud.install();
         Iot_DeviceInfo dual = Device("dual", QString(), "pk-recorder");
         dual.children = {Device("lens1", "dual", "pk-dual-lens"), Device("lens2", "dual", "pk-dual-lens")};

@@ -43,6 +43,8 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
 #include "UI/MainWindow/PersonalCenter/UI_ForceLogout.h"
 #include "UI/MainWindow/PersonalCenter/UI_PersonalCenter.h"
+#include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
+#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackBar.h"
 #include "UI/MainWindow/UI_MainDlg.h"
 #include "UI/MainWindow/UI_NetworkTips.h"
 #include "WindowManage/WindowManage.h"
@@ -435,19 +437,23 @@ private slots:
         QTRY_VERIFY(m_cloud->paths().contains("/vision/customer/monthrecord/query cam-m"));
         QTRY_VERIFY(m_cloud->paths().contains("/thing/service/invoke cam-nQueryMonthRecord"));
         // The card month's answer is on the page before its calls are counted below.
-        QTRY_COMPARE(main->playbackStack()->calls().filter("SetMonthRecord(cam-n").size(), 1);
+        QTRY_COMPARE(main->playbackStack()->Bar()->Calendar()->IotId(), QString("cam-n"));
         vod->CreateVodPlayers();
         QVERIFY(vod->Player(0));
         emit main->sig_DestroyVodPlayers();
         QVERIFY(!vod->Player(0));
 
-        main->playbackStack()->clearCalls();
-        emit vod->sig_VodPlayStatus("cam-v", 2);
+        UI_LiveReminder* reminder = main->playbackStack()->Reminder();
+        auto* sound = main->playbackStack()->Bar()->findChild<UI_PushButton*>("pushButton_Sound");
+        QCOMPARE(sound->GetState(), 12);
+        QVERIFY(reminder->Status() != 3);
+        emit vod->sig_VodMuteStatus("cam-v", false);
         emit vod->sig_VodRecordStatus("cam-v", -4, QString(), 3);
-        QVERIFY(main->playbackStack()->calls().filter("cam-v").isEmpty());  // queued
-        // Late month answers may come in between; the two results arrive in their order.
-        QTRY_COMPARE(main->playbackStack()->calls().filter("cam-v").size(), 2);
-        QCOMPARE(main->playbackStack()->calls().filter("cam-v").first(), QString("SetVodPlayStatus(cam-v,2)"));
+        // Queued: the page shows neither yet.
+        QCOMPARE(sound->GetState(), 12);
+        QVERIFY(reminder->Status() != 3);
+        QTRY_COMPARE(reminder->Status(), 3);
+        QCOMPARE(sound->GetState(), 11);
     }
 
     void stopRecordingsWithNothingRecording() {

@@ -81,7 +81,7 @@
     </message>
     <message>
         <source>Version</source>
-        <translation>版本</translation>
+        <translation>版本号</translation>
     </message>
 </context>
 </TS>

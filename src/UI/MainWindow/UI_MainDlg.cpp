@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWindow>
@@ -495,8 +496,27 @@ void UI_MainDlg::OnSendLiveFocusIot(const QString& sIotId) {
     m_sLiveIotId = sIotId;
 }
 
+std::function<int(const QWidget*)>& UI_MainDlg::AvailableWidth() {
+    static std::function<int(const QWidget*)> width;
+    return width;
+}
+
 void UI_MainDlg::OnAdjustPtzWidth(bool bOpen) {
-    resize(width() + (bOpen ? kPtzPanelWidth : -kPtzPanelWidth), height());
+    if (!bOpen) {
+        resize(std::max(minimumWidth(), width() - m_nPtzWidthAdded), height());
+        m_nPtzWidthAdded = 0;
+        return;
+    }
+    // The window grows by the panel's width as far as the screen has room; beyond that the panel takes
+    // its room from the video beside it.
+    int screenWidth = width() + kPtzPanelWidth;
+    if (AvailableWidth()) {
+        screenWidth = AvailableWidth()(this);
+    } else if (const QScreen* s = screen()) {
+        screenWidth = s->availableGeometry().width();
+    }
+    m_nPtzWidthAdded = std::max(0, std::min(kPtzPanelWidth, screenWidth - width()));
+    resize(width() + m_nPtzWidthAdded, height());
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -61,6 +61,9 @@ public:
     // Ends the process at once with the code; the default flushes the logs and exits without running
     // any further code. Tests replace it.
     static std::function<void(int)>& EndProcess();
+    // The width of the free area of the window's screen; an empty function (the default) asks the screen.
+    // Tests replace it.
+    static std::function<int(const QWidget*)>& AvailableWidth();
 
     // Called by the composition root.
     void ClearLastPlay();
@@ -252,6 +255,8 @@ private:
     UI_ForceLogout* m_pForceLogout = nullptr;
     bool m_bFullScreen = false;
     int m_nPage = DisplayWidget_Live;
+    // Width the window grew by when the PTZ panel opened.
+    int m_nPtzWidthAdded = 0;
     bool m_bDragging = false;
     QPoint m_windowPosAtPress;
     QPoint m_cursorAtPress;

@@ -138,7 +138,10 @@ void UI_Equipment::UpdateDeviceTree(QVector<DeviceTree_t> list) {
     treeWidget->clear();
     treeWidget->setColumnWidth(0, 160);
     int maxWidth = 0;
+    // The narrowest the column may get: each row at its narrowest, where its level puts it.
     int narrowest = 0;
+    const int topOffset = treeWidget->rootIsDecorated() ? treeWidget->indentation() : 0;
+    const int channelOffset = topOffset + treeWidget->indentation();
     bool anyChannelRow = false;
 
     for (const DeviceTree_t& device : qAsConst(list)) {
@@ -168,20 +171,20 @@ void UI_Equipment::UpdateDeviceTree(QVector<DeviceTree_t> list) {
         connect(label, &UI_DeviceTreeLabel::sig_ShowDevInfoCard, this, &UI_Equipment::sig_ShowDevInfoCard);
         treeWidget->setItemWidget(item, 0, label);
         maxWidth = qMax(maxWidth, label->FullWidth());
-        narrowest = qMax(narrowest, label->NarrowestWidth());
+        narrowest = qMax(narrowest, topOffset + label->NarrowestWidth());
 
         for (const DeviceTree_t& child : device.children) {
             if (child.noPermission) continue;
             AddChannelItem(child, item, maxWidth);
             if (auto* row = LabelOf(treeWidget, item->child(item->childCount() - 1)))
-                narrowest = qMax(narrowest, row->NarrowestWidth());
+                narrowest = qMax(narrowest, channelOffset + row->NarrowestWidth());
             anyChannelRow = true;
         }
     }
 
     const int margins = (anyChannelRow ? 20 : 0) + 30;
     m_nWidestRow = maxWidth + margins;
-    m_nNarrowestRow = narrowest + margins;
+    m_nNarrowestRow = narrowest;
     FitColumn();
 
     switch (m_eDisplay) {

@@ -97,5 +97,5 @@ private:
 
     QTimer m_refreshTimer;
     int m_nWidestRow = 0;     // with the column's margins
-    int m_nNarrowestRow = 0;  // the same, with every name cut short
+    int m_nNarrowestRow = 0;  // every row at its narrowest, names cut short, at its level's indent
 };

@@ -121,6 +121,13 @@ void UI_AboutUs::InitUi() {
     pushButton_PrivacyPolicy->setStyleSheet(link);
     pushButton_UserAgreement->setStyleSheet(link);
     setStyleSheet(QStringLiteral("background:#1F1F1F;"));
+    // The version and copyright lines keep to one line where the dialog has the room: a second line
+    // would fall outside the dialog's fixed height.
+    for (QLabel* line : {label_Version, label_Company}) {
+        line->ensurePolished();
+        const int oneLine = line->fontMetrics().horizontalAdvance(line->text()) + 1;
+        line->setMinimumWidth(qBound(160, oneLine, width()));
+    }
 }
 
 QString UI_AboutUs::PageAddress(const QString& path) { return RequestManage::instance().GetDomain() + path; }

@@ -59,7 +59,7 @@ bool StoreVideoPath(const QString& folder) { return ConfigMgr::instance().SetVid
 
 }  // namespace
 
-UI_SystemSetting::UI_SystemSetting(QWidget* parent) : QWidget(parent) {
+UI_SystemSetting::UI_SystemSetting(QWidget* parent) : UI_MoveWidget(parent) {
     setWindowTitle(ProgramTitle());
     setObjectName(QStringLiteral("UI_SystemSetting"));
     resize(1014, 292);

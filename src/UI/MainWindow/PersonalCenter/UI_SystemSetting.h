@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 #include <functional>
 
 #include "Common/SharedTypes.h"
+#include "UI/Common/UI_MoveWidget.h"
 
 class QComboBox;
 class QLabel;
@@ -14,8 +14,8 @@ class UI_PopupTips;
 class UI_PushButton;
 
 // The settings dialog: language (confirmed, then a restart), picture and video folders and the
-// automatic pause of long viewing. Every change is stored at once.
-class UI_SystemSetting : public QWidget {
+// automatic pause of long viewing. Every change is stored at once. Dragged by its top 40 pixels.
+class UI_SystemSetting : public UI_MoveWidget {
     Q_OBJECT
 public:
     using FolderChooser = std::function<QString()>;

@@ -95,7 +95,6 @@ void UI_DeviceManageStackWidget::SetPagerNumber(int page) { widget_Page->SetPage
 int UI_DeviceManageStackWidget::ShownPage() const { return widget_Page->GetPage(); }
 
 void UI_DeviceManageStackWidget::ShowDevInfoCard(QString sIotId) {
-    Note(QStringLiteral("ShowDevInfoCard(%1)").arg(sIotId));
     DeviceTree_t single;
     single.iotId = sIotId;
     m_devices = {single};
@@ -110,11 +109,9 @@ void UI_DeviceManageStackWidget::SetDeviceList(QVector<DeviceTree_t> list) {
     for (const DeviceTree_t& device : list) {
         if (OwnedWithAllChannels(device)) m_devices.append(device);
     }
-    m_calls << QStringLiteral("SetDeviceList(%1)").arg(list.size());
 }
 
 void UI_DeviceManageStackWidget::ShowCurPage() {
-    Note(QStringLiteral("ShowCurPage"));
     LOG(INFO) << "devnum:" << m_devices.size() << " curPage:" << m_nCurPage;
     m_nPageCount = CountPages();
     if (m_devices.isEmpty()) return;
@@ -124,7 +121,6 @@ void UI_DeviceManageStackWidget::ShowCurPage() {
 }
 
 void UI_DeviceManageStackWidget::ClearDevices() {
-    Note(QStringLiteral("ClearDevices"));
     m_devices.clear();
     m_nPageCount = 0;
     m_nCurPage = 1;

@@ -12,8 +12,7 @@ class UI_PageWidget;
 class UI_RebootProgressWidget;
 
 // The device-management page of the main window (page 3): the account's own devices as information
-// cards, nine to a page, and the reboot progress of a device rebooted from its card. Every operation
-// the main window calls is recorded in calls().
+// cards, nine to a page, and the reboot progress of a device rebooted from its card.
 class UI_DeviceManageStackWidget : public QWidget {
     Q_OBJECT
 public:
@@ -41,10 +40,6 @@ public:
     UI_DevInfoCard* card(int index) const { return m_cards.value(index); }
     UI_RebootProgressWidget* rebootProgress() const { return m_pRebootProgress; }
 
-    // The operations called so far, as "Name" or "Name(arg,...)".
-    const QStringList& calls() const { return m_calls; }
-    void clearCalls() { m_calls.clear(); }
-
 signals:
     void sig_RebootDevice(QString sIotId);
     void sig_ReqIotPro(QString sIotId);
@@ -54,7 +49,6 @@ public slots:
     void ChangePage(int page);
 
 private:
-    void Note(const QString& call) { m_calls << call; }
     int CountPages() const;
     // Shows the nine cards for the devices from index first on.
     void FillCards(int first);
@@ -66,5 +60,4 @@ private:
     QVector<UI_DevInfoCard*> m_cards;
     UI_PageWidget* widget_Page = nullptr;
     UI_RebootProgressWidget* m_pRebootProgress = nullptr;
-    QStringList m_calls;
 };

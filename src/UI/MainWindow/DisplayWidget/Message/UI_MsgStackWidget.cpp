@@ -27,10 +27,6 @@ namespace {
 
 const QString kDayFormat = QStringLiteral("yyyy.MM.dd");
 
-QString Args(std::initializer_list<QString> args) {
-    return QLatin1Char('(') + QStringList(args).join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 }  // namespace
 
 UI_MsgStackWidget::UI_MsgStackWidget(QWidget* parent) : QWidget(parent) {
@@ -226,7 +222,6 @@ QString UI_MsgStackWidget::DayKey() const {
 // ---- operations of the main window ----
 
 void UI_MsgStackWidget::ResetMsgPage() {
-    Note(QStringLiteral("ResetMsgPage"));
     // An open detail dialog is application-modal: left open it would block the sign-in window.
     if (m_msgVideo->isVisible()) m_msgVideo->CloseMsg();
     m_sIotId.clear();
@@ -239,45 +234,37 @@ void UI_MsgStackWidget::ResetMsgPage() {
 }
 
 void UI_MsgStackWidget::RefreshMsgList() {
-    Note(QStringLiteral("RefreshMsgList"));
     if (!m_sIotId.isEmpty()) SetControlsVisible(true);
     ChangePage(1);
 }
 
 void UI_MsgStackWidget::QueryEventMsg(QString sIotId) {
-    Note(QStringLiteral("QueryEventMsg") + Args({sIotId}));
     emit sig_QueryEventMsg(sIotId, CurrentDate());
 }
 
 void UI_MsgStackWidget::SetMsgIot(QString sIotId) {
-    Note(QStringLiteral("SetMsgIot") + Args({sIotId}));
     m_sIotId = sIotId;
     if (!m_sIotId.isEmpty()) SetControlsVisible(true);
     ChangePage(1);
 }
 
 void UI_MsgStackWidget::MsgVodPlayStatus(QString sIotId, int nPlayStatus) {
-    Note(QStringLiteral("MsgVodPlayStatus") + Args({sIotId, QString::number(nPlayStatus)}));
     m_msgVideo->SetPlayStatus(sIotId, nPlayStatus);
 }
 
 void UI_MsgStackWidget::MsgVodEmpty(int nPlayId, QString sIotId) {
-    Note(QStringLiteral("MsgVodEmpty") + Args({QString::number(nPlayId), sIotId}));
     m_msgVideo->MsgVodEmpty(nPlayId, sIotId);
 }
 
 void UI_MsgStackWidget::MsgVodPlayError() {
-    Note(QStringLiteral("MsgVodPlayError"));
     m_msgVideo->MsgVodPlayError();
 }
 
 void UI_MsgStackWidget::MsgVodFirstFrameArrived() {
-    Note(QStringLiteral("MsgVodFirstFrameArrived"));
     m_msgVideo->MsgVodFirstFrameArrived();
 }
 
 void UI_MsgStackWidget::MsgVodCompletion() {
-    Note(QStringLiteral("MsgVodCompletion"));
     m_msgVideo->MsgVodCompletion();
 }
 

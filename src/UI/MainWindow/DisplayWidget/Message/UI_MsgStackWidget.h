@@ -26,8 +26,7 @@ class UI_PushButton;
 
 // The message page of the main window (page 2): one device's alarm messages of one day, fifteen tiles a
 // page in 3 rows of 5, filtered to all, read or unread. It reads the lists from EventMsgModel and talks
-// to the business objects only through its signals, which the main window relays. Every operation the
-// main window calls is also recorded in calls().
+// to the business objects only through its signals, which the main window relays.
 class UI_MsgStackWidget : public QWidget {
     Q_OBJECT
 public:
@@ -78,8 +77,6 @@ public:
     UI_PageWidget* pager() const { return widget_Page; }
     QTimer* refreshTimer() const { return m_freshTimer; }
     int ShowType() const { return m_showType; }
-    const QStringList& calls() const { return m_calls; }
-    void clearCalls() { m_calls.clear(); }
 
 signals:
     void sig_QueryEventMsg(QString sIotId, QDate date);
@@ -118,7 +115,6 @@ private:
     void OnRefreshClicked();
     void OnTileClicked(const EventMsg_t& msg);
     void SetChooseAllState(int state);
-    void Note(const QString& call) { m_calls << call; }
 
     // Form.
     QPushButton* pushButton_DateEdit = nullptr;
@@ -145,5 +141,4 @@ private:
     UI_MsgTips* m_tips = nullptr;
     UI_MsgVideo* m_msgVideo = nullptr;
     QTimer* m_freshTimer = nullptr;
-    QStringList m_calls;
 };

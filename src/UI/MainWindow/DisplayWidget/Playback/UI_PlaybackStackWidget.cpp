@@ -17,12 +17,6 @@
 
 namespace {
 
-QString Args(std::initializer_list<QString> args) {
-    return QLatin1Char('(') + QStringList(args).join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-QString Num(qlonglong n) { return QString::number(n); }
-
 // A rule text that names no daylight-saving moment.
 bool NoRule(const QString& rule) { return rule.isEmpty() || rule == QLatin1String("0"); }
 
@@ -125,36 +119,30 @@ void UI_PlaybackStackWidget::StartDevice(const QString& sIotId, bool bSetCalenda
 void UI_PlaybackStackWidget::setIot(QString sIotId) { StartDevice(sIotId, true); }
 
 void UI_PlaybackStackWidget::InterruptRecord() {
-    Note(QStringLiteral("InterruptRecord"));
     m_pBar->InterruptRecord();
 }
 
 void UI_PlaybackStackWidget::ClearPlayback() {
-    Note(QStringLiteral("ClearPlayback"));
     m_pSplit->ClearPlayback();
 }
 
 void UI_PlaybackStackWidget::ResetPlayback() {
-    Note(QStringLiteral("ResetPlayback"));
     m_pSplit->ResetSplit();
     m_pBar->ResetBar();
     m_sIotId.clear();
 }
 
 void UI_PlaybackStackWidget::SetAutoPause(bool bAutoPause) {
-    Note(QStringLiteral("SetAutoPause") + Args({Num(bAutoPause)}));
     m_bAutoPause = bAutoPause;
     m_pSplit->SetAutoPause(bAutoPause);
 }
 
 void UI_PlaybackStackWidget::SelectIot(QString sIotId) {
-    Note(QStringLiteral("SelectIot") + Args({sIotId}));
     m_pBar->ResetSpeed();
     setIot(sIotId);
 }
 
 void UI_PlaybackStackWidget::DragListToPlayback(QStringList fullList) {
-    Note(QStringLiteral("DragListToPlayback") + Args({fullList.join(QLatin1Char('|'))}));
     if (fullList.isEmpty()) {
         LOG(ERROR) << "invalid list size";
         return;
@@ -176,7 +164,6 @@ void UI_PlaybackStackWidget::DragListToPlayback(QStringList fullList) {
 }
 
 void UI_PlaybackStackWidget::RefreshVod(QVector<DeviceTree_t> list) {
-    Note(QStringLiteral("RefreshVod") + Args({Num(list.size())}));
     if (m_sIotId.isEmpty()) return;
     bool present = false;
     for (const DeviceTree_t& top : list) {
@@ -191,12 +178,10 @@ void UI_PlaybackStackWidget::RefreshVod(QVector<DeviceTree_t> list) {
 }
 
 void UI_PlaybackStackWidget::SetMonthRecord(QString sIotId, QString sMonth, QString sRecordFlags, bool bCloud) {
-    Note(QStringLiteral("SetMonthRecord") + Args({sIotId, sMonth, sRecordFlags, Num(bCloud)}));
     m_pBar->SetMonthRecord(sIotId, sMonth, sRecordFlags, bCloud);
 }
 
 void UI_PlaybackStackWidget::SetCurVodPosition(qlonglong timestampInMs) {
-    Note(QStringLiteral("SetCurVodPosition") + Args({Num(timestampInMs)}));
     const qint64 seconds = timestampInMs / 1000;
     if (seconds == m_lastPosition) return;
     m_lastPosition = seconds;
@@ -233,32 +218,26 @@ void UI_PlaybackStackWidget::slot_OverRange(bool bOver) { m_pSplit->SetOverRange
 void UI_PlaybackStackWidget::slot_SwitchCloud(bool) { setIot(m_sIotId); }
 
 void UI_PlaybackStackWidget::RefreshCloudRecords(QString sIotId) {
-    Note(QStringLiteral("RefreshCloudRecords") + Args({sIotId}));
     m_pBar->RefreshCloudRecords(sIotId);
 }
 
 void UI_PlaybackStackWidget::RefreshSDRecords(QString sIotId) {
-    Note(QStringLiteral("RefreshSDRecords") + Args({sIotId}));
     m_pBar->RefreshSDRecords(sIotId);
 }
 
 void UI_PlaybackStackWidget::SetRemainConnNum(QString sIotId, int nRemainConnNum, qlonglong nTime) {
-    Note(QStringLiteral("SetRemainConnNum") + Args({sIotId, Num(nRemainConnNum), Num(nTime)}));
     m_pSplit->SetRemainConnNum(sIotId, nRemainConnNum, nTime);
 }
 
 void UI_PlaybackStackWidget::SetUpdateIotStatus(QString sIotId, int nStatus, qlonglong nTime) {
-    Note(QStringLiteral("SetUpdateIotStatus") + Args({sIotId, Num(nStatus), Num(nTime)}));
     m_pSplit->SetUpdateIotStatus(sIotId, nStatus, nTime);
 }
 
 void UI_PlaybackStackWidget::SetVodEmpty(int nPlayId, QString sIotId) {
-    Note(QStringLiteral("SetVodEmpty") + Args({Num(nPlayId), sIotId}));
     m_pSplit->SetVodEmpty(nPlayId, sIotId);
 }
 
 void UI_PlaybackStackWidget::VodFirstFrameArrived(int nPlayId) {
-    Note(QStringLiteral("VodFirstFrameArrived") + Args({Num(nPlayId)}));
     m_pSplit->VodFirstFrameArrived(nPlayId);
     const bool cloud = m_pBar->IsCloud();
     for (int id : PlayerIds()) emit sig_VodMute(id, true);
@@ -266,24 +245,20 @@ void UI_PlaybackStackWidget::VodFirstFrameArrived(int nPlayId) {
 }
 
 void UI_PlaybackStackWidget::SetVodMuteStatus(QString sIotId, bool bMute) {
-    Note(QStringLiteral("SetVodMuteStatus") + Args({sIotId, Num(bMute)}));
     m_pBar->SetMuteState(sIotId, bMute);
 }
 
 void UI_PlaybackStackWidget::VodPlayCompletion(QString sIotId) {
-    Note(QStringLiteral("VodPlayCompletion") + Args({sIotId}));
     m_pBar->InterruptRecord();
     m_pBar->VodPlayCompletion(sIotId);
     m_pSplit->VodPlayCompletion(sIotId);
 }
 
 void UI_PlaybackStackWidget::SetVodPlayError(int nPlayId, int code, int subCode, QString message) {
-    Note(QStringLiteral("SetVodPlayError") + Args({Num(nPlayId), Num(code), Num(subCode), message}));
     m_pSplit->SetVodPlayError(nPlayId, code, subCode, message);
 }
 
 void UI_PlaybackStackWidget::SetVodPlayStatus(QString sIotId, int nPlayStatus) {
-    Note(QStringLiteral("SetVodPlayStatus") + Args({sIotId, Num(nPlayStatus)}));
     m_pSplit->SetVodPlayStatus(sIotId, nPlayStatus);
 }
 
@@ -294,7 +269,6 @@ void UI_PlaybackStackWidget::CentreAbove(QWidget* window) {
 }
 
 void UI_PlaybackStackWidget::SetVodSnapShotStatus(QString sIotId, int nStatus, QString sSnapShotFile) {
-    Note(QStringLiteral("SetVodSnapShotStatus") + Args({sIotId, Num(nStatus), sSnapShotFile}));
     CentreAbove(m_pReminder);
     if (nStatus == 0) {
         m_pReminder->SetFile(sSnapShotFile, 0);
@@ -305,7 +279,6 @@ void UI_PlaybackStackWidget::SetVodSnapShotStatus(QString sIotId, int nStatus, Q
 }
 
 void UI_PlaybackStackWidget::SetVodRecordStatus(QString sIotId, int nStatus, QString sRecordFile, long RecordTime) {
-    Note(QStringLiteral("SetVodRecordStatus") + Args({sIotId, Num(nStatus), sRecordFile, Num(RecordTime)}));
     CentreAbove(m_pReminder);
     if (nStatus == 0 || nStatus == -1) {
         m_pReminder->SetFile(sRecordFile, int(RecordTime));
@@ -329,7 +302,6 @@ void UI_PlaybackStackWidget::OnVodEmptyTips() {
 }
 
 void UI_PlaybackStackWidget::setFullScreen(bool bFull) {
-    Note(QStringLiteral("setFullScreen") + Args({Num(bFull)}));
     if (!bFull) {
         m_pFullScreenTips->HideTips();
         m_fullScreen.Leave(this);

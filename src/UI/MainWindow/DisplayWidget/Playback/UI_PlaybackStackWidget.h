@@ -19,8 +19,7 @@ class UI_VodEmpty;
 
 // The playback page of the main window (page 1): one or two panes above the playback bar. It turns the
 // user's actions into its signals, which the main window passes to the playback control, and shows the
-// control's answers through the operations below. Every operation the main window calls is also
-// recorded in calls(), in order.
+// control's answers through the operations below.
 class UI_PlaybackStackWidget : public QWidget {
     Q_OBJECT
 public:
@@ -62,8 +61,6 @@ public:
     UI_VodEmpty* VodEmptyDialog() const { return m_pVodEmpty; }
     UI_FullScreenTips* FullScreenTips() const { return m_pFullScreenTips; }
 
-    const QStringList& calls() const { return m_calls; }
-    void clearCalls() { m_calls.clear(); }
 
 public slots:
     void slot_SeekTo(qlonglong qtime);
@@ -94,7 +91,6 @@ private:
     void OnVodEmptyTips();
     void LeaveFullScreenByKey();
     void CentreAbove(QWidget* window);
-    void Note(const QString& call) { m_calls << call; }
 
     UI_SplitPlayback* m_pSplit = nullptr;
     UI_PlaybackBar* m_pBar = nullptr;
@@ -107,5 +103,4 @@ private:
     qint64 m_lastPosition = 0;
     std::atomic<bool> m_bPauseLock{false};
     bool m_bAutoPause = false;
-    QStringList m_calls;
 };
