@@ -11,6 +11,7 @@
 #include "BL/BL_Login.h"
 #include "BL/BL_VodPlayControl.h"
 #include "CloudSim.h"
+#include "E2ESupport.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/AccountInfoModel.h"
@@ -29,6 +30,7 @@
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_RebootProgressWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgTips.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgView.h"
 #include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackBar.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackStackWidget.h"
@@ -144,24 +146,17 @@ class TestE2EPersonal : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!main->deviceManageStack()->card(0)->isHidden(), kWaitMs);
     }
 
-    void screenshot(QWidget* w, const QString& name) {
-        const QImage image = w->grab().toImage();
-        QVERIFY(UiProbe::NotUniform(image));
-        QVERIFY(!UiProbe::SaveScreenshot(image, name).isEmpty());
-    }
+    void screenshot(QWidget* w, const QString& name) { E2E::Screenshot(w, name); }
 
 private slots:
     void initTestCase() {
         const QString world = GeneratedWorld(WorldFolder().path());
         QVERIFY(!world.isEmpty());
         m_sim = std::make_unique<CloudSimProcess>(world);
-        QVERIFY2(m_sim->start(), qPrintable(m_sim->error()));
-        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
+        E2E::StartRun(*m_sim);
     }
     void init() {
-        QDir(DataFolder()).removeRecursively();
-        ConfigMgr::instance().Init();
-        ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
+        E2E::FreshSettings();
         QVERIFY(m_sim->reset());
     }
     void cleanup() {
@@ -417,8 +412,12 @@ private slots:
         messages->calendar()->setSelectedDate(Yesterday(kMessageCam));
         QTRY_COMPARE_WITH_TIMEOUT(messages->DayKey(), kMessageCam + "+" + Yesterday(kMessageCam).toString("yyyy.MM.dd"),
                                   kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!messages->tiles().isEmpty(), kWaitMs);
-        QVERIFY(!EventMsgModel::instance().GetEventMsgs(messages->DayKey()).isEmpty());
+        // The day's answer is in the store, and the tiles show it (not the messages of the day before).
+        const QString key = messages->DayKey();
+        QTRY_VERIFY_WITH_TIMEOUT(!EventMsgModel::instance().GetEventMsgs(key).isEmpty(), kWaitMs);
+        const QString newest = EventMsgModel::instance().GetEventMsgs(key).first().eventId;
+        QTRY_VERIFY_WITH_TIMEOUT(!messages->tiles().isEmpty() && messages->tiles().first()->GetEventId() == newest,
+                                 kWaitMs);
     }
 
     void logoutBackToTheLoginWindow() {

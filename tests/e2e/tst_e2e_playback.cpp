@@ -9,6 +9,7 @@
 
 #include "BL/BL_VodPlayControl.h"
 #include "CloudSim.h"
+#include "E2ESupport.h"
 #include "Common/CRenderYuv420p.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
@@ -76,14 +77,7 @@ class TestE2EPlayback : public QObject {
         return false;
     }
 
-    void screenshot(QWidget* w, const QString& name) {
-        QTest::qWait(300);
-        const QImage image = w->grab().toImage();
-        QVERIFY(UiProbe::NotUniform(image));
-        const QString path = UiProbe::SaveScreenshot(image, name);
-        QVERIFY(!path.isEmpty());
-        m_shots << path;
-    }
+    void screenshot(QWidget* w, const QString& name) { E2E::Screenshot(w, name, &m_shots, 300); }
 
     static void chooseDay(UI_MainDlg* w, const QDate& day) {
         QTest::mouseClick(bar(w)->findChild<QPushButton*>("pushButton_DateEdit"), Qt::LeftButton);
@@ -124,11 +118,9 @@ class TestE2EPlayback : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
-        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
-        QDir(DataFolder()).removeRecursively();
-        ConfigMgr::instance().Init();
-        ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
+        E2E::StartRun(m_sim);
+        if (QTest::currentTestFailed()) return;
+        E2E::FreshSettings();
     }
     void cleanupTestCase() {
         for (const QString& shot : m_shots) qInfo("saved %s", qPrintable(shot));
