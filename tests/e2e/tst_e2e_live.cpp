@@ -298,6 +298,7 @@ private slots:
         UiProbe::SignIn(login, kOtherAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, {"iot-cam-0002", "iot-nvr-0001"}), 30000);
+        // A restore runs with the list that filled the tree; the pause lets panes it would start show.
         QTest::qWait(500);
         QCOMPARE(split(main)->SplitCount(), 6);
         for (int i = 0; i < 64; ++i) QVERIFY(split(main)->Pane(i)->GetLastIotId().isEmpty());

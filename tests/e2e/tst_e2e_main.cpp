@@ -193,7 +193,8 @@ private slots:
         QCOMPARE(UiProbe::LoginPage(login), int(UI_MainLogin::PageNext));
         QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
         QVERIFY(!UiProbe::TreeRow(main, kCamera));
-        // Nothing of the old account comes back later.
+        // Nothing of the old account comes back later. A fixed pause: a late answer of the old session
+        // would land within it, and nothing marks that none is on its way.
         QTest::qWait(2500);
         QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
         QVERIFY(!UiProbe::TreeRow(main, kCamera));

@@ -328,6 +328,7 @@ private slots:
         Click(main->personalCenter(), "pushButton_Upgrade");
         QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!main->personalCenter()->IsCheckingUpgrade(), kWaitMs);
+        // Both failed requests are answered by now; the pause lets a second notice, if any, show.
         QTest::qWait(500);
         QCOMPARE(shows, 1);
         QVERIFY(!main->menuBar()->editUserInfo()->isVisible());

@@ -177,6 +177,8 @@ private slots:
         QVERIFY(WaitShows(0, Local(0, 0)));
         QTRY_COMPARE_WITH_TIMEOUT(Invocations(m_sim, "QueryRecordTimeList").size(), 3, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(refresh.count(), 2, kWaitMs);
+        // A fixed pause: requests to the local cloud go out on several threads, so no later answer marks
+        // that a fourth page was not asked for.
         QTest::qWait(300);
         QCOMPARE(Invocations(m_sim, "QueryRecordTimeList").size(), 3);
         QCOMPARE(empty.count(), 0);
@@ -203,6 +205,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_vod->PlayState(0) == 2, kWaitMs);
         QCOMPARE(m_vod->PlayerDevice(0), kNy);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim.requests(kRecords).size(), 2, kWaitMs);
+        // A fixed pause, as above: the slow first answer (400 ms) has come within it.
         QTest::qWait(600);
         QVERIFY(model().GetCloudRecords(kCam).isEmpty());
         QCOMPARE(m_sim.requests(kRecords).size(), 2);  // no follow-up of the old day
