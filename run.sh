@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # ./run.sh demo  - install what is missing, build, start the local cloud and the client
+#                  (--fresh: the local cloud forgets what users changed in earlier runs)
 # ./run.sh test  - install what is missing, build, run the whole test suite
 set -euo pipefail
 
@@ -34,11 +35,16 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Builds the named targets, or everything.
 build() {
   if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
-  cmake --build "$BUILD" -j "$(nproc)"
+  if [ $# -gt 0 ]; then
+    cmake --build "$BUILD" -j "$(nproc)" --target "$@"
+  else
+    cmake --build "$BUILD" -j "$(nproc)"
+  fi
 }
 
 # Local test CA and a loopback server certificate signed by it.
@@ -128,16 +134,60 @@ JSON
 
 PIDS=()
 cleanup() {
+  local pid
+  for pid in $(demo_clients); do kill "$pid" 2>/dev/null || true; done
   for pid in "${PIDS[@]:-}"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   done
+}
+
+# The demo's clients carry this mark in their environment, the copies a client starts of itself too (a
+# language change ends the client and starts it again, detached, in a session of its own).
+DEMO_MARK=""
+demo_clients() {
+  [ -n "$DEMO_MARK" ] || return 0
+  local pid
+  for pid in $(pgrep -u "$(id -u)" -x KVS 2>/dev/null || true); do
+    if tr '\0' '\n' 2>/dev/null < "/proc/$pid/environ" | grep -qxF "KVS_DEMO_RUN=$DEMO_MARK"; then
+      echo "$pid"
+    fi
+  done
+}
+
+# Runs the client; returns when neither it nor a copy it started of itself runs any more.
+run_client() {
+  DEMO_MARK="$$-$(od -An -N4 -tx4 /dev/urandom | tr -d ' ')"
+  local rc=0 pids pid seen=""
+  # In the background, so that a signal to this script is handled at once (the trap ends the client).
+  KVS_DEMO_RUN="$DEMO_MARK" "$BUILD/bin/KVS" 9>&- &
+  PIDS+=($!)
+  wait "$!" || rc=$?
+  pids="$(demo_clients)"
+  # A second client ends at once with code 1 and says nothing: the lock is another client's.
+  if [ "$rc" -eq 1 ] && [ -z "$pids" ]; then
+    log "the client did not start: another KVS client of this user is running and holds the"
+    log "single-instance lock. Close that client (or wait for it to end), then start the demo again."
+    return 1
+  fi
+  while [ -n "$pids" ]; do
+    for pid in $pids; do
+      case " $seen " in
+        *" $pid "*) ;;
+        *) log "the client started itself again (pid $pid); the local cloud keeps running"; seen="$seen $pid" ;;
+      esac
+    done
+    sleep 1
+    pids="$(demo_clients)"
+  done
+  log "client exited with code $rc"
+  return $rc
 }
 
 start_display() {
   if [ -z "${DISPLAY:-}" ]; then
     local n=99
     while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 9>&- &
     PIDS+=($!)
     export DISPLAY=":$n"
     sleep 1
@@ -161,7 +211,7 @@ start_broker() {
     printf 'listener %s 127.0.0.1\ncafile %s\ncertfile %s\nkeyfile %s\n' \
       "$port" "$certs/ca.pem" "$certs/server.pem" "$certs/server.key"
   } > "$conf"
-  mosquitto -c "$conf" > "$RUNDIR/mosquitto.log" 2>&1 &
+  mosquitto -c "$conf" > "$RUNDIR/mosquitto.log" 2>&1 9>&- &
   BROKER_PID=$!
   PIDS+=("$BROKER_PID")
   # The local cloud signals it: wait until it listens (and so handles the reload signal).
@@ -174,16 +224,19 @@ start_broker() {
 }
 
 # The local cloud with the demo world, publishing device pushes to the broker on the given port;
-# sets CLOUD_PORT to the port it listens on. Not run in a subshell, so that its pid reaches PIDS.
+# sets CLOUD_PORT to the port it listens on. Not run in a subshell, so that its pid reaches PIDS. What
+# users change (profile edits, uploaded photos and logs) stays in .run/cloudsim-state across runs;
+# a second argument --fresh starts from the world alone.
 start_cloud() {
-  local mqtt_port="$1" port_file="$RUNDIR/cloudsim.port"
+  local mqtt_port="$1" fresh=("${@:2}") port_file="$RUNDIR/cloudsim.port"
   rm -f "$port_file"
   "$BUILD/bin/cloudsim" --world "$ROOT/tools/cloudsim/worlds/demo.json" --port "${KVS_CLOUD_PORT:-0}" \
     --port-file "$port_file" --cert "$RUNDIR/certs/server.pem" --key "$RUNDIR/certs/server.key" \
     --app-key-file "$RUNDIR/app_key" --mqtt-host 127.0.0.1 --mqtt-port "$mqtt_port" \
     --mqtt-ca "$RUNDIR/certs/ca.pem" --mqtt-password-file "$RUNDIR/mosquitto.passwd" \
     --mqtt-acl-file "$RUNDIR/mosquitto.acl" --mqtt-broker-pid "$BROKER_PID" \
-    > "$RUNDIR/cloudsim.log" 2>&1 &
+    --state-dir "$RUNDIR/cloudsim-state" "${fresh[@]}" \
+    > "$RUNDIR/cloudsim.log" 2>&1 9>&- &
   PIDS+=($!)
   for _ in $(seq 100); do
     [ -s "$port_file" ] && { CLOUD_PORT="$(cat "$port_file")"; return 0; }
@@ -207,15 +260,32 @@ TXT
 }
 
 cmd_demo() {
+  local fresh=()
+  for arg in "$@"; do
+    case "$arg" in
+      --fresh) fresh=(--fresh) ;;
+      *) echo "usage: $0 demo [--fresh]" >&2; exit 2 ;;
+    esac
+  done
+  mkdir -p "$RUNDIR"
+  # One demo per checkout: a second would share the first one's run folder.
+  exec 9> "$RUNDIR/demo.lock"
+  if ! flock -n 9; then
+    log "a demo of this checkout is already running (it holds $RUNDIR/demo.lock); use that one or end it first"
+    exit 1
+  fi
   install_packages
-  build
+  # Only what the demo runs: the client (with its resources and libraries) and the local cloud.
+  build KVS cloudsim
   make_ca
   app_key >/dev/null
-  trap cleanup EXIT INT TERM
+  trap cleanup EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   local cloud_port mqtt_port
   mqtt_port="${KVS_MQTT_PORT:-$(free_port)}"
   start_broker "$mqtt_port"
-  start_cloud "$mqtt_port"
+  start_cloud "$mqtt_port" "${fresh[@]}"
   cloud_port="$CLOUD_PORT"
   write_install_settings "$BUILD/bin/install_settings.json" "$cloud_port" "$mqtt_port"
   log "local cloud on https://127.0.0.1:$cloud_port, broker on 127.0.0.1:$mqtt_port"
@@ -223,10 +293,7 @@ cmd_demo() {
   start_display
   export LIBGL_ALWAYS_SOFTWARE=1
   log "starting the client (settings: $BUILD/bin/install_settings.json)"
-  local rc=0
-  "$BUILD/bin/KVS" || rc=$?
-  log "client exited with code $rc"
-  return $rc
+  run_client
 }
 
 cmd_test() {

@@ -133,7 +133,9 @@ public:
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
         QStringList args{"--world", m_world,      "--port", "0",         "--port-file",    portFile,
-                         "--cert",  m_serverCert, "--key",  m_serverKey, "--app-key-file", m_appKeyFile};
+                         "--cert",  m_serverCert, "--key",  m_serverKey, "--app-key-file", m_appKeyFile,
+                         "--state-dir", stateFolder()};
+        if (m_freshStart) args << "--fresh";
         if (m_mqttPort > 0)
             args << "--mqtt-host"
                  << "127.0.0.1"
@@ -165,6 +167,17 @@ public:
         }
         return writeInstallSettings();
     }
+
+    // Ends the process and starts it again (the broker too) on the same state folder: what users changed
+    // is found again, unless fresh.
+    bool restart(bool fresh = false) {
+        m_freshStart = fresh;
+        const bool started = start();
+        m_freshStart = false;
+        return started;
+    }
+    // Where the process keeps what users changed.
+    QString stateFolder() const { return m_dir.filePath("state"); }
 
     // Before start: serve this certificate and key, and name ca as the trusted CA of the settings.
     void useCertificates(const QString& ca, const QString& cert, const QString& key) {
@@ -391,7 +404,8 @@ public:
     }
     // Expires every object-storage credential set handed out so far.
     bool expireStorageCredentials() const { return admin("POST", "sts/expire").value("ok").toBool(); }
-    // A plain GET of a stored object, as any reader of its address would make it.
+    // A plain GET of a stored object, as any reader of its address would make it (the store answers it
+    // only for a public object).
     CloudSimHttpResult getObject(const QString& bucketHost, const QString& key) const {
         return request("GET", "/" + key, {"Host: " + bucketHost});
     }
@@ -705,6 +719,7 @@ private:
     QString m_world;
     QTemporaryDir m_dir{QDir::tempPath() + "/cloudsim-XXXXXX"};
     bool m_withBroker = true;
+    bool m_freshStart = false;
     std::unique_ptr<QProcess> m_process;
     std::unique_ptr<QProcess> m_broker;
     int m_mqttPort = 0;

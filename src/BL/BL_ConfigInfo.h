@@ -16,4 +16,7 @@ signals:
 
 public slots:
     void slot_GetCustomerConfig();
+
+private:
+    CustomerConfigInfo_t m_config;  // the last good settings (GUI thread)
 };

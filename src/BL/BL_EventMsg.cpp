@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTime>
@@ -14,23 +13,14 @@
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "Common/ReplyReader.h"
 
 namespace {
 
 const char* const kDayFormat = "yyyy.MM.dd";
 
-QString TextOf(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
+namespace RR = ReplyReader;
 
-int IntOf(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble()) return 0;
-    const double d = v.toDouble();
-    if (d < -2147483648.0 || d > 2147483647.0 || d != static_cast<double>(static_cast<qint64>(d))) return 0;
-    return static_cast<int>(d);
-}
 
 // Runs fn on the object's thread if the object still exists then.
 template <typename Fn>
@@ -65,13 +55,13 @@ QDateTime BL_EventMsg::AdjustDSTTime(const QString& sIotId, const QDateTime& tim
 
 EventMsg_t BL_EventMsg::ParseEvent(const QString& sIotId, const QJsonObject& element) {
     EventMsg_t msg;
-    msg.eventId = TextOf(element, "eventId");
-    msg.eventDesc = TextOf(element, "eventDesc");
-    msg.eventType = IntOf(element, "eventType");
-    msg.eventTimeUTC = TextOf(element, "eventTimeUTC");
-    msg.eventPicThumbUrl = TextOf(element, "eventPicThumbUrl");
-    msg.eventPicUrl = TextOf(element, "eventPicUrl");
-    msg.eventTime = TextOf(element, "eventTime");
+    RR::Text(element, "eventId", &msg.eventId);
+    RR::Text(element, "eventDesc", &msg.eventDesc);
+    RR::Int(element, "eventType", &msg.eventType);
+    RR::Text(element, "eventTimeUTC", &msg.eventTimeUTC);
+    RR::Text(element, "eventPicThumbUrl", &msg.eventPicThumbUrl);
+    RR::Text(element, "eventPicUrl", &msg.eventPicUrl);
+    RR::Text(element, "eventTime", &msg.eventTime);
     msg.isRead = 0;
 
     QDateTime utc = QDateTime::fromString(msg.eventTimeUTC, Qt::ISODate);
@@ -176,26 +166,41 @@ void BL_EventMsg::queryEventMsg(const Query& query) {
                 OnObjectThread(self, [query](BL_EventMsg* bl) { bl->PageDone(query, false, false); });
                 return;
             }
-            const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(response->data));
-            if (!doc.isObject()) {
+            QJsonObject data;
+            if (!RR::ParseObject(response->data, &data)) {
                 LOG(INFO) << "queryEventMsg error, data is not an object";
                 OnObjectThread(self, [query](BL_EventMsg* bl) { bl->PageDone(query, false, false); });
                 return;
             }
-            const QJsonObject data = doc.object();
-            const bool nextValid = data.value(QLatin1String("nextValid")).toBool(false);
-            const QJsonArray list = data.value(QLatin1String("eventList")).toArray();
+            bool nextValid = false;
+            RR::Flag(data, "nextValid", &nextValid);
+            QJsonArray list;
+            RR::Array(data, "eventList", &list);
             const bool nvr = IotModel::instance().IsNvr(query.iotId);
+            // The day asked for, as the local times read.
+            const QString day =
+                QDate::fromString(query.day, QLatin1String(kDayFormat)).toString(QStringLiteral("yyyy-MM-dd"));
             QVector<EventMsg_t> merged;
             int taken = 0;
+            int skipped = 0;
             for (const QJsonValue& v : list) {
                 if (taken++ >= kPageSize) break;  // never more than a page asked for
-                if (!v.isObject()) continue;
+                if (!v.isObject()) {
+                    ++skipped;
+                    continue;
+                }
                 EventMsg_t msg = ParseEvent(query.iotId, v.toObject());
+                // An event is kept only with its id and a time on the day asked for.
+                if (msg.eventId.isEmpty() || msg.eventLocalTime.isEmpty() || !msg.eventLocalTime.startsWith(day)) {
+                    ++skipped;
+                    continue;
+                }
                 if (msg.eventType == 9) continue;
                 if (!nvr && msg.eventType == 2) continue;
                 merged.append(msg);
             }
+            if (skipped > 0)
+                LOG(WARNING) << "queryEventMsg: " << skipped << " unreadable events skipped, sIotId:" << query.iotId;
             EventMsgModel::instance().AddEventMsgs(DayKey(query.iotId, query.day), merged);
             // A page that brought nothing cannot move the query on.
             const bool more = nextValid && !list.isEmpty();

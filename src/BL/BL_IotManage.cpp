@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QReadLocker>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QTimer>
 #include <QWriteLocker>
 #include <QtConcurrent>
@@ -11,10 +12,12 @@
 
 #include "Common/AccountInfoModel.h"
 #include "Common/Constants.h"
+#include "Common/DayLightUtils.h"
 #include "Common/IIotOaManage.h"
 #include "Common/Log.h"
 #include "Common/NetworkHandler.h"
 #include "Common/PoolTask.h"
+#include "Common/ReplyReader.h"
 #include "Common/RequestManage.h"
 #include "iotapiclient.h"
 
@@ -29,6 +32,7 @@ struct BL_IotManage::ListRequest {
     int refreshId = 0;
     int page = 1;
     int elementsSeen = 0;             // array elements of the pages read so far
+    QSet<QString> ids;                // the ids of those records
     QVector<Iot_DeviceInfo> devices;  // the records of the pages read so far
 };
 
@@ -41,23 +45,7 @@ const char kPropertiesVersion[] = "1.0.2";
 const char kStatusPath[] = "/thing/status/get";
 const char kStatusVersion[] = "1.0.4";
 
-// A whole JSON number that fits an int; anything else counts as 0.
-int IntOf(const QJsonValue& v) {
-    if (!v.isDouble()) return 0;
-    const double d = v.toDouble();
-    if (std::trunc(d) != d || d < double(INT_MIN) || d > double(INT_MAX)) return 0;
-    return int(d);
-}
-
-// A JSON number truncated toward zero to 64 bits; anything else counts as 0.
-qint64 Int64Of(const QJsonValue& v) {
-    if (!v.isDouble()) return 0;
-    const double d = std::trunc(v.toDouble());
-    if (!std::isfinite(d) || d < -9.2e18 || d > 9.2e18) return 0;
-    return qint64(d);
-}
-
-QString TextOf(const QJsonValue& v) { return v.toString(); }
+namespace RR = ReplyReader;
 
 // The "value" of a property {"value": ..., "time": ...}.
 QJsonValue ValueOf(const QJsonObject& properties, const char* key) {
@@ -74,6 +62,25 @@ bool GroupOf(const QJsonObject& properties, const char* key, QJsonObject* group)
     return true;
 }
 
+// A non-negative whole count (seconds, bytes).
+bool Count(const QJsonValue& v, qint64* out) { return RR::Int64(v, out, 0, RR::kMaxExactInteger); }
+
+// A UTC offset text, "+HH:MM".
+bool UtcOffset(const QJsonValue& v, QString* out) {
+    QString text;
+    if (!RR::Text(v, &text) || !DeviceValues::IsUtcOffset(text)) return false;
+    *out = text;
+    return true;
+}
+
+// A daylight-saving rule text.
+bool DstRule(const QJsonValue& v, QString* out) {
+    QString text;
+    if (!RR::Text(v, &text) || !DayLightUtils::IsRule(text)) return false;
+    *out = text;
+    return true;
+}
+
 // Runtime values a property reply carries, applied to IotModel after the record.
 struct ThingRuntime {
     bool hasMasking = false;
@@ -84,97 +91,119 @@ struct ThingRuntime {
     int ptzSpeed = 0;
 };
 
-// Applies the properties a reply carries to p; fields the reply does not carry keep their values.
+// The channel list of a recorder: entries without a channel number in range, and repeated numbers, are
+// skipped; false (the list kept) when nothing of a non-empty list could be read.
+bool ChannelListOf(const QJsonArray& list, QVector<ChannelInfo_t>* channels) {
+    QVector<ChannelInfo_t> read;
+    QSet<int> numbers;
+    int skipped = 0;
+    for (const QJsonValue& e : list) {
+        QJsonObject c;
+        ChannelInfo_t channel;
+        if (!RR::Object(e, &c) ||
+            !RR::Int(c, "ChannelNumber", &channel.ChannelNumber, 1, DeviceValues::kMaxChannels) ||
+            numbers.contains(channel.ChannelNumber)) {
+            ++skipped;
+            continue;
+        }
+        RR::Text(c, "DeviceName", &channel.DeviceName);
+        numbers.insert(channel.ChannelNumber);
+        read.append(channel);
+    }
+    if (skipped > 0) LOG(WARNING) << "ChannelList: " << skipped << " unreadable entries skipped";
+    if (read.isEmpty() && !list.isEmpty()) return false;
+    *channels = read;
+    return true;
+}
+
+// Applies the properties a reply carries to p. A field is written only when the reply carries a value of
+// its type and range; a missing or unreadable one keeps its last value.
 void ApplyThingProperties(const QJsonObject& o, Iot_Properties& p, ThingRuntime* runtime) {
     auto has = [&o](const char* key) { return o.contains(QLatin1String(key)); };
     QJsonObject g;
 
     if (has("MaxChannelNumber")) {
-        p.MaxChannelNumber = IntOf(ValueOf(o, "MaxChannelNumber"));
-        const QJsonValue list = o.value(QLatin1String("ChannelList"));
-        if (list.isObject() && !list.toObject().isEmpty()) {
-            p.channels.clear();
-            for (const QJsonValue& e : list.toObject().value(QLatin1String("value")).toArray()) {
-                if (!e.isObject()) continue;
-                const QJsonObject c = e.toObject();
-                ChannelInfo_t channel;
-                channel.DeviceName = TextOf(c.value(QLatin1String("DeviceName")));
-                channel.ChannelNumber = IntOf(c.value(QLatin1String("ChannelNumber")));
-                p.channels.append(channel);
-            }
-        }
+        RR::Int(ValueOf(o, "MaxChannelNumber"), &p.MaxChannelNumber, 0, DeviceValues::kMaxChannels);
+        QJsonObject property;
+        QJsonArray list;
+        if (RR::Object(o, "ChannelList", &property) && RR::Array(property, "value", &list))
+            ChannelListOf(list, &p.channels);
     }
     if (has("DeviceInformation")) {
         if (GroupOf(o, "DeviceInformation", &g)) {
-            p.device_uid = TextOf(g.value(QLatin1String("device_uid")));
-            p.mac_address = TextOf(g.value(QLatin1String("mac_address")));
-            p.system_version = TextOf(g.value(QLatin1String("system_version")));
-            p.device_type = TextOf(g.value(QLatin1String("device_type")));
-            p.ip_address = TextOf(g.value(QLatin1String("ip_address")));
+            RR::Text(g, "device_uid", &p.device_uid);
+            RR::Text(g, "mac_address", &p.mac_address);
+            RR::Text(g, "system_version", &p.system_version);
+            RR::Text(g, "device_type", &p.device_type);
+            RR::Text(g, "ip_address", &p.ip_address);
         }
     } else {
-        if (has("MacAddress")) p.mac_address = TextOf(ValueOf(o, "MacAddress"));
-        if (has("SoftVersion")) p.system_version = TextOf(ValueOf(o, "SoftVersion"));
-        if (has("DeviceType")) p.device_type = TextOf(ValueOf(o, "DeviceType"));
-        if (has("IPAddress")) p.ip_address = TextOf(ValueOf(o, "IPAddress"));
+        RR::Text(ValueOf(o, "MacAddress"), &p.mac_address);
+        RR::Text(ValueOf(o, "SoftVersion"), &p.system_version);
+        RR::Text(ValueOf(o, "DeviceType"), &p.device_type);
+        RR::Text(ValueOf(o, "IPAddress"), &p.ip_address);
     }
     if (GroupOf(o, "DynamicInformation", &g)) {
-        p.RunTime = Int64Of(g.value(QLatin1String("RunTime")));
-        p.StorageRemainCapacity = Int64Of(g.value(QLatin1String("StorageRemainCapacity")));
+        Count(g.value(QLatin1String("RunTime")), &p.RunTime);
+        Count(g.value(QLatin1String("StorageRemainCapacity")), &p.StorageRemainCapacity);
     }
-    if (has("RebootStatus")) p.RebootStatus = IntOf(ValueOf(o, "RebootStatus"));
-    if (has("StorageStatus")) p.StorageStatus = IntOf(ValueOf(o, "StorageStatus"));
-    if (has("DiskState")) p.DiskState = IntOf(ValueOf(o, "DiskState"));
+    RR::Int(ValueOf(o, "RebootStatus"), &p.RebootStatus);
+    RR::Int(ValueOf(o, "StorageStatus"), &p.StorageStatus, DeviceValues::kMinStorageStatus,
+            DeviceValues::kMaxStorageStatus);
+    RR::Int(ValueOf(o, "DiskState"), &p.DiskState);
     if (GroupOf(o, "FunctionSet", &g)) {
-        auto i = [&g](const char* key) { return IntOf(g.value(QLatin1String(key))); };
-        p.SDPlayBackVersion = i("SDPlayBackVersion");
-        p.SDSeekPlayUseMS = i("SDSeekPlayUseMS");
-        p.SDPlayFirst = i("SDPlayFirst");
-        p.SupportSpeedPlayBack = i("SupportSpeedPlayBack");
-        p.singleTalk = i("singleTalk");
-        p.oneKeyAlarm = i("oneKeyAlarm");
-        p.reboot = i("reboot");
-        p.SDSeek = i("SDSeek");
-        p.sdPlayerV2 = i("sdPlayerV2");
-        p.PtzSpeedEnable = i("PtzSpeedEnable");
+        RR::Int(g, "SDPlayBackVersion", &p.SDPlayBackVersion, 0);
+        RR::Int(g, "SDSeekPlayUseMS", &p.SDSeekPlayUseMS);
+        RR::Int(g, "SDPlayFirst", &p.SDPlayFirst);
+        RR::Int(g, "SupportSpeedPlayBack", &p.SupportSpeedPlayBack);
+        RR::Int(g, "singleTalk", &p.singleTalk);
+        RR::Int(g, "oneKeyAlarm", &p.oneKeyAlarm);
+        RR::Int(g, "reboot", &p.reboot);
+        RR::Int(g, "SDSeek", &p.SDSeek);
+        RR::Int(g, "sdPlayerV2", &p.sdPlayerV2);
+        RR::Int(g, "PtzSpeedEnable", &p.PtzSpeedEnable);
     }
+    // The masking property's presence in a reply means the device can mask its lens.
     p.oneClickMaskingSupported = has("OneClickMasking") ? 1 : 0;
-    if (has("OneClickMasking")) {
-        runtime->hasMasking = true;
-        runtime->masking = IntOf(ValueOf(o, "OneClickMasking"));
-    }
+    runtime->hasMasking = RR::Int(ValueOf(o, "OneClickMasking"), &runtime->masking, 0, 1);
     if (GroupOf(o, "AbilityMap", &g)) {
-        p.SupportTalkBack = IntOf(g.value(QLatin1String("SupportTalkBack")));
-        p.SupportPTZ = IntOf(g.value(QLatin1String("SupportPTZ")));
+        RR::Int(g, "SupportTalkBack", &p.SupportTalkBack);
+        RR::Int(g, "SupportPTZ", &p.SupportPTZ);
     }
-    if (GroupOf(o, "ChannelOSD", &g)) p.ChannelOSDName = TextOf(g.value(QLatin1String("ChannelOSDName")));
+    if (GroupOf(o, "ChannelOSD", &g)) RR::Text(g, "ChannelOSDName", &p.ChannelOSDName);
     p.ptzSupported = p.SupportPTZ == 1 ? 1 : 0;
-    if (has("Get_PTZ_Status")) {
-        runtime->hasPtzStatus = true;
-        runtime->ptzStatus = IntOf(ValueOf(o, "Get_PTZ_Status"));
-    }
-    if (has("PtzSpeed")) {
-        runtime->hasPtzSpeed = true;
-        runtime->ptzSpeed = IntOf(ValueOf(o, "PtzSpeed"));
-    }
-    if (has("SRunTime")) p.RunTime = Int64Of(ValueOf(o, "SRunTime"));
+    runtime->hasPtzStatus =
+        RR::Int(ValueOf(o, "Get_PTZ_Status"), &runtime->ptzStatus, 0, DeviceValues::kMaxPtzStatus);
+    runtime->hasPtzSpeed = RR::Int(ValueOf(o, "PtzSpeed"), &runtime->ptzSpeed, 0, DeviceValues::kMaxPtzSpeed);
+    Count(ValueOf(o, "SRunTime"), &p.RunTime);
 
     const QJsonValue setting = o.value(QLatin1String("TimeZoneSetting"));
     const bool settingAbsentOrEmpty = !setting.isObject() || setting.toObject().isEmpty();
+    struct ZoneKeys {
+        const char* id;
+        const char* zone;
+        const char* dstEnable;
+        const char* dstBegin;
+        const char* dstEnd;
+        const char* dstOffset;
+    };
+    static const ZoneKeys kSetting{"TimeZoneID", "TimeZone", "DSTEnable", "DSTBeginTime", "DSTEndTime",
+                                   "DSTOffest"};
+    static const ZoneKeys kZone{"timezoneID", "time_zone", "dstEnable", "dstBegin", "dstEnd", "dstOffset"};
+    const ZoneKeys* keys = nullptr;
     if (GroupOf(o, "TimeZoneSetting", &g)) {
-        p.TimeZoneID = IntOf(g.value(QLatin1String("TimeZoneID")));
-        p.TimeZone = TextOf(g.value(QLatin1String("TimeZone")));
-        p.DSTEnable = IntOf(g.value(QLatin1String("DSTEnable")));
-        p.DSTBeginTime = TextOf(g.value(QLatin1String("DSTBeginTime")));
-        p.DSTEndTime = TextOf(g.value(QLatin1String("DSTEndTime")));
-        p.DSTOffset = IntOf(g.value(QLatin1String("DSTOffest")));
+        keys = &kSetting;
     } else if (settingAbsentOrEmpty && GroupOf(o, "TimeZone", &g)) {
-        p.TimeZoneID = IntOf(g.value(QLatin1String("timezoneID")));
-        p.TimeZone = TextOf(g.value(QLatin1String("time_zone")));
-        p.DSTEnable = IntOf(g.value(QLatin1String("dstEnable")));
-        p.DSTBeginTime = TextOf(g.value(QLatin1String("dstBegin")));
-        p.DSTEndTime = TextOf(g.value(QLatin1String("dstEnd")));
-        p.DSTOffset = IntOf(g.value(QLatin1String("dstOffset")));
+        keys = &kZone;
+    }
+    if (keys) {
+        RR::Int(g, keys->id, &p.TimeZoneID);
+        UtcOffset(g.value(QLatin1String(keys->zone)), &p.TimeZone);
+        RR::Int(g, keys->dstEnable, &p.DSTEnable, 0, 1);
+        DstRule(g.value(QLatin1String(keys->dstBegin)), &p.DSTBeginTime);
+        DstRule(g.value(QLatin1String(keys->dstEnd)), &p.DSTEndTime);
+        RR::Int(g, keys->dstOffset, &p.DSTOffset, -DeviceValues::kMaxDstOffsetMinutes,
+                DeviceValues::kMaxDstOffsetMinutes);
     }
 }
 
@@ -317,7 +346,9 @@ void BL_IotManage::HandleDeviceListReply(const std::shared_ptr<ListRequest>& req
         EndRefreshFromCallback(request->refreshId);
         return;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(response.data));
+    QJsonObject reply;
+    RR::ParseObject(response.data, &reply);
+    const QJsonDocument doc(reply);
     QVector<Iot_DeviceInfo> page;
     int elements = 0;
     if (!ParseDeviceList(doc, page, &elements)) {
@@ -326,11 +357,23 @@ void BL_IotManage::HandleDeviceListReply(const std::shared_ptr<ListRequest>& req
         EndRefreshFromCallback(request->refreshId);
         return;
     }
-    request->devices += page;
+    // A device already listed by an earlier page is listed once.
+    int added = 0;
+    for (const Iot_DeviceInfo& device : qAsConst(page)) {
+        if (request->ids.contains(device.iotId)) continue;
+        request->ids.insert(device.iotId);
+        request->devices.append(device);
+        ++added;
+    }
+    if (added < page.size())
+        LOG(WARNING) << "UpdateDeviceList: " << page.size() - added << " devices of page " << request->page
+                     << " already listed";
     request->elementsSeen += elements;
-    // A full page may have a next one, unless the reply's "total" says every binding has been read.
-    const QJsonValue total = doc.object().value(QLatin1String("total"));
-    const bool allRead = total.isDouble() && request->elementsSeen >= total.toDouble();
+    // A full page may have a next one, unless the reply's "total" (a count the pages can hold) says every
+    // binding has been read, or the page brought no new device.
+    qint64 total = 0;
+    const bool totalKnown = RR::Int64(reply, "total", &total, 0, qint64(kMaxPages) * kPageSize);
+    const bool allRead = (totalKnown && request->elementsSeen >= total) || added == 0;
     if (elements >= kPageSize && !allRead) {
         if (request->page < kMaxPages) {
             ++request->page;
@@ -372,21 +415,36 @@ bool BL_IotManage::ParseDeviceList(const QJsonDocument& doc, QVector<Iot_DeviceI
     if (elementCount) *elementCount = array.size();
     devices.clear();
     devices.reserve(array.size());
+    QSet<QString> ids;
+    int skipped = 0;
     for (const QJsonValue& element : array) {
-        if (!element.isObject()) continue;
-        const QJsonObject o = element.toObject();
+        QJsonObject o;
         Iot_DeviceInfo device;
-        device.iotId = TextOf(o.value(QLatin1String("iotId")));
-        device.productKey = TextOf(o.value(QLatin1String("productKey")));
-        device.productModel = TextOf(o.value(QLatin1String("productModel")));
-        device.categoryKey = TextOf(o.value(QLatin1String("categoryKey")));
-        device.deviceName = TextOf(o.value(QLatin1String("deviceName")));
-        device.nickName = TextOf(o.value(QLatin1String("nickName")));
-        // An unknown state counts as offline and anything but 1 as shared, never as more.
-        const int status = IntOf(o.value(QLatin1String("status")));
+        // A binding is a device only with its id; one listed twice is taken once.
+        if (!RR::Object(element, &o) || !RR::NonEmptyText(o, "iotId", &device.iotId) ||
+            ids.contains(device.iotId)) {
+            ++skipped;
+            continue;
+        }
+        ids.insert(device.iotId);
+        RR::Text(o, "productKey", &device.productKey);
+        RR::Text(o, "productModel", &device.productModel);
+        RR::Text(o, "categoryKey", &device.categoryKey);
+        RR::Text(o, "deviceName", &device.deviceName);
+        RR::Text(o, "nickName", &device.nickName);
+        // An unknown state counts as inactive and anything but 1 as shared, never as more.
+        int status = kStatusInactive;
+        RR::Int(o, "status", &status);
         device.status = IsDeviceStatus(status) ? status : kStatusInactive;
-        device.owned = IntOf(o.value(QLatin1String("owned"))) == 1 ? 1 : 0;
+        int owned = 0;
+        device.owned = RR::Int(o, "owned", &owned) && owned == 1 ? 1 : 0;
         devices.append(device);
+    }
+    if (skipped > 0) LOG(WARNING) << "UpdateDeviceList: " << skipped << " unreadable or repeated bindings skipped";
+    // A page of bindings none of which is readable says nothing about the account's devices.
+    if (devices.isEmpty() && !array.isEmpty()) {
+        LOG(WARNING) << "UpdateDeviceList parse failed: no readable binding.";
+        return false;
     }
     return true;
 }
@@ -476,10 +534,7 @@ void BL_IotManage::FinishDeviceTree() {
 
 // ---- pushes ----
 
-bool BL_IotManage::IsDeviceStatus(int status) {
-    return status == kStatusInactive || status == kStatusOnline || status == kStatusOffline ||
-           status == kStatusDisabled;
-}
+bool BL_IotManage::IsDeviceStatus(int status) { return DeviceValues::IsStatus(status); }
 
 void BL_IotManage::slot_UpdateDeviceState(QString sIotId, int nStatus, qlonglong nTime) {
     if (!IsDeviceStatus(nStatus) || nTime < 0) {
@@ -543,9 +598,15 @@ void BL_IotManage::HandlePropertiesReply(const QString& iotId, const IotResponse
         LOG(INFO) << "getIotProperties code=" << response.code << " message=" << response.message;
         return;
     }
-    const QJsonObject properties = QJsonDocument::fromJson(QByteArray::fromStdString(response.data)).object();
-    ThingRuntime runtime;
+    QJsonObject properties;
     IotModel& model = IotModel::instance();
+    // A reply without properties says nothing: every stored value stays, and the device has answered.
+    if (!RR::ParseObject(response.data, &properties) || properties.isEmpty()) {
+        LOG(INFO) << "getIotProperties reply without properties, iotId:" << iotId;
+        model.SetPropertiesReceived(iotId);
+        return;
+    }
+    ThingRuntime runtime;
     model.UpdateIotProperties(iotId,
                               [&](Iot_Properties& p) { ApplyThingProperties(properties, p, &runtime); });
     ApplyRuntime(iotId, runtime);
@@ -554,6 +615,7 @@ void BL_IotManage::HandlePropertiesReply(const QString& iotId, const IotResponse
 
 void BL_IotManage::ParseThingProperties(const QJsonDocument& doc, Iot_Properties& properties,
                                         const QString& iotId) {
+    if (!doc.isObject() || doc.object().isEmpty()) return;
     ThingRuntime runtime;
     ApplyThingProperties(doc.object(), properties, &runtime);
     ApplyRuntime(iotId, runtime);
@@ -576,7 +638,9 @@ void BL_IotManage::HandleStatusReply(const QString& iotId, const IotResponse& re
     int status = 0;
     qint64 timeMs = 0;
     // A reply without a usable status keeps the one last known.
-    if (!ParseDeviceStatus(QJsonDocument::fromJson(QByteArray::fromStdString(response.data)), status, timeMs)) {
+    QJsonObject reply;
+    RR::ParseObject(response.data, &reply);
+    if (!ParseDeviceStatus(QJsonDocument(reply), status, timeMs)) {
         LOG(INFO) << "queryDevOfflineTime reply without a status, iotId:" << iotId;
         return;
     }
@@ -586,10 +650,9 @@ void BL_IotManage::HandleStatusReply(const QString& iotId, const IotResponse& re
 bool BL_IotManage::ParseDeviceStatus(const QJsonDocument& doc, int& status, qint64& timeMs) {
     const QJsonObject o = doc.object();
     int value = 0;
-    if (!RequestManage::ResultCode(o.value(QLatin1String("status")), &value) || !IsDeviceStatus(value))
+    qint64 time = 0;
+    if (!RR::Int(o, "status", &value) || !IsDeviceStatus(value) || !Count(o.value(QLatin1String("time")), &time))
         return false;
-    const qint64 time = Int64Of(o.value(QLatin1String("time")));
-    if (time < 0) return false;
     status = value;
     timeMs = time;
     return true;
@@ -730,8 +793,11 @@ void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUs
         }
         return;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(data);
-    if (doc.isObject() && IntOf(doc.object().value(QLatin1String("code"))) == kTokenExpired) {
+    QJsonObject reply;
+    int code = 0;
+    const bool parsed = RR::ParseObject(data, &reply);
+    const QJsonDocument doc = parsed ? QJsonDocument(reply) : QJsonDocument();
+    if (parsed && RR::Int(reply, "code", &code) && code == kTokenExpired) {
         // The query keeps its place among those in flight until its repeat has settled.
         AwaitRefresh(call, tokenUsed, session);
         return;
@@ -748,8 +814,11 @@ void BL_IotManage::OnRestRetryReply(const RestCall& call, quint64 session, const
         LOG(WARNING) << name << " retry startRequest error:" << data;
         return;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(data);
-    if (doc.isObject() && IntOf(doc.object().value(QLatin1String("code"))) == kTokenExpired) {
+    QJsonObject reply;
+    int code = 0;
+    const bool parsed = RR::ParseObject(data, &reply);
+    const QJsonDocument doc = parsed ? QJsonDocument(reply) : QJsonDocument();
+    if (parsed && RR::Int(reply, "code", &code) && code == kTokenExpired) {
         LOG(WARNING) << name << " still 100410 after retry, iotId:" << call.iotId;
     }
     ParseRest(call, doc);
@@ -820,8 +889,7 @@ bool BL_IotManage::SuccessData(const QJsonDocument& doc, QJsonObject* data) {
     const QJsonObject o = doc.object();
     int code = -1;
     const QJsonValue value = o.value(QLatin1String("data"));
-    if (!RequestManage::ResultCode(o.value(QLatin1String("code")), &code) || code != 0 || !value.isObject())
-        return false;
+    if (!RR::Int(o, "code", &code) || code != 0 || !value.isObject()) return false;
     *data = value.toObject();
     return true;
 }
@@ -829,18 +897,26 @@ bool BL_IotManage::SuccessData(const QJsonDocument& doc, QJsonObject* data) {
 void BL_IotManage::ParseCloudStorageStatus(const QJsonDocument& doc, const QString& iotId) {
     QJsonObject data;
     if (!SuccessData(doc, &data)) return;
-    IotModel::instance().SetCloudStorageStatus(iotId, IntOf(data.value(QLatin1String("service_status"))),
-                                               TextOf(data.value(QLatin1String("commodity_code"))),
-                                               Int64Of(data.value(QLatin1String("remain_time"))));
+    // A missing or unreadable value (a negative one included) keeps the last one.
+    const Iot_Properties last = IotModel::instance().GetIotProperties(iotId);
+    int status = last.cloudServiceStatus;
+    qint64 remain = last.cloudRemainTime;
+    const bool statusRead = RR::Int(data, "service_status", &status, 0);
+    const bool remainRead = Count(data.value(QLatin1String("remain_time")), &remain);
+    if (!statusRead && !remainRead) {
+        LOG(WARNING) << "getCloudStorageStatus reply without a readable status, iotId:" << iotId;
+        return;
+    }
+    IotModel::instance().SetCloudStorageStatus(iotId, status, RR::TextOr(data, "commodity_code"), remain);
 }
 
 void BL_IotManage::ParseHideState(const QJsonDocument& doc, const QString& iotId) {
     if (!doc.isObject()) return;
     const QJsonObject o = doc.object();
     int code = -1;
-    if (!RequestManage::ResultCode(o.value(QLatin1String("code")), &code) || code != 0) {
+    if (!RR::Int(o, "code", &code) || code != 0) {
         LOG(ERROR) << "CheckHide resp_Code:" << (o.contains(QLatin1String("code")) ? code : -1)
-                   << " msg:" << TextOf(o.value(QLatin1String("msg")));
+                   << " msg:" << RR::TextOr(o, "msg");
         return;
     }
     const QJsonValue channels = o.value(QLatin1String("data")).toObject().value(QLatin1String("channels"));
@@ -851,8 +927,8 @@ void BL_IotManage::ParseHideState(const QJsonDocument& doc, const QString& iotId
         int number = 0;
         int hide = 0;
         // An element without a whole channel number and flag says nothing; the channel keeps its state.
-        if (!RequestManage::ResultCode(channel.value(QLatin1String("channel_number")), &number) ||
-            !RequestManage::ResultCode(channel.value(QLatin1String("hide")), &hide))
+        if (!RR::Int(channel, "channel_number", &number, 1, DeviceValues::kMaxChannels) ||
+            !RR::Int(channel, "hide", &hide))
             continue;
         // "hide" other than 0 marks a channel the sharer keeps hidden: it is shown without permission.
         model.SetChannelHideState(iotId, number, hide != 0);
@@ -863,17 +939,18 @@ void BL_IotManage::ParseHideState(const QJsonDocument& doc, const QString& iotId
 void BL_IotManage::ParseSharePermission(const QJsonDocument& doc, const QString& iotId) {
     QJsonObject data;
     if (!SuccessData(doc, &data)) return;
-    auto i = [&data](const char* key) { return IntOf(data.value(QLatin1String(key))); };
-    SharePermission_t permission;
-    permission.video_control = i("video_control");
-    permission.cloud_storage = i("cloud_storage");
-    permission.playback = i("playback");
-    permission.voice = i("voice");
-    permission.osd = i("osd");
-    permission.shelter = i("shelter");
-    permission.dev_manage = i("dev_manage");
-    permission.nightVision = i("nightVision");
-    permission.light = i("light");
+    // Each grant is 0 or 1; a missing or other value keeps the last one.
+    SharePermission_t permission = IotModel::instance().GetSharePermission(iotId);
+    auto take = [&data](const char* key, int* field) { RR::Int(data, key, field, 0, 1); };
+    take("video_control", &permission.video_control);
+    take("cloud_storage", &permission.cloud_storage);
+    take("playback", &permission.playback);
+    take("voice", &permission.voice);
+    take("osd", &permission.osd);
+    take("shelter", &permission.shelter);
+    take("dev_manage", &permission.dev_manage);
+    take("nightVision", &permission.nightVision);
+    take("light", &permission.light);
     IotModel::instance().SetSharePermission(iotId, permission);
     emit sig_IotPermissionChanged(iotId);
 }

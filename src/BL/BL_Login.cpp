@@ -462,6 +462,15 @@ void BL_Login::OnChangePhoto(const AccountOutcome& outcome) {
 }
 
 void BL_Login::slot_DownloadAvatar(QString sUrl) {
+    // An account without a photo has no address: nothing is fetched, and there is no photo to show. Like
+    // every picture, a photo comes only from an https address.
+    const bool secure = QUrl(sUrl).scheme() == QLatin1String("https");
+    if (sUrl.isEmpty() || !secure) {
+        if (!sUrl.isEmpty()) LOG(WARNING) << "slot_DownloadAvatar the photo address is not https; not fetched";
+        QFile::remove(CachedAvatarPath());
+        emit sig_ShowHeadPortrait(QString());
+        return;
+    }
     m_network->startRequest(NetworkHandler::Get, QUrl(sUrl), QString(), QByteArray(), kAvatarTimeoutMs,
                             [this](QByteArray data, bool success) { OnAvatarDownloaded(data, success); });
 }

@@ -10,14 +10,14 @@
 #include <climits>
 #include <cmath>
 
-#include "BL/utils/ReplyValues.h"
 #include "Common/CRenderYuv420p.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "Common/ReplyReader.h"
 #include "Common/RenderViewMgr.h"
 
-using namespace ReplyValues;
+namespace RR = ReplyReader;
 
 namespace {
 
@@ -171,7 +171,9 @@ void BL_MsgPlayControl::SendClipQuery(const char* path, const char* version, con
                 });
                 return;
             }
-            OnGui(self, request, handle(DataObject(r->data)));
+            QJsonObject data;
+            RR::ParseObject(r->data, &data);
+            OnGui(self, request, handle(data));
         });
 }
 
@@ -185,12 +187,18 @@ void BL_MsgPlayControl::queryCloudRecordByTime(const QString& sIotId, qint64 beg
                              {"pageStart", 0}};
     SendClipQuery(
         "/vision/customer/record/query", "2.1.3", params, nPlayId, "queryCloudRecord", true,
-        [sIotId, isAutoPlay, nPlayId](const QJsonObject& data) -> std::function<void(BL_MsgPlayControl*)> {
+        [sIotId, isAutoPlay, nPlayId, beginSec,
+         endSec](const QJsonObject& data) -> std::function<void(BL_MsgPlayControl*)> {
             LOG(INFO) << "queryCloudRecord nextValid " << data.value("nextValid").toBool();
             QVector<CloudRecord_t> found;
             for (const QJsonValue& v : data.value("recordFileList").toArray()) {
                 if (!v.isObject() || found.size() >= 1) continue;  // one entry was asked for
-                found.append(CloudRecordValue(v.toObject()));
+                CloudRecord_t record;
+                if (ReadCloudRecord(v.toObject(), beginSec, endSec, &record)) {
+                    found.append(record);
+                } else {
+                    LOG(WARNING) << "queryCloudRecord entry skipped: unreadable or outside the clip";
+                }
             }
             return [=](BL_MsgPlayControl* c) {
                 if (found.isEmpty()) {
@@ -212,17 +220,17 @@ void BL_MsgPlayControl::querySDRecords(const QString& sIotId, qint64 beginSec, q
     const QJsonObject params{{"iotId", sIotId}, {"identifier", "QueryRecordTimeList"}, {"args", args}};
     SendClipQuery(
         "/thing/service/invoke", "1.0.5", params, nPlayId, "querySDRecords", false,
-        [sIotId, isAutoPlay, nPlayId](const QJsonObject& data) -> std::function<void(BL_MsgPlayControl*)> {
+        [sIotId, isAutoPlay, nPlayId, beginSec,
+         endSec](const QJsonObject& data) -> std::function<void(BL_MsgPlayControl*)> {
             QVector<SDRecord_t> found;
             for (const QJsonValue& v : data.value("data").toObject().value("TimeList").toArray()) {
                 if (!v.isObject() || found.size() >= 1) continue;
-                const QJsonObject o = v.toObject();
                 SDRecord_t record;
-                if (!SecondsValue(o.value("BeginTime"), &record.BeginTime) ||
-                    !SecondsValue(o.value("EndTime"), &record.EndTime) || record.EndTime < record.BeginTime)
-                    continue;
-                record.Type = IntValue(o.value("Type"));
-                found.append(record);
+                if (ReadCardSegment(v.toObject(), beginSec, endSec, &record)) {
+                    found.append(record);
+                } else {
+                    LOG(WARNING) << "querySDRecords segment skipped: unreadable or outside the clip";
+                }
             }
             return [=](BL_MsgPlayControl* c) {
                 if (found.isEmpty()) {

@@ -9,17 +9,17 @@
 #include <cmath>
 
 #include "BL/LocalCapture.h"
-#include "BL/utils/ReplyValues.h"
 #include "Common/CRenderYuv420p.h"
 #include "Common/DayLightUtils.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "Common/ReplyReader.h"
 #include "Common/RenderViewMgr.h"
 #include "Common/VodModel.h"
 
 using namespace LocalCapture;
-using namespace ReplyValues;
+namespace RR = ReplyReader;
 
 namespace {
 
@@ -44,11 +44,12 @@ qint64 SteadyNowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A month's flags: one '0' or '1' per day.
-bool IsMonthFlags(const QJsonValue& v) {
-    if (!v.isString()) return false;
-    const QString s = v.toString();
-    if (s.size() > kMaxMonthDays) return false;
+// A month's flags: one '0' or '1' per day of the month "yyyyMM".
+bool IsMonthFlags(const QJsonValue& v, const QString& month) {
+    QString s;
+    if (!RR::Text(v, &s, kMaxMonthDays)) return false;
+    const QDate first = QDate::fromString(month + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+    if (!first.isValid() || s.size() != first.daysInMonth()) return false;
     for (const QChar c : s) {
         if (c != QLatin1Char('0') && c != QLatin1Char('1')) return false;
     }
@@ -293,12 +294,13 @@ void BL_VodPlayControl::SendMonthRequest(bool cloud, const QString& sIotId, cons
                 report(code, message);
                 return;
             }
-            const QJsonObject data = DataObject(r->data);
+            QJsonObject data;
+            RR::ParseObject(r->data, &data);
             QMutexLocker lock(&book->mutex);
             BL_VodPlayControl* self = book->owner;
             if (!self) return;
             if (cloud) {
-                if (IsMonthFlags(data.value("recordFlags")))
+                if (IsMonthFlags(data.value("recordFlags"), sMonth))
                     Later(self, [=] {
                         emit self->sig_CloudMonthRecord(sIotId, sMonth, data.value("recordFlags").toString());
                     });
@@ -306,7 +308,7 @@ void BL_VodPlayControl::SendMonthRequest(bool cloud, const QString& sIotId, cons
                 const QJsonValue flags = data.value("data").toObject().value("RecordFlags");
                 Later(self, [=] {
                     emit self->sig_SDMonthRecord(sIotId, sMonth,
-                                                 IsMonthFlags(flags) ? flags.toString() : QString());
+                                                 IsMonthFlags(flags, sMonth) ? flags.toString() : QString());
                 });
             }
         });
@@ -436,7 +438,8 @@ void BL_VodPlayControl::SendDayRequest(Source source, quint64 generation, const 
                 LOG(INFO) << "Record query answered " << (r ? r->code : -1) << ": " << sIotId;
                 return;
             }
-            const QJsonObject data = DataObject(r->data);
+            QJsonObject data;
+            RR::ParseObject(r->data, &data);
             QMutexLocker lock(&book->mutex);
             BL_VodPlayControl* self = book->owner;
             QueryBook::Day& day = book->day[source][nPlayId];
@@ -453,14 +456,23 @@ void BL_VodPlayControl::SendDayRequest(Source source, quint64 generation, const 
                     return;
                 }
                 int taken = 0;
+                int skipped = 0;
                 for (const QJsonValue& v : list) {
-                    if (!v.isObject()) continue;
                     if (++taken > kMaxSegmentsPerReply) break;
-                    model.AppendCloudRecord(sIotId, CloudRecordValue(v.toObject()));
+                    CloudRecord_t record;
+                    if (!v.isObject() || !ReadCloudRecord(v.toObject(), beginTime, endTime, &record)) {
+                        ++skipped;
+                        continue;
+                    }
+                    model.AppendCloudRecord(sIotId, record);
                 }
-                const bool nextValid = data.value("nextValid").toBool(false);
+                if (skipped > 0)
+                    LOG(WARNING) << "Cloud record query of " << sIotId << ": " << skipped
+                                 << " unreadable or foreign entries skipped";
+                bool nextValid = false;
+                RR::Flag(data, "nextValid", &nextValid);
                 qint64 nextBegin = 0;
-                const bool nextKnown = SecondsValue(data.value("nextBeginTime"), &nextBegin);
+                const bool nextKnown = RR::Int64(data, "nextBeginTime", &nextBegin, 0, INT_MAX);
                 bool more = nextValid;
                 if (nextValid) {
                     // Pages move back toward the day's start; one that would not is the last.
@@ -497,20 +509,22 @@ void BL_VodPlayControl::SendDayRequest(Source source, quint64 generation, const 
             qint64 maxEnd = 0;
             int appended = 0;
             int taken = 0;
+            int skipped = 0;
             for (const QJsonValue& v : list) {
-                if (!v.isObject()) continue;
                 if (++taken > kMaxSegmentsPerReply) break;
-                const QJsonObject o = v.toObject();
                 SDRecord_t record;
-                if (!SecondsValue(o.value("BeginTime"), &record.BeginTime) ||
-                    !SecondsValue(o.value("EndTime"), &record.EndTime) || record.EndTime < record.BeginTime)
+                if (!v.isObject() || !ReadCardSegment(v.toObject(), beginTime, endTime, &record)) {
+                    ++skipped;
                     continue;
-                record.Type = IntValue(o.value("Type"));
+                }
                 maxEnd = std::max(maxEnd, record.EndTime);
                 if (record.BeginTime == record.EndTime) continue;  // zero-length
                 model.AppendSDRecord(sIotId, record);
                 ++appended;
             }
+            if (skipped > 0)
+                LOG(WARNING) << "Card record query of " << sIotId << ": " << skipped
+                             << " unreadable or foreign segments skipped";
             if (appended > 0 && maxEnd < endTime) {
                 if (maxEnd <= beginTime || day.pages >= kMaxCardPages) {
                     LOG(WARNING) << "Card record query of " << sIotId << " ended after " << day.pages

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 #include "Common/Log.h"
 
@@ -95,10 +96,14 @@ public:
         bool supported = false;
         AudioThread::instance().Run([&] {
             const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
+            // Said once while there is none, not for every stream that opens.
+            static bool s_noDeviceReported = false;
             if (device.isNull()) {
-                LOG(ERROR) << "AudioPlay: no audio output device";
+                if (!s_noDeviceReported) LOG(ERROR) << "AudioPlay: no audio output device";
+                s_noDeviceReported = true;
                 return;
             }
+            s_noDeviceReported = false;
             QAudioFormat format = requested;
             supported = device.isFormatSupported(format);
             if (!supported) {
@@ -216,23 +221,32 @@ bool AudioPlay::Start(const AudioFormat_t& format) {
     if (!output || !output->Open(audioFormat, BufferBytes(format), this, &supported)) return false;
     m_output = std::move(output);  // the previous output goes here
     m_started = true;
+    m_reportedProblem.clear();  // a new output: its problems are new
     return supported;
 }
 
 bool AudioPlay::SendAudioFrame(const uint8_t* data, int32_t length, const AudioFormat_t&) {
     QMutexLocker lock(&m_mutex);
+    Problems problems;
+    const bool written = WriteLocked(data, length, problems);
+    ReportLocked(problems);
+    return written;
+}
+
+bool AudioPlay::WriteLocked(const uint8_t* data, int32_t length, Problems& problems) {
     if (!data || length < 1) {
-        LOG(WARNING) << "SendAudioFrame Invalid audio frame data";
+        problems.Add("invalid data", "SendAudioFrame Invalid audio frame data");
         return false;
     }
     if (!m_output) {
-        LOG(WARNING) << "SendAudioFrame Audio output not initialized";
+        problems.Add("no output", "SendAudioFrame Audio output not initialized");
         return false;
     }
     const QAudio::State state = m_output->State();
     if (state == QAudio::SuspendedState || state == QAudio::StoppedState ||
         state == QAudio::InterruptedState) {
-        LOG(WARNING) << "SendAudioFrame Audio output in invalid state: " << int(state);
+        problems.Add("state " + std::to_string(int(state)),
+                     "SendAudioFrame Audio output in invalid state: " + std::to_string(int(state)));
         return false;
     }
 
@@ -247,8 +261,8 @@ bool AudioPlay::SendAudioFrame(const uint8_t* data, int32_t length, const AudioF
         if (result.freeBytes > 0) {
             const qint64 asked = std::min(result.freeBytes, remaining);
             if (int32_t(result.written) != int32_t(asked)) {
-                LOG(WARNING) << "SendAudioFrame Audio write incomplete: requested = " << asked
-                             << ", actual= " << result.written;
+                problems.Add("incomplete", "SendAudioFrame Audio write incomplete: requested = " +
+                                               std::to_string(asked) + ", actual= " + std::to_string(result.written));
                 if (result.written > 0) remaining -= result.written;
                 break;
             }
@@ -256,16 +270,24 @@ bool AudioPlay::SendAudioFrame(const uint8_t* data, int32_t length, const AudioF
             remaining -= result.written;
         } else {
             if (result.error != QAudio::NoError) {
-                LOG(WARNING) << "SendAudioFrame Audio device error: " << int(result.error);
+                problems.Add("device error " + std::to_string(int(result.error)),
+                             "SendAudioFrame Audio device error: " + std::to_string(int(result.error)));
                 break;
             }
             m_output->WaitForRoom(int(std::max<qint64>(1, m_writeTimeLimitMs - elapsed)));
         }
     }
     if (remaining < 1) return true;
-    LOG(WARNING) << "SendAudioFrame Audio frame partially written: " << (length - remaining) << "/" << length
-                 << " bytes";
+    problems.Add("partial", "SendAudioFrame Audio frame partially written: " + std::to_string(length - remaining) +
+                                "/" + std::to_string(length) + " bytes");
     return false;
+}
+
+void AudioPlay::ReportLocked(const Problems& problems) {
+    // Blocks come many times a second: a problem is written when it differs from the last one written.
+    if (problems.kind.empty() || problems.kind == m_reportedProblem) return;
+    m_reportedProblem = problems.kind;
+    for (const std::string& line : problems.lines) LOG(WARNING) << line;
 }
 
 bool AudioPlay::Stop() {

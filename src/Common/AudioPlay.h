@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Sound format of one player, as its last audio header gave it.
 struct AudioFormat_t {
@@ -45,7 +47,9 @@ using AudioSinkFactory = std::function<std::unique_ptr<AudioSink>()>;
 
 // Plays one player's sound on the default output device. Start, Stop and SendAudioFrame are called on the
 // media library's callback threads; the output itself is made and driven on the audio thread, which has
-// an event loop. SendAudioFrame waits at most 100 ms per block for room, sleeping, and drops the rest.
+// an event loop. SendAudioFrame waits at most 100 ms per block for room, sleeping, and drops the rest. A
+// refused or cut block is logged when its problem differs from the one logged last, so an output that
+// is missing or broken is reported once, not for every block; opening a new output starts afresh.
 class AudioPlay : public QObject {
     Q_OBJECT
 
@@ -74,7 +78,19 @@ public slots:
     void handleStateChanged(QAudio::State state);
 
 private:
+    // What one block met: its kind (several joined) and the lines that describe it.
+    struct Problems {
+        std::string kind;
+        std::vector<std::string> lines;
+        void Add(const std::string& k, const std::string& line) {
+            kind += kind.empty() ? k : "+" + k;
+            lines.push_back(line);
+        }
+    };
     bool StopLocked();
+    bool WriteLocked(const uint8_t* data, int32_t length, Problems& problems);
+    // Logs the problems of a block unless they are those logged last (since the last output was opened).
+    void ReportLocked(const Problems& problems);
 
     AudioSinkFactory m_factory;
     std::unique_ptr<AudioSink> m_output;
@@ -82,4 +98,5 @@ private:
     // Held for the whole of SendAudioFrame, and by Start and Stop, which replace or stop the output.
     QMutex m_mutex;
     int32_t m_writeTimeLimitMs = kWriteTimeLimitMs;
+    std::string m_reportedProblem;  // kind of the problem last logged
 };

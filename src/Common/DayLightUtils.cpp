@@ -1,6 +1,7 @@
 #include "Common/DayLightUtils.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTime>
 #include <atomic>
@@ -99,6 +100,8 @@ QDateTime Now() {
 QDateTime GetDSTPeriod(const QString& sDateMWD) { return GetDSTPeriod(sDateMWD, Now()); }
 
 QDateTime GetDSTPeriod(const QString& sDateMWD, const QDateTime& now) {
+    // A device without daylight saving gives no rule: that is no failure to log.
+    if (IsNoRule(sDateMWD)) return now.addDays(365);
     const int year = now.date().year();
     Rule rule;
     if (ParseRule(sDateMWD, rule)) {
@@ -123,6 +126,12 @@ bool IsInDST(const QDateTime& dateTime, const QString& beginRule, const QString&
     const QDateTime t(dateTime.date(), dateTime.time(), Qt::UTC);
     if (begin <= end) return begin <= t && t < end;
     return t >= begin || t < end;
+}
+
+bool IsRule(const QString& rule) {
+    static const QRegularExpression form(
+        QStringLiteral("^M([1-9]|1[0-2])\\.[1-5]\\.[0-6](/([01]?\\d|2[0-3])(:[0-5]\\d){0,2})?$"));
+    return IsNoRule(rule) || form.match(rule).hasMatch();
 }
 
 }  // namespace DayLightUtils

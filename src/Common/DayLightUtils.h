@@ -30,4 +30,8 @@ QDateTime GetDSTPeriod(const QString& sDateMWD, const QDateTime& now);
 // over the year end. False when either rule is empty, "0" or unusable.
 bool IsInDST(const QDateTime& dateTime, const QString& beginRule, const QString& endRule);
 
+// Whether the text is a rule a device may report: empty, "0", or "M<1-12>.<1-5>.<0-6>" with an optional
+// "/<0-23>" hour and ":MM" or ":MM:SS".
+bool IsRule(const QString& rule);
+
 }  // namespace DayLightUtils

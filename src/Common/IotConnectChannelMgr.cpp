@@ -1,30 +1,21 @@
 #include "Common/IotConnectChannelMgr.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
-#include <cmath>
-#include <limits>
 
+#include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "Common/ReplyReader.h"
 
 namespace {
 
-// A whole JSON number as int; anything else is 0.
-int ToInt(const QJsonValue& v) {
-    if (!v.isDouble()) return 0;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::trunc(d)) return 0;
-    if (d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max())) return 0;
-    return int(d);
-}
+namespace RR = ReplyReader;
 
-// A JSON number truncated toward zero; anything else is 0.
-qlonglong ToTime(const QJsonValue& v) {
-    if (!v.isDouble()) return 0;
-    const double d = std::trunc(v.toDouble());
-    if (!std::isfinite(d) || d < -9.2e18 || d > 9.2e18) return 0;
-    return qlonglong(d);
+// A push's time: a whole non-negative number of milliseconds.
+bool TimeOf(const QJsonObject& o, qlonglong* out) {
+    qint64 time = 0;
+    if (!RR::Int64(o, "time", &time, 0, RR::kMaxExactInteger)) return false;
+    *out = time;
+    return true;
 }
 
 }  // namespace
@@ -55,45 +46,64 @@ bool IotConnectChannelMgr::shouldHandle(std::string topic) {
 }
 
 void IotConnectChannelMgr::onCommand(std::string topic, std::string payload) {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(payload));
-    if (!doc.isObject()) return;
-    const QJsonObject root = doc.object();
+    Q_UNUSED(topic);
+    QJsonObject root;
+    if (!RR::ParseObject(payload, &root)) return;
     const QJsonObject params = root.value("params").toObject();
-    const QString method = root.value("method").toString();
+    const QString method = RR::TextOr(root, "method");
 
     if (method == "thing.events") {
-        if (params.value("type").toString() == "alert") {
-            emit sig_AlertEvent(params.value("iotId").toString(), ToTime(params.value("time")),
-                                params.value("name").toString());
+        qlonglong time = 0;
+        if (RR::TextOr(params, "type") == "alert" && TimeOf(params, &time)) {
+            emit sig_AlertEvent(RR::TextOr(params, "iotId"), time, RR::TextOr(params, "name"));
         }
     } else if (method == "thing.status") {
-        const QJsonObject status = params.value("status").toObject();
-        emit sig_UpdateDeviceState(params.value("iotId").toString(), ToInt(status.value("value")),
-                                   ToTime(status.value("time")));
+        // A status is taken only with a known state and a time; anything else would set the device to a
+        // state it did not report.
+        QString iotId;
+        QJsonObject status;
+        int value = 0;
+        qlonglong time = 0;
+        if (!RR::NonEmptyText(params, "iotId", &iotId) || !RR::Object(params, "status", &status) ||
+            !RR::Int(status, "value", &value) || !DeviceValues::IsStatus(value) || !TimeOf(status, &time)) {
+            LOG(WARNING) << "Status push dropped: " << QString::fromStdString(payload).left(200);
+            return;
+        }
+        emit sig_UpdateDeviceState(iotId, value, time);
     } else if (method == "_thing.event.notify") {
-        if (params.value("identifier").toString() == "awss.BindNotify" && params.contains("value")) {
+        if (RR::TextOr(params, "identifier") == "awss.BindNotify" && params.contains("value")) {
             const QJsonObject value = params.value("value").toObject();
-            emit sig_BindNotify(value.value("iotId").toString(), ToInt(value.value("owned")),
-                                value.value("operation").toString());
+            int owned = 0;
+            RR::Int(value, "owned", &owned);
+            emit sig_BindNotify(RR::TextOr(value, "iotId"), owned, RR::TextOr(value, "operation"));
         }
     } else if (method == "thing.properties") {
         if (!params.contains("items")) return;
-        const QString iotId = params.value("iotId").toString();
+        const QString iotId = RR::TextOr(params, "iotId");
         const QJsonObject items = params.value("items").toObject();
         using Signal = void (IotConnectChannelMgr::*)(QString, int, qlonglong);
         static const struct {
             const char* key;
             Signal signal;
+            int lowest;
+            int highest;
         } kItems[] = {
-            {"Get_PTZ_Status", &IotConnectChannelMgr::sig_PTZ_Status},
-            {"OneClickMasking", &IotConnectChannelMgr::sig_OneClickMasking},
-            {"RemainConnNum", &IotConnectChannelMgr::sig_RemainConnNum},
-            {"PtzSpeed", &IotConnectChannelMgr::sig_PtzSpeed},
+            {"Get_PTZ_Status", &IotConnectChannelMgr::sig_PTZ_Status, 0, DeviceValues::kMaxPtzStatus},
+            {"OneClickMasking", &IotConnectChannelMgr::sig_OneClickMasking, 0, 1},
+            {"RemainConnNum", &IotConnectChannelMgr::sig_RemainConnNum, 0, DeviceValues::kMaxConnections},
+            {"PtzSpeed", &IotConnectChannelMgr::sig_PtzSpeed, 0, DeviceValues::kMaxPtzSpeed},
         };
         for (const auto& item : kItems) {
             if (!items.contains(item.key)) continue;
             const QJsonObject entry = items.value(item.key).toObject();
-            emit(this->*item.signal)(iotId, ToInt(entry.value("value")), ToTime(entry.value("time")));
+            int value = 0;
+            qlonglong time = 0;
+            // A value outside the item's values is dropped.
+            if (!RR::Int(entry, "value", &value, item.lowest, item.highest) || !TimeOf(entry, &time)) {
+                LOG(WARNING) << "Property push " << item.key << " dropped, iotId:" << iotId;
+                continue;
+            }
+            emit(this->*item.signal)(iotId, value, time);
         }
         // "StorageStatus" has the same shape and is not passed on.
     }

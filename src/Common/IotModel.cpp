@@ -1,6 +1,7 @@
 #include "Common/IotModel.h"
 
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "Common/Log.h"
@@ -58,6 +59,11 @@ QString IotModel::ModelNameFromType(const QString& deviceType) {
         if (at >= 0) model = model.left(at);
     }
     return model;
+}
+
+bool DeviceValues::IsUtcOffset(const QString& text) {
+    static const QRegularExpression offset(QStringLiteral("^[+-](0\\d|1[0-4]):[0-5]\\d$"));
+    return offset.match(text).hasMatch() && !(text.mid(1, 2) == QLatin1String("14") && text.mid(4, 2) != "00");
 }
 
 int IotModel::UtcOffsetSeconds(const QString& timeZone) {

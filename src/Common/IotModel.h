@@ -92,6 +92,9 @@ struct SharePermission_t {
     int nightVision = 0;
     int light = 0;
 
+    // The one reading of a grant: only exactly 1 allows.
+    static bool Grants(int value) { return value == 1; }
+
     // Nothing allowed.
     static SharePermission_t None() {
         SharePermission_t p;
@@ -99,6 +102,21 @@ struct SharePermission_t {
         return p;
     }
 };
+
+// The values the device cloud may report for a device's fields; a value outside them is dropped.
+namespace DeviceValues {
+constexpr int kMaxChannels = 256;
+constexpr int kMaxDstOffsetMinutes = 720;
+constexpr int kMaxPtzSpeed = 2;   // 0 high, 1 medium, 2 low
+constexpr int kMaxPtzStatus = 4;  // 0 idle, then the limit, calibration and movement reports
+constexpr int kMaxConnections = 1024;
+constexpr int kMinStorageStatus = -1;
+constexpr int kMaxStorageStatus = 5;
+// Online states: 0 inactive, 1 online, 3 offline, 8 disabled.
+inline bool IsStatus(int status) { return status == 0 || status == 1 || status == 3 || status == 8; }
+// An offset from UTC as "+HH:MM" or "-HH:MM", at most 14 hours.
+bool IsUtcOffset(const QString& text);
+}  // namespace DeviceValues
 
 // Live values a watched device pushes.
 struct DeviceRuntimeState_t {

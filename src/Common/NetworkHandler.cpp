@@ -19,19 +19,24 @@
 namespace {
 std::atomic<long> g_nextRequestId{0};
 
-// A bucket address ("<bucket>.<object-storage endpoint>") goes to the installation's object-storage
-// connect-to address when one is set; the Host header and the certificate check keep the bucket's name.
+// Whether the address is a bucket's: "<bucket>.<object-storage endpoint>".
+bool IsBucketAddress(const QUrl& url) {
+    const QString host = url.host();
+    for (const char* key : {"china", "europe", "america", "singapore"}) {
+        const QString endpoint = InstallSettings::instance().OssEndpoint(QLatin1String(key));
+        if (!endpoint.isEmpty() && host.endsWith(QLatin1Char('.') + endpoint, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
+// A bucket address goes to the installation's object-storage connect-to address when one is set; the
+// Host header and the certificate check keep the bucket's name.
 void RouteObjectStorage(QNetworkRequest& request) {
     const QString connectTo = InstallSettings::instance().OssConnectTo();
     QUrl url = request.url();
     if (connectTo.isEmpty() || url.scheme() != QLatin1String("https")) return;
     const QString host = url.host();
-    bool bucketHost = false;
-    for (const char* key : {"china", "europe", "america", "singapore"}) {
-        const QString endpoint = InstallSettings::instance().OssEndpoint(QLatin1String(key));
-        if (!endpoint.isEmpty() && host.endsWith(QLatin1Char('.') + endpoint, Qt::CaseInsensitive)) bucketHost = true;
-    }
-    if (!bucketHost) return;
+    if (!IsBucketAddress(url)) return;
     const int colon = connectTo.lastIndexOf(QLatin1Char(':'));
     request.setRawHeader("Host", host.toUtf8());
     request.setPeerVerifyName(host);
@@ -89,7 +94,9 @@ void NetworkHandler::startRequest(int method, const QUrl& url, const QString& ac
     request.setRawHeader("App-Id", "Norvik");
     request.setRawHeader("Project-Id", "Norvik Security");
     request.setRawHeader("AppSource", "NORVIK-SECURITY");
-    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    // The store reads an Authorization as its own signature and refuses a bearer token (the photo is
+    // public there): a bucket address gets none.
+    if (!IsBucketAddress(url)) request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setRawHeader("sig", SignatureFor(seconds));
     request.setRawHeader("Terminal", DevUtil::GetDevId().toUtf8());
     request.setRawHeader("pcv", version);

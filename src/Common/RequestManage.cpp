@@ -12,6 +12,7 @@
 #include "Common/Constants.h"
 #include "Common/InstallSettings.h"
 #include "Common/LogMask.h"
+#include "Common/ReplyReader.h"
 
 namespace {
 
@@ -21,22 +22,30 @@ const QString kAppSource = QStringLiteral("NORVIK-SECURITY");
 
 QByteArray Compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
-// A text field of a reply; numbers are taken as their decimal text.
-QString Text(const QJsonObject& data, const char* key) {
-    const QJsonValue v = data.value(QLatin1String(key));
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        // Whole numbers within 64 bits only; any other number is no text.
-        if (!(d >= -9.2e18 && d <= 9.2e18)) return QString();
-        return QString::number(qint64(d));
-    }
-    return v.toString();
+// A text field of a reply; anything but a JSON string reads as empty.
+QString Text(const QJsonObject& data, const char* key, int maxLength = ReplyReader::kMaxText) {
+    return ReplyReader::TextOr(data, key, QString(), maxLength);
+}
+
+// A credential text of a reply (tokens and keys are longer than ordinary texts).
+QString Secret(const QJsonObject& data, const char* key) { return Text(data, key, ReplyReader::kMaxSecretText); }
+
+// The expiry of a token: a whole number of seconds as decimal text, else empty.
+QString Expiry(const QJsonObject& data) {
+    qint64 value = 0;
+    return ReplyReader::Int64(data, "expire_time", &value) ? QString::number(value) : QString();
 }
 
 // An int field of a reply: a whole number in range, else 0.
 int Int(const QJsonObject& data, const char* key) {
     int value = 0;
-    return RequestManage::ResultCode(data.value(QLatin1String(key)), &value) ? value : 0;
+    return ReplyReader::Int(data, key, &value) ? value : 0;
+}
+
+// The "msg" of a reply text, for the log.
+QString MessageOf(const QString& reply) {
+    QJsonObject o;
+    return ReplyReader::ParseObject(reply, &o) ? Text(o, "msg") : QString();
 }
 
 bool IsEmail(const QString& account) { return account.contains(QLatin1Char('@')); }
@@ -169,24 +178,14 @@ QVector<QString> RequestManage::SignInHeaders(qint64 seconds) {
 
 QVector<QString> RequestManage::AccountCheckHeaders(qint64 seconds) { return SignInHeaders(seconds).mid(0, 5); }
 
-bool RequestManage::ResultCode(const QJsonValue& value, int* code) {
-    if (!value.isDouble()) return false;
-    const double d = value.toDouble();
-    // A whole number in the int range; a fraction, text, null or huge value is no result code.
-    if (!(d >= double(INT_MIN) && d <= double(INT_MAX)) || double(int(d)) != d) return false;
-    *code = int(d);
-    return true;
-}
+bool RequestManage::ResultCode(const QJsonValue& value, int* code) { return ReplyReader::Int(value, code); }
 
 int RequestManage::ParseEnvelope(const QString& reply, const char* logName, QJsonObject* data, bool logCode,
                                  int* codeOut) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.toUtf8(), &error);
-    const QJsonObject obj = doc.object();
+    QJsonObject obj;
     int code = -1;
     // An envelope without a usable result code is no answer to rely on.
-    if (error.error != QJsonParseError::NoError || !doc.isObject() ||
-        !ResultCode(obj.value(QLatin1String("code")), &code)) {
+    if (!ReplyReader::ParseObject(reply, &obj) || !ResultCode(obj.value(QLatin1String("code")), &code)) {
         LOG(ERROR) << logName << " error! buffer: " << MaskSecrets(reply);
         if (codeOut) *codeOut = -1;
         return -1;
@@ -201,14 +200,15 @@ int RequestManage::ParseEnvelope(const QString& reply, const char* logName, QJso
     if (codeOut) *codeOut = code;
     if (data) *data = dataValue.toObject();
     if (code != 0 && logCode) {
-        LOG(ERROR) << logName << " resp_Code:" << code << " msg:" << obj.value(QLatin1String("msg")).toString();
+        LOG(ERROR) << logName << " resp_Code:" << code << " msg:" << Text(obj, "msg");
     }
     return code;
 }
 
 bool RequestManage::HasTexts(const QJsonObject& data, std::initializer_list<const char*> keys, const char* logName) {
     for (const char* key : keys) {
-        if (Text(data, key).isEmpty()) {
+        QString value;
+        if (!ReplyReader::NonEmptyText(data, key, &value, ReplyReader::kMaxSecretText)) {
             LOG(ERROR) << logName << " success without " << key;
             return false;
         }
@@ -282,13 +282,19 @@ int RequestManage::RefreshTokenFrom(const QString& staleToken) {
 
 int RequestManage::ParseRefreshTokenConfig(const QString& reply) {
     QJsonObject data;
-    const int code = ParseEnvelope(reply, "ParseRefreshTokenConfig", &data);
+    int code = 0;
+    ParseEnvelope(reply, "ParseRefreshTokenConfig", &data, false, &code);
+    // A token that has not expired yet is the routine answer of the periodic check, no failure.
+    if (code != 0 && code != -1 && code != 100416) {
+        LOG(ERROR) << "ParseRefreshTokenConfig resp_Code:" << code
+                   << " msg:" << QJsonDocument::fromJson(reply.toUtf8()).object().value("msg").toString();
+    }
     // A refresh without a new token would leave the session with none.
     if (code == 0 && !HasTexts(data, {"access_token"}, "ParseRefreshTokenConfig")) return -1;
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
-        m_accessToken = data.value("access_token").toString();
-        m_expiry = Text(data, "expire_time");
+        m_accessToken = Secret(data, "access_token");
+        m_expiry = Expiry(data);
     }
     return code;
 }
@@ -358,17 +364,28 @@ int RequestManage::PraseAccountJson(const QString& reply) {
     int code = 0;
     ParseEnvelope(reply, "PraseAccountJson", &data, false, &code);
     if (code == 0) {
+        // The login needs the account's phone, its mode and the identity the mode names: a check without
+        // them would digest the password over nothing.
+        QString phone, email, mode;
+        const bool complete = ReplyReader::Text(data, "phone", &phone) &&
+                              ReplyReader::NonEmptyText(data, "encrypt_mode", &mode) &&
+                              (!data.contains(QLatin1String("email")) || ReplyReader::Text(data, "email", &email));
+        const QString identity = mode == QLatin1String("ENCRYPT_PHONE") ? phone : email;
+        if (!complete || identity.isEmpty()) {
+            LOG(ERROR) << "PraseAccountJson success without the account's phone, e-mail or encrypt_mode";
+            return -1;
+        }
         QMutexLocker lock(&m_mutex);
-        m_checkPhone = Text(data, "phone");
-        m_checkEmail = Text(data, "email");
-        m_checkEncryptMode = Text(data, "encrypt_mode");
+        m_checkPhone = phone;
+        m_checkEmail = email;
+        m_checkEncryptMode = mode;
     } else if (code == 105009) {
         QMutexLocker lock(&m_mutex);
         m_checkCountryCode = Text(data, "country_code");
         m_checkPhoneCode = Text(data, "phone_code");
     } else if (code != -1) {
         LOG(ERROR) << "PraseAccountJson resp_Code:" << code
-                   << " msg:" << QJsonDocument::fromJson(reply.toUtf8()).object().value("msg").toString();
+                   << " msg:" << MessageOf(reply);
     }
     return code;
 }
@@ -421,9 +438,9 @@ int RequestManage::PraseLoginJson(const QString& reply) {
     if (code == 0 && !HasTexts(data, {"access_token", "auth_code"}, "PraseLoginJson")) return -1;
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
-        m_accessToken = Text(data, "access_token");
-        m_expiry = Text(data, "expire_time");
-        m_authCode = Text(data, "auth_code");
+        m_accessToken = Secret(data, "access_token");
+        m_expiry = Expiry(data);
+        m_authCode = Secret(data, "auth_code");
     }
     return code;
 }
@@ -454,9 +471,11 @@ int RequestManage::SendVerifyCode() {
 int RequestManage::PraseSendCodeJson(const QString& reply) {
     QJsonObject data;
     const int code = ParseEnvelope(reply, "PraseLoginJson", &data);
+    // Without its random code the code sign-in that follows cannot succeed: the code was not sent.
+    if (code == 0 && !HasTexts(data, {"rand_code"}, "PraseLoginJson")) return -1;
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
-        m_randCode = Text(data, "rand_code");
+        m_randCode = Secret(data, "rand_code");
     }
     return code;
 }
@@ -488,6 +507,8 @@ int RequestManage::GetLoginAccountInfo(AccountInfo_t& info) {
 int RequestManage::PraseUserInfoJson(const QString& reply, AccountInfo_t& info) {
     QJsonObject data;
     const int code = ParseEnvelope(reply, "PraseLoginJson", &data);
+    // The uid keys the account's logs, events and shares: a profile without one is no profile.
+    if (code == 0 && !HasTexts(data, {"uid"}, "PraseLoginJson")) return -1;
     if (code == 0) {
         AccountInfo_t filled;
         filled.avatar = Text(data, "avatar");
@@ -565,12 +586,13 @@ int RequestManage::ParseGetCustomerConfig(const QString& reply, CustomerConfigIn
     QJsonObject data;
     const int code = ParseEnvelope(reply, "ParseGetCustomerConfig", &data);
     if (code == 0) {
-        info.onlineCustomerStatus = Int(data, "onlineCustomerStatus");
-        info.onlineCustomer = Int(data, "onlineCustomer");
-        info.phoneCustomerStatus = Int(data, "phoneCustomerStatus");
-        info.phoneCustomer = Text(data, "phoneCustomer");
-        info.emailCustomerStatus = Int(data, "emailCustomerStatus");
-        info.emailCustomer = Text(data, "emailCustomer");
+        // Each field is taken only when it reads; a missing or wrong one keeps what the record held.
+        ReplyReader::Int(data, "onlineCustomerStatus", &info.onlineCustomerStatus);
+        ReplyReader::Int(data, "onlineCustomer", &info.onlineCustomer);
+        ReplyReader::Int(data, "phoneCustomerStatus", &info.phoneCustomerStatus);
+        ReplyReader::Text(data, "phoneCustomer", &info.phoneCustomer);
+        ReplyReader::Int(data, "emailCustomerStatus", &info.emailCustomerStatus);
+        ReplyReader::Text(data, "emailCustomer", &info.emailCustomer);
     }
     return code;
 }
@@ -588,9 +610,9 @@ int RequestManage::PraseOSSJson(const QString& reply) {
         return -1;
     if (code == 0) {
         QMutexLocker lock(&m_mutex);
-        access_key_id = Text(data, "access_key_id");
-        access_key_secret = Text(data, "access_key_secret");
-        security_token = Text(data, "security_token");
+        access_key_id = Secret(data, "access_key_id");
+        access_key_secret = Secret(data, "access_key_secret");
+        security_token = Secret(data, "security_token");
         expiration = Text(data, "expiration");
     }
     return code;

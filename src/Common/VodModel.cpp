@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include "Common/ReplyReader.h"
+
 namespace {
 
 QDateTime IsoTime(const QString& text) { return QDateTime::fromString(text, Qt::ISODate); }
@@ -87,4 +89,49 @@ QDateTime VodModel::ShiftSecs(const QDateTime& dt, qint64 offset) {
     qint64 s = dt.toSecsSinceEpoch() - offset;
     if (s < 0) s = 0;
     return QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime);
+}
+
+namespace {
+
+// Card and cloud times: Unix seconds that fit 32 bits.
+constexpr qint64 kMaxRecordSeconds = 2147483647;
+
+bool Overlaps(qint64 begin, qint64 end, qint64 windowBegin, qint64 windowEnd) {
+    return begin <= end && end >= windowBegin && begin <= windowEnd;
+}
+
+bool IsoSeconds(const QString& text, qint64* out) {
+    const QDateTime t = IsoTime(text);
+    if (!t.isValid()) return false;
+    *out = t.toSecsSinceEpoch();
+    return true;
+}
+
+}  // namespace
+
+bool ReadCloudRecord(const QJsonObject& entry, qint64 beginSec, qint64 endSec, CloudRecord_t* out) {
+    namespace RR = ReplyReader;
+    CloudRecord_t record;
+    qint64 begin = 0, end = 0;
+    if (!RR::NonEmptyText(entry, "fileName", &record.fileName) ||
+        !RR::Text(entry, "beginTimeUTC", &record.beginTimeUTC) ||
+        !RR::Text(entry, "endTimeUTC", &record.endTimeUTC) || !IsoSeconds(record.beginTimeUTC, &begin) ||
+        !IsoSeconds(record.endTimeUTC, &end) || !Overlaps(begin, end, beginSec, endSec))
+        return false;
+    RR::Int(entry, "streamType", &record.streamType);
+    RR::Int(entry, "recordType", &record.recordType);
+    *out = record;
+    return true;
+}
+
+bool ReadCardSegment(const QJsonObject& entry, qint64 beginSec, qint64 endSec, SDRecord_t* out) {
+    namespace RR = ReplyReader;
+    SDRecord_t record;
+    if (!RR::Int64(entry, "BeginTime", &record.BeginTime, 0, kMaxRecordSeconds) ||
+        !RR::Int64(entry, "EndTime", &record.EndTime, 0, kMaxRecordSeconds) ||
+        !Overlaps(record.BeginTime, record.EndTime, beginSec, endSec))
+        return false;
+    RR::Int(entry, "Type", &record.Type);
+    *out = record;
+    return true;
 }

@@ -24,6 +24,14 @@ struct SDRecord_t {
     qint32 Type = 0;
 };
 
+class QJsonObject;
+
+// The entries of the record query replies, read for the window [beginSec, endSec] that was asked for: an
+// entry counts only with its values of the right type (a cloud file also with its name), a range that
+// is not reversed and that overlaps the window.
+bool ReadCloudRecord(const QJsonObject& entry, qint64 beginSec, qint64 endSec, CloudRecord_t* out);
+bool ReadCardSegment(const QJsonObject& entry, qint64 beginSec, qint64 endSec, SDRecord_t* out);
+
 // Process-wide store of the recording segments the record queries found: per device one list of cloud
 // files (in the service's order, newest first) and one list of card ranges (in reply order). Appends come
 // from the IoT client's threads while the GUI thread clears and reads, so one lock guards both maps and

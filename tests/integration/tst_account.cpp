@@ -2,6 +2,7 @@
 // sign-in profile that remembers the sign-in and sends new logs and crash reports once, the photo change
 // and download, the upgrade check, the token check's throttle and every result code's one signal.
 #include <QImage>
+#include <QMessageAuthenticationCode>
 #include <QtConcurrent>
 #include <ossclient.h>
 
@@ -22,6 +23,9 @@ const QString kPhone = "13800000001";
 const QString kPassword = "Demo@1234";
 const QString kUid = "10000001";
 const QString kBucketHost = "norvik-china.oss-china.localhost";
+// A log folder of the signed-in account, the only kind of place besides its photos that its
+// credentials reach.
+const QString kLogs = "pc_log/" + kUid + "/20240305/log";
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -72,6 +76,57 @@ class TestAccount : public QObject {
         oss::OssClient client(cr.endpoint.toStdString(), provider, conf);
         client.SetRegion(cr.region.toStdString());
         return client.PutObject(cr.bucket.toStdString(), key, file.toStdString());
+    }
+
+    // A request to the store, signed as the storage client signs but over canonicalPath when one is given
+    // (a client could take it from its raw address); without cr an anonymous one.
+    CloudSimHttpResult storeRequest(const QString& method, const QString& host, const QString& target,
+                                    const Credentials* cr, const QString& canonicalPath = QString(),
+                                    const QByteArray& body = QByteArray()) {
+        QMap<QString, QString> headers{{"host", host}};
+        if (method == "PUT") headers.insert("content-type", "text/plain");
+        QStringList lines{"Host: " + host, "Content-Type: text/plain"};
+        if (cr) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const QString day = now.toString("yyyyMMdd");
+            const QString date = day + "T" + now.toString("HHmmss") + "Z";
+            const QString region = "cn-hangzhou";
+            headers.insert("x-oss-date", date);
+            headers.insert("x-oss-content-sha256", "UNSIGNED-PAYLOAD");
+            headers.insert("x-oss-security-token", cr->token);
+            const QString path =
+                !canonicalPath.isEmpty()
+                    ? canonicalPath
+                    : "/" + host.section('.', 0, 0) +
+                          QString::fromLatin1(QUrl::toPercentEncoding(QUrl::fromPercentEncoding(target.toUtf8()), "/"));
+            QByteArray canonical = method.toUtf8() + "\n" + path.toUtf8() + "\n\n";
+            for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
+                canonical += it.key().toUtf8() + ":" + it.value().toUtf8() + "\n";
+            const QString names = QStringList(headers.keys()).join(';');
+            canonical += "\n" + names.toUtf8() + "\nUNSIGNED-PAYLOAD";
+            const QString scope = day + "/" + region + "/oss/oss4_request";
+            const QByteArray toSign = "OSS4-HMAC-SHA256\n" + date.toUtf8() + "\n" + scope.toUtf8() + "\n" +
+                                      QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex();
+            auto mac = [](const QByteArray& key, const QByteArray& text) {
+                return QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256);
+            };
+            const QByteArray key =
+                mac(mac(mac(mac("OSS4" + cr->secret.toUtf8(), day.toUtf8()), region.toUtf8()), "oss"), "oss4_request");
+            for (const char* name : {"x-oss-date", "x-oss-content-sha256", "x-oss-security-token"})
+                lines << QString::fromLatin1(name) + ": " + headers.value(name);
+            lines << "Authorization: OSS4-HMAC-SHA256 Credential=" + cr->id + "/" + scope + ",SignedHeaders=" + names +
+                         ",Signature=" + QString::fromLatin1(mac(key, toSign).toHex());
+        }
+        return m_sim.request(method, target, lines, body);
+    }
+
+    // Writes a file of that name and uploads it to the account's log folder with fresh credentials.
+    bool uploadLog(const QString& name, const QByteArray& bytes) {
+        const QString file = m_files.filePath(name);
+        if (!writeFile(file, bytes)) return false;
+        const Credentials cr = fetchCredentials();
+        return OssUploader::instance().uploadLogFiles({file}, cr.id, cr.secret, cr.token, cr.bucket, cr.endpoint,
+                                                      cr.region, kLogs);
     }
 
     QList<CloudSimRequest> uploads() {
@@ -141,30 +196,45 @@ private slots:
         ErrorCapture errors;
         QStringList stored;
         QVERIFY(!OssUploader::instance().uploadLogFiles({a, b, c}, cr.id, cr.secret, cr.token, cr.bucket, cr.endpoint,
-                                                        cr.region, "/pc_log/u1/", &stored));
+                                                        cr.region, "/" + kLogs + "/", &stored));
         QCOMPARE(stored, (QStringList{a, c}));
         QCOMPARE(errors.lines().filter("uploadLogFiles file not found, path=").size(), 1);
-        QCOMPARE(m_sim.objectKeys(), (QStringList{"pc_log/u1/a.log", "pc_log/u1/c.log"}));
+        QCOMPARE(m_sim.objectKeys(), (QStringList{kLogs + "/a.log", kLogs + "/c.log"}));
         const QJsonObject big = m_sim.objects().at(1).toObject();
         QCOMPARE(big.value("sha256").toString(), sha256(QByteArray(300000, 'c')));
         QCOMPARE(big.value("uid").toString(), kUid);
-        // Served back by a plain GET.
-        const CloudSimHttpResult got = m_sim.getObject(kBucketHost, "pc_log/u1/a.log");
+        // Served back to a signed read of the account, never to an anonymous one.
+        const CloudSimHttpResult got = storeRequest("GET", kBucketHost, "/" + kLogs + "/a.log", &cr);
         QCOMPARE(got.status, 200L);
         QCOMPARE(got.body, QByteArray("first file\n"));
+        QCOMPARE(m_sim.getObject(kBucketHost, kLogs + "/a.log").status, 403L);
+    }
+
+    // Names the store encodes: the client's key in its path and in its signature agree with the store's.
+    void keyWithCharactersToEncode() {
+        QVERIFY(uploadLog("a b+c~(1).log", "encoded\n"));
+        QCOMPARE(m_sim.objectKeys(), QStringList{kLogs + "/a b+c~(1).log"});
+        QCOMPARE(uploads().at(0).status, 200);
     }
 
     void refused_data() {
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("errorCode");
-        QTest::newRow("wrong secret") << "secret" << "SignatureDoesNotMatch";
-        QTest::newRow("wrong token") << "token" << "InvalidSecurityToken";
-        QTest::newRow("key never issued") << "id" << "InvalidAccessKeyId";
-        QTest::newRow("expired credentials") << "expired" << "SecurityTokenExpired";
-        QTest::newRow("wrong region") << "region" << "AccessDenied";
+        QTest::newRow("wrong secret") << "secret" << kLogs << "SignatureDoesNotMatch";
+        QTest::newRow("wrong token") << "token" << kLogs << "InvalidSecurityToken";
+        QTest::newRow("key never issued") << "id" << kLogs << "InvalidAccessKeyId";
+        QTest::newRow("expired credentials") << "expired" << kLogs << "SecurityTokenExpired";
+        QTest::newRow("wrong region") << "region" << kLogs << "AccessDenied";
+        QTest::newRow("bucket under another region's endpoint") << "endpoint" << kLogs << "AccessDenied";
+        QTest::newRow("another account's log folder") << "" << "pc_log/10000002/20240305/log" << "AccessDenied";
+        QTest::newRow("another account's photos") << "" << "avatar/10000002" << "AccessDenied";
+        QTest::newRow("outside the account's folders") << "" << "p" << "AccessDenied";
+        QTest::newRow("the log folder itself") << "" << "pc_log" << "AccessDenied";
     }
     void refused() {
         QFETCH(QString, fault);
+        QFETCH(QString, prefix);
         QFETCH(QString, errorCode);
         const QString file = m_files.filePath("r.log");
         QVERIFY(writeFile(file, "refused\n"));
@@ -174,18 +244,103 @@ private slots:
         if (fault == "id") cr.id += "9";
         if (fault == "expired") QVERIFY(m_sim.expireStorageCredentials());
         if (fault == "region") cr.region = "eu-central-1";
+        if (fault == "endpoint") cr.endpoint = "oss-europe.localhost";
         QVERIFY(!OssUploader::instance().uploadLogFiles({file}, cr.id, cr.secret, cr.token, cr.bucket, cr.endpoint,
-                                                        cr.region, "p"));
+                                                        cr.region, prefix));
         QVERIFY(m_sim.objects().isEmpty());
         const QList<CloudSimRequest> puts = uploads();
         QCOMPARE(puts.size(), 1);
-        QCOMPARE(puts.at(0).path, QString("/p/r.log"));
+        QCOMPARE(puts.at(0).path, "/" + prefix + "/r.log");
         QCOMPARE(puts.at(0).status, 403);
         // The error text the store gave reaches the uploader's outcome.
-        const oss::PutObjectOutcome outcome = putDirectly(cr, "p/r.log", file, 10000);
+        const oss::PutObjectOutcome outcome = putDirectly(cr, (prefix + "/r.log").toStdString(), file, 10000);
         QVERIFY(!outcome.isSuccess());
         QCOMPARE(QString::fromStdString(outcome.error().Code()), errorCode);
         QCOMPARE(outcome.error().Status(), 403);
+    }
+
+    // Each form a real store refuses, and the forms next to them that it takes.
+    void storeRefuses_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("signer");  // "", "own", "other" (another account's), "bad" (wrong secret)
+        QTest::addColumn<QString>("canonical");  // the path signed; empty: the store's encoding
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errorCode");
+        const QString log = "/" + kLogs + "/read.log", photo = "/avatar/" + kUid + "/p.png";
+        QTest::newRow("anonymous read of a log") << "GET" << kBucketHost << log << "" << "" << 403 << "AccessDenied";
+        QTest::newRow("read of a log signed by its account") << "GET" << kBucketHost << log << "own" << "" << 200 << "";
+        QTest::newRow("read of a log signed by another account")
+            << "GET" << kBucketHost << log << "other" << "" << 403 << "AccessDenied";
+        QTest::newRow("anonymous read of a photo") << "GET" << kBucketHost << photo << "" << "" << 200 << "";
+        QTest::newRow("read with a wrong signature, of a photo too")
+            << "GET" << kBucketHost << photo << "bad" << "" << 403 << "SignatureDoesNotMatch";
+        QTest::newRow("photo under another region's endpoint")
+            << "GET" << "norvik-china.oss-europe.localhost" << photo << "" << "" << 403 << "AccessDenied";
+        QTest::newRow("unknown bucket") << "GET" << "nobody.oss-china.localhost" << photo << "" << "" << 404
+                                        << "NoSuchBucket";
+        QTest::newRow("upload signed over an escape as sent")
+            << "PUT" << kBucketHost << "/" + kLogs + "/a%7eb.log" << "own"
+            << "/norvik-china/" + kLogs + "/a%7eb.log" << 403 << "SignatureDoesNotMatch";
+        QTest::newRow("upload signed over a plus as sent")
+            << "PUT" << kBucketHost << "/" + kLogs + "/a+b.log" << "own" << "/norvik-china/" + kLogs + "/a+b.log"
+            << 403 << "SignatureDoesNotMatch";
+        QTest::newRow("upload of an escaped key signed in the store's encoding")
+            << "PUT" << kBucketHost << "/" + kLogs + "/a%7eb%20c.log" << "own" << "" << 200 << "";
+        QTest::newRow("upload to another account's folder")
+            << "PUT" << kBucketHost << "/pc_log/10000002/x.log" << "own" << "" << 403 << "AccessDenied";
+        QTest::newRow("anonymous upload") << "PUT" << kBucketHost << "/" + kLogs + "/anon.log" << "" << "" << 403
+                                          << "AccessDenied";
+    }
+    void storeRefuses() {
+        QFETCH(QString, method);
+        QFETCH(QString, host);
+        QFETCH(QString, target);
+        QFETCH(QString, signer);
+        QFETCH(QString, canonical);
+        QFETCH(int, status);
+        QFETCH(QString, errorCode);
+        QVERIFY(uploadLog("read.log", "stored\n"));
+        Credentials own = fetchCredentials();
+        QCOMPARE(storeRequest("PUT", kBucketHost, "/avatar/" + kUid + "/p.png", &own, QString(), "png").status, 200L);
+        const int stored = m_sim.objects().size();
+        QCOMPARE(stored, 2);
+        Credentials other;
+        if (signer == "other") {
+            QCOMPARE(rm().PwdLogin("44", "eu", "GB", "demo@example.com", "Demo@1234"), 0);
+            other = fetchCredentials();
+            QVERIFY(!other.id.isEmpty());
+        }
+        if (signer == "bad") own.secret += "x";
+        const Credentials* cr = signer.isEmpty() ? nullptr : signer == "other" ? &other : &own;
+        const CloudSimHttpResult r = storeRequest(method, host, target, cr, canonical, "body");
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.status, long(status));
+        if (!errorCode.isEmpty()) QVERIFY2(r.body.contains("<Code>" + errorCode.toUtf8() + "</Code>"), r.body.constData());
+        // A refused upload stores nothing; a taken one stores the key decoded.
+        if (method == "PUT")
+            QCOMPARE(m_sim.objects().size(), stored + (status == 200 ? 1 : 0));
+        if (method == "PUT" && status == 200) QVERIFY(m_sim.objectKeys().contains(kLogs + "/a~b c.log"));
+        if (method == "GET" && status == 200) QVERIFY(r.body == "stored\n" || r.body == "png");
+    }
+
+    // Stored objects outlive a restart of the local cloud; a fresh start forgets them.
+    void objectsSurviveARestart() {
+        QVERIFY(uploadLog("kept.log", "kept\n"));
+        const QJsonArray before = m_sim.objects();
+        QCOMPARE(before.size(), 1);
+        QVERIFY2(m_sim.restart(), qPrintable(m_sim.error()));
+        QCOMPARE(m_sim.objects(), before);
+        // The credentials went with the old process; those of a new sign-in read the object.
+        rm().Reset();
+        QCOMPARE(rm().PwdLogin("86", "cn", "CN", kPhone.toStdString(), kPassword.toStdString()), 0);
+        const Credentials fresh = fetchCredentials();
+        const CloudSimHttpResult got = storeRequest("GET", kBucketHost, "/" + kLogs + "/kept.log", &fresh);
+        QCOMPARE(got.status, 200L);
+        QCOMPARE(got.body, QByteArray("kept\n"));
+        QVERIFY2(m_sim.restart(true), qPrintable(m_sim.error()));
+        QVERIFY(m_sim.objects().isEmpty());
     }
 
     void storeFailureAndStall() {
@@ -194,17 +349,17 @@ private slots:
         const Credentials cr = fetchCredentials();
         QVERIFY(m_sim.failUploads(1, 500));
         QVERIFY(!OssUploader::instance().uploadLogFiles({file}, cr.id, cr.secret, cr.token, cr.bucket, cr.endpoint,
-                                                        cr.region, "p"));
+                                                        cr.region, kLogs));
         QVERIFY(m_sim.objects().isEmpty());
         // No retry: one request for the one failure; the next upload goes through.
         QCOMPARE(uploads().size(), 1);
         QVERIFY(OssUploader::instance().uploadLogFiles({file}, cr.id, cr.secret, cr.token, cr.bucket, cr.endpoint,
-                                                       cr.region, "p"));
-        QCOMPARE(m_sim.objectKeys(), QStringList{"p/s.log"});
+                                                       cr.region, kLogs));
+        QCOMPARE(m_sim.objectKeys(), QStringList{kLogs + "/s.log"});
 
         // A store that stops answering: the stall limit ends the upload as a failure.
         QVERIFY(m_sim.stallUploads(1, 4000));
-        const oss::PutObjectOutcome outcome = putDirectly(cr, "p/t.log", file, 1000);
+        const oss::PutObjectOutcome outcome = putDirectly(cr, (kLogs + "/t.log").toStdString(), file, 1000);
         QVERIFY(!outcome.isSuccess());
         QCOMPARE(QString::fromStdString(outcome.error().Code()), QString("RequestTimeout"));
         QCOMPARE(outcome.error().Status(), 0);
@@ -218,7 +373,7 @@ private slots:
         LogCapture info(google::GLOG_INFO);
         ErrorCapture errors;
         QVERIFY(OssUploader::instance().uploadLogFiles({file}, cr.id, cr.secret, cr.token, cr.bucket, cr.endpoint,
-                                                       cr.region, "p"));
+                                                       cr.region, kLogs));
         QString wrong;
         OssUploader::instance().UploadUserPhoto(wrong, file, cr.id, cr.secret + "x", cr.token, cr.bucket, cr.endpoint,
                                                 cr.region, kUid);
@@ -236,6 +391,7 @@ private slots:
     void signInProfileRemembers() {
         BL_Login login;
         QSignalSpy shown(&login, &BL_Login::sig_ShowHeadPortrait);
+        ErrorCapture errors;
         QCOMPARE(EncrptyUserConfig::instance().LoadUserConfig().index, -1);
         login.GetLoginAccountInfo();
         QTRY_VERIFY_WITH_TIMEOUT(login.uploader()->delayTimer()->isActive(), 15000);
@@ -247,10 +403,31 @@ private slots:
         QCOMPARE(saved.value, kPassword);
         QCOMPARE(saved.head, DataFolder() + "/avatar.jpg");
         QVERIFY(login.IsSameAccount());
-        // The world's account has no photo: the download of an empty address fails, nothing is cached.
+        // The world's account has no photo: no download is tried (so none fails), nothing is cached.
         QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 15000);
         QCOMPARE(shown.at(0).at(0).toString(), QString());
         QVERIFY(!QFile::exists(DataFolder() + "/avatar.jpg"));
+        QCOMPARE(errors.lines().filter("onImageDownloaded").size(), 0);
+    }
+
+    // Only an https photo address is fetched: none, or one of another scheme, is no photo.
+    void photoAddressNotFetched_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("none") << "";
+        QTest::newRow("plain http") << "http://" + kBucketHost + "/avatar/" + kUid + "/1.jpg";
+    }
+    void photoAddressNotFetched() {
+        QFETCH(QString, address);
+        const QString cached = DataFolder() + "/avatar.jpg";
+        QVERIFY(writeFile(cached, "an earlier photo"));
+        BL_Login login;
+        QSignalSpy shown(&login, &BL_Login::sig_ShowHeadPortrait);
+        ErrorCapture errors;
+        emit login.sig_DownloadAvatar(address);
+        QTRY_COMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).toString(), QString());
+        QVERIFY(!QFile::exists(cached));
+        QCOMPARE(errors.lines(), QStringList());
     }
 
     void logsAndDumpsOnce() {

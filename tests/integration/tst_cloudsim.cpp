@@ -553,6 +553,40 @@ private slots:
         QCOMPARE(call("GET", kUserInfo, Set::Authorised, {}, token).value("code").toInt(-1), 100410);
     }
 
+    // The profile edits outlive a restart of the local cloud; a fresh start or a reset forgets them.
+    void profileEditsSurviveARestart() {
+        const QString photo = "https://norvik-china.oss-china.localhost/avatar/10000001/20240305101010.jpg";
+        const QString otherName = m_sim.account("demo@example.com").value("name").toString();
+        auto edit = [this](const QJsonObject& body) {
+            return call("POST", kUserEdit, Set::Authorised, body, signIn()).value("code").toInt(-1);
+        };
+        auto profile = [this] { return call("GET", kUserInfo, Set::Authorised, {}, signIn()).value("data").toObject(); };
+        QCOMPARE(edit({{"name", "Lin Wei"}}), 0);
+        QCOMPARE(edit({{"avatar", photo}}), 0);
+
+        QVERIFY2(m_sim.restart(), qPrintable(m_sim.error()));
+        QJsonObject data = profile();
+        QCOMPARE(data.value("name").toString(), QString("Lin Wei"));
+        QCOMPARE(data.value("avatar").toString(), photo);
+        QCOMPARE(m_sim.account("demo@example.com").value("name").toString(), otherName);
+        // A later edit of one key keeps the other.
+        QCOMPARE(edit({{"name", "Lin W."}}), 0);
+        QVERIFY2(m_sim.restart(), qPrintable(m_sim.error()));
+        data = profile();
+        QCOMPARE(data.value("name").toString(), QString("Lin W."));
+        QCOMPARE(data.value("avatar").toString(), photo);
+
+        QVERIFY2(m_sim.restart(true), qPrintable(m_sim.error()));
+        data = profile();
+        QCOMPARE(data.value("name").toString(), QString("Lin"));
+        QCOMPARE(data.value("avatar").toString(), QString());
+
+        QCOMPARE(edit({{"name", "Lin Wei"}}), 0);
+        QVERIFY(m_sim.reset());
+        QVERIFY2(m_sim.restart(), qPrintable(m_sim.error()));
+        QCOMPARE(profile().value("name").toString(), QString("Lin"));
+    }
+
     void upgradeOffer_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("description");

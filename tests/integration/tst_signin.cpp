@@ -411,6 +411,31 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(logout.count(), 1, 15000);
         QCOMPARE(reply.count(), 2);
     }
+
+    // Settings the cloud sends without a field, or with one of the wrong type, keep the last good values.
+    void customerServiceKeepsTheLastGoodSettings_data() {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("empty data") << R"({"code":0,"data":{}})";
+        QTest::newRow("wrong types")
+            << R"({"code":0,"data":{"onlineCustomer":"2","phoneCustomerStatus":2.5,"phoneCustomer":7,"emailCustomer":null}})";
+    }
+    void customerServiceKeepsTheLastGoodSettings() {
+        QFETCH(QString, body);
+        QCOMPARE(signIn(), 0);
+        BL_ConfigInfo config;
+        QSignalSpy reply(&config, &BL_ConfigInfo::sig_GetCustomerConfigReponse);
+        config.slot_GetCustomerConfig();
+        QTRY_COMPARE_WITH_TIMEOUT(reply.count(), 1, 15000);
+        QVERIFY(m_sim.scriptReply(API_CUSTOMER_CONFIG, CloudSimProcess::kNoCode, 0, 0, body));
+        config.slot_GetCustomerConfig();
+        QTRY_COMPARE_WITH_TIMEOUT(reply.count(), 2, 15000);
+        const auto first = reply.at(0).at(0).value<CustomerConfigInfo_t>();
+        const auto record = reply.at(1).at(0).value<CustomerConfigInfo_t>();
+        QCOMPARE(record.onlineCustomer, first.onlineCustomer);
+        QCOMPARE(record.phoneCustomerStatus, first.phoneCustomerStatus);
+        QCOMPARE(record.phoneCustomer, QString("400-000-0000"));
+        QCOMPARE(record.emailCustomer, QString("support-cn@example.com"));
+    }
 };
 
 KVS_TEST_MAIN(TestSignIn)

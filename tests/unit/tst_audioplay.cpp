@@ -240,6 +240,38 @@ private slots:
         QVERIFY(log->written.isEmpty());
     }
 
+    // Blocks come many times a second: a problem is reported once, again only when it changes, and a new
+    // output starts afresh.
+    void repeatedProblemReportedOnce() {
+        auto log = std::make_shared<SinkLog>();
+        AudioPlay audio(CaptureTo(log));
+        WarningCapture warnings;
+        for (int i = 0; i < 50; ++i) QVERIFY(!Send(audio, Block(320)));
+        QCOMPARE(warnings.lines(), QStringList{"SendAudioFrame Audio output not initialized"});
+        QVERIFY(!audio.SendAudioFrame(nullptr, 320, Format(16, 1, 8000)));
+        for (int i = 0; i < 50; ++i) QVERIFY(!Send(audio, Block(320)));
+        QCOMPARE(warnings.lines(), (QStringList{"SendAudioFrame Audio output not initialized",
+                                                "SendAudioFrame Invalid audio frame data",
+                                                "SendAudioFrame Audio output not initialized"}));
+
+        QVERIFY(audio.Start(Format(16, 1, 8000)));
+        QVERIFY(audio.Stop());
+        warnings.clear();
+        for (int i = 0; i < 50; ++i) QVERIFY(!Send(audio, Block(320)));
+        QCOMPARE(warnings.lines(), QStringList{QStringLiteral("SendAudioFrame Audio output in invalid state: %1")
+                                                   .arg(int(QAudio::StoppedState))});
+
+        // A new output that fills up: its first cut block is reported, the next ones are the same problem.
+        log->capacity = 100;
+        QVERIFY(audio.Start(Format(16, 1, 8000)));
+        warnings.clear();
+        for (int i = 0; i < 3; ++i) QVERIFY(!Send(audio, Block(320)));
+        QCOMPARE(warnings.lines(), QStringList{"SendAudioFrame Audio frame partially written: 100/320 bytes"});
+        QVERIFY(audio.Start(Format(16, 1, 8000)));
+        QVERIFY(!Send(audio, Block(320)));
+        QCOMPARE(warnings.lines().size(), 2);
+    }
+
     // A block larger than the free space goes in pieces as room becomes free.
     void writtenInPieces() {
         auto log = std::make_shared<SinkLog>();

@@ -353,7 +353,7 @@ private slots:
         m_http->setHandler([](const HttpStub::Request& r) {
             HttpStub::Answer a;
             if (r.path() == kStoragePath)
-                a.body = J("{'code':0,'data':{'service_status':2,'remain_time':60.9}}");
+                a.body = J("{'code':0,'data':{'service_status':2,'remain_time':60}}");
             if (r.path() == kSharePath) a.body = J("{'code':0,'data':{'playback':1,'voice':1}}");
             if (r.path() == kHidePath)
                 a.body =
@@ -563,6 +563,56 @@ private slots:
         QTRY_COMPARE(m_http->requestsTo(kSharePath).size(), 2);
     }
 
+    // Bindings without a text id are skipped, once logged; a repeated id is listed once.
+    void bindingsSkippedAndDeduplicated_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("id a number") << J("{'data':[{'iotId':5,'deviceName':'N'},{'iotId':'a'}]}") << QStringList{"a"};
+        QTest::newRow("id missing") << J("{'data':[{'deviceName':'N'},{'iotId':'a'}]}") << QStringList{"a"};
+        QTest::newRow("id empty") << J("{'data':[{'iotId':''},{'iotId':'a'}]}") << QStringList{"a"};
+        QTest::newRow("element not an object") << J("{'data':[[],'a',{'iotId':'a'}]}") << QStringList{"a"};
+        QTest::newRow("id repeated") << J("{'data':[{'iotId':'a'},{'iotId':'b'},{'iotId':'a','nickName':'2nd'}]}")
+                                     << QStringList{"a", "b"};
+    }
+    void bindingsSkippedAndDeduplicated() {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, ids);
+        m_cloud->listData = data;
+        WarningCapture warnings;
+        QSignalSpy list(&bl(), &BL_IotManage::sig_UpdateDeviceList);
+        bl().UpdateDeviceList();
+        QVERIFY(waitForList(list));
+        QStringList got;
+        for (const Iot_DeviceInfo& d : model().GetDeviceList()) got << d.iotId;
+        QCOMPARE(got, ids);
+        QVERIFY(model().GetDeviceInfo("a").nickName.isEmpty());
+        int skipLines = 0;
+        for (const QString& line : warnings.lines()) skipLines += line.contains("bindings skipped") ? 1 : 0;
+        QCOMPARE(skipLines, 1);
+    }
+
+    // Repeated full pages with a "total" beyond any account stop when a page brings no new device.
+    void repeatedPagesEndTheList_data() {
+        QTest::addColumn<QString>("total");
+        QTest::newRow("total 1e9") << "1e9";
+        QTest::newRow("total a text") << "'400'";
+        QTest::newRow("no total") << "null";
+    }
+    void repeatedPagesEndTheList() {
+        QFETCH(QString, total);
+        QJsonArray page;
+        for (int i = 0; i < BL_IotManage::kPageSize; ++i) page.append(Binding(QString("cam%1").arg(i), "Camera", "C"));
+        m_cloud->listData = QJsonDocument(QJsonObject{{"data", page}}).toJson(QJsonDocument::Compact);
+        m_cloud->listData.chop(1);
+        m_cloud->listData += ",\"total\":" + J(total.toUtf8().constData()) + "}";
+        QSignalSpy list(&bl(), &BL_IotManage::sig_UpdateDeviceList);
+        bl().UpdateDeviceList();
+        QVERIFY(waitForList(list));
+        QCOMPARE(model().GetDeviceList().size(), BL_IotManage::kPageSize);
+        std::lock_guard<std::mutex> lock(m_cloud->mutex);
+        QCOMPARE(m_cloud->pagesAsked, (QList<int>{1, 2}));
+    }
+
     void refreshWhileRunningIsDropped() {
         standardWorld();
         useCloud(20);
@@ -594,6 +644,8 @@ private slots:
         QTest::newRow("not an object") << 2 << "UpdateDeviceList ignored due to parse failure.";
         QTest::newRow("no data") << 3 << "UpdateDeviceList parse failed: no data array.";
         QTest::newRow("data not an array") << 4 << "UpdateDeviceList parse failed: no data array.";
+        QTest::newRow("no readable binding") << 5 << "UpdateDeviceList parse failed: no readable binding.";
+        QTest::newRow("no binding with a text id") << 6 << "UpdateDeviceList parse failed: no readable binding.";
     }
     void failedListKeepsTheOldModel() {
         QFETCH(int, mode);
@@ -606,6 +658,8 @@ private slots:
         if (mode == 2) m_cloud->listData = "[1,2]";
         if (mode == 3) m_cloud->listData = "{}";
         if (mode == 4) m_cloud->listData = "{\"data\":{\"iotId\":\"x\"}}";
+        if (mode == 5) m_cloud->listData = "{\"data\":[1,2,3]}";
+        if (mode == 6) m_cloud->listData = J("{'data':[{'iotId':7},{'iotId':''},{'deviceName':'x'},{'iotId':null}]}");
         ErrorCapture errors;
         WarningCapture warnings;
         QSignalSpy list(&bl(), &BL_IotManage::sig_UpdateDeviceList);
@@ -721,16 +775,19 @@ private slots:
                                                        "value':[{'ChannelNumber':3},5,{'ChannelNumber':4}]}}")
                                                   << "channels" << QVariant(2);
         QTest::newRow("SRunTime replaces RunTime")
-            << J("{'DynamicInformation':{'value':{'RunTime':10}},'SRunTime':{'value':20.7}}") << "RunTime"
+            << J("{'DynamicInformation':{'value':{'RunTime':10}},'SRunTime':{'value':20}}") << "RunTime"
             << QVariant(qint64(20));
-        QTest::newRow("capacity truncated")
+        QTest::newRow("SRunTime with a fraction refused")
+            << J("{'DynamicInformation':{'value':{'RunTime':10}},'SRunTime':{'value':20.7}}") << "RunTime"
+            << QVariant(qint64(10));
+        QTest::newRow("capacity with a fraction refused")
             << J("{'DynamicInformation':{'value':{'StorageRemainCapacity':5.9}}}") << "StorageRemainCapacity"
-            << QVariant(qint64(5));
+            << QVariant(qint64(0));
         QTest::newRow("no AbilityMap") << J("{}") << "ptzSupported" << QVariant(1);
         QTest::newRow("SupportPTZ 0")
             << J("{'AbilityMap':{'value':{'SupportPTZ':0}}}") << "ptzSupported" << QVariant(0);
-        QTest::newRow("AbilityMap without SupportPTZ")
-            << J("{'AbilityMap':{'value':{'SupportTalkBack':1}}}") << "ptzSupported" << QVariant(0);
+        QTest::newRow("AbilityMap without SupportPTZ keeps it")
+            << J("{'AbilityMap':{'value':{'SupportTalkBack':1}}}") << "ptzSupported" << QVariant(1);
         QTest::newRow("empty TimeZoneSetting: TimeZone not read")
             << J("{'TimeZoneSetting':{'value':{}},'TimeZone':{'value':{'time_zone':'-05:00'}}}") << "TimeZone"
             << QVariant("+08:00");
@@ -744,10 +801,10 @@ private slots:
             << J("{'OneClickMasking':{'value':1}}") << "oneClickMaskingSupported" << QVariant(1);
         QTest::newRow("masking with any value")
             << J("{'OneClickMasking':'x'}") << "oneClickMaskingSupported" << QVariant(1);
-        QTest::newRow("FunctionSet lacking a sub-key")
-            << J("{'FunctionSet':{'value':{'sdPlayerV2':1}}}") << "SDPlayBackVersion" << QVariant(0);
+        QTest::newRow("FunctionSet lacking a sub-key keeps it")
+            << J("{'FunctionSet':{'value':{'sdPlayerV2':1}}}") << "SDPlayBackVersion" << QVariant(3);
         QTest::newRow("int must be whole")
-            << J("{'RebootStatus':{'value':1.5}}") << "RebootStatus" << QVariant(0);
+            << J("{'RebootStatus':{'value':1.5}}") << "RebootStatus" << QVariant(1);
         QTest::newRow("disk state") << J("{'DiskState':{'value':2}}") << "DiskState" << QVariant(2);
         QTest::newRow("not an object") << QByteArray("[1]") << "SDPlayFirst" << QVariant(1);
     }
@@ -773,6 +830,74 @@ private slots:
                                               {"SDPlayFirst", p.SDPlayFirst}};
         QVERIFY(fields.contains(field));
         QCOMPARE(fields.value(field), value);
+    }
+
+    // Every field keeps its last value when a reply lacks it or carries it with the wrong type or range.
+    void propertiesKeepTheLastGoodValue_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("data an array") << QByteArray("[1,2,3]") << "all";
+        QTest::newRow("data empty") << QByteArray("{}") << "all";
+        QTest::newRow("TimeZone a number") << J("{'TimeZoneSetting':{'value':{'TimeZone':8}}}") << "TimeZone";
+        QTest::newRow("TimeZone +99:99") << J("{'TimeZoneSetting':{'value':{'TimeZone':'+99:99'}}}") << "TimeZone";
+        QTest::newRow("TimeZone without sign") << J("{'TimeZone':{'value':{'time_zone':'08:00'}}}") << "TimeZone";
+        QTest::newRow("DSTEnable a text") << J("{'TimeZoneSetting':{'value':{'DSTEnable':'1'}}}") << "DSTEnable";
+        QTest::newRow("DSTEnable 7") << J("{'TimeZoneSetting':{'value':{'DSTEnable':7}}}") << "DSTEnable";
+        QTest::newRow("DSTOffest 100000") << J("{'TimeZoneSetting':{'value':{'DSTOffest':100000}}}") << "DSTOffset";
+        QTest::newRow("DSTOffest null") << J("{'TimeZoneSetting':{'value':{'DSTOffest':null}}}") << "DSTOffset";
+        QTest::newRow("DST rule M99.99.99/99")
+            << J("{'TimeZoneSetting':{'value':{'DSTBeginTime':'M99.99.99/99','DSTEndTime':'M3'}}}") << "DSTRules";
+        QTest::newRow("SDPlayBackVersion a text")
+            << J("{'FunctionSet':{'value':{'SDPlayBackVersion':'3','sdPlayerV2':1}}}") << "SDPlayBackVersion";
+        QTest::newRow("SDPlayBackVersion negative")
+            << J("{'FunctionSet':{'value':{'SDPlayBackVersion':-2}}}") << "SDPlayBackVersion";
+        QTest::newRow("SupportPTZ a fraction") << J("{'AbilityMap':{'value':{'SupportPTZ':0.5}}}") << "SupportPTZ";
+        QTest::newRow("SupportPTZ missing") << J("{'AbilityMap':{'value':{'SupportTalkBack':0}}}") << "SupportPTZ";
+        QTest::newRow("MaxChannelNumber 100000") << J("{'MaxChannelNumber':{'value':100000}}") << "MaxChannelNumber";
+        QTest::newRow("MaxChannelNumber a text") << J("{'MaxChannelNumber':{'value':'8'}}") << "MaxChannelNumber";
+        QTest::newRow("ChannelList not an array")
+            << J("{'MaxChannelNumber':{'value':8},'ChannelList':{'value':{'DeviceName':'x'}}}") << "channels";
+        QTest::newRow("ChannelList of unreadable entries")
+            << J("{'MaxChannelNumber':{'value':8},'ChannelList':{'value':[1,{'DeviceName':'y','ChannelNumber':'1'},"
+                 "{'DeviceName':'x','ChannelNumber':0},{'DeviceName':'z','ChannelNumber':300}]}}")
+            << "channels";
+        QTest::newRow("StorageStatus a text") << J("{'StorageStatus':{'value':'1'}}") << "StorageStatus";
+        QTest::newRow("StorageStatus 99") << J("{'StorageStatus':{'value':99}}") << "StorageStatus";
+        QTest::newRow("system_version a number")
+            << J("{'DeviceInformation':{'value':{'system_version':2.1,'device_uid':'u'}}}") << "system_version";
+        QTest::newRow("SoftVersion null") << J("{'SoftVersion':{'value':null}}") << "system_version";
+    }
+    void propertiesKeepTheLastGoodValue() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, field);
+        Iot_Properties last;
+        last.TimeZone = "-05:00";
+        last.DSTEnable = 1;
+        last.DSTOffset = 30;
+        last.DSTBeginTime = "M3.2.0/2";
+        last.DSTEndTime = "M11.1.0/2";
+        last.SDPlayBackVersion = 2;
+        last.SupportPTZ = 1;
+        last.ptzSupported = 1;
+        last.MaxChannelNumber = 8;
+        last.channels = {ChannelInfo_t{"ch1", 1}};
+        last.StorageStatus = 1;
+        last.system_version = "V1.2";
+        last.oneClickMaskingSupported = 1;
+        auto values = [](const Iot_Properties& p) {
+            return QStringList{p.TimeZone, QString::number(p.DSTEnable), QString::number(p.DSTOffset),
+                               p.DSTBeginTime + "/" + p.DSTEndTime, QString::number(p.SDPlayBackVersion),
+                               QString::number(p.SupportPTZ) + QString::number(p.ptzSupported),
+                               QString::number(p.MaxChannelNumber), QString::number(p.channels.size()),
+                               QString::number(p.StorageStatus), p.system_version,
+                               QString::number(p.oneClickMaskingSupported)};
+        };
+        Iot_Properties now = last;
+        BL_IotManage::ParseThingProperties(QJsonDocument::fromJson(reply), now, "cam");
+        QStringList expected = values(last);
+        // A reply that holds properties but not the masking one says the device has no masking.
+        if (field != "all") expected.last() = "0";
+        QCOMPARE(values(now), expected);
     }
 
     void propertyRuntimeValues() {
@@ -812,7 +937,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<qint64>("time");
         QTest::newRow("offline with time") << J("{'status':3,'time':1.7e12}") << true << 3 << qint64(1700000000000);
-        QTest::newRow("online, fraction time") << J("{'status':1,'time':12.9}") << true << 1 << qint64(12);
+        QTest::newRow("online") << J("{'status':1,'time':12}") << true << 1 << qint64(12);
+        QTest::newRow("fraction time") << J("{'status':1,'time':12.9}") << false << -7 << qint64(-7);
+        QTest::newRow("without time") << J("{'status':1}") << false << -7 << qint64(-7);
+        QTest::newRow("time as text") << J("{'status':1,'time':'12'}") << false << -7 << qint64(-7);
         QTest::newRow("absent status") << QByteArray("{}") << false << -7 << qint64(-7);
         QTest::newRow("not a number") << J("{'status':'1','time':12.9}") << false << -7 << qint64(-7);
         QTest::newRow("not whole") << J("{'status':1.5}") << false << -7 << qint64(-7);
@@ -891,7 +1019,7 @@ private slots:
     void cloudStorageReply() {
         const QJsonDocument reply =
             QJsonDocument::fromJson(J("{'code':0,'data':{'service_status':3,'commodity_code':'C','remain_"
-                                      "time':99.7,'can_get_free':'1'}}"));
+                                      "time':99,'can_get_free':'1'}}"));
         bl().ParseCloudStorageStatus(reply, "cam");  // no properties yet: dropped
         QCOMPARE(model().GetIotProperties("cam").cloudServiceStatus, 0);
         model().SetIotProperties("cam", Iot_Properties());
@@ -901,6 +1029,68 @@ private slots:
         bl().ParseCloudStorageStatus(reply, "cam");
         QCOMPARE(model().GetIotProperties("cam").cloudServiceStatus, 3);
         QCOMPARE(model().GetIotProperties("cam").cloudRemainTime, qint64(99));
+    }
+
+    // Storage status: a missing, wrong or negative value keeps the last one.
+    void cloudStorageKeepsTheLastGoodValue_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("remain");
+        QTest::newRow("both missing") << J("{}") << 3 << qint64(99);
+        QTest::newRow("status missing") << J("{'remain_time':5}") << 3 << qint64(5);
+        QTest::newRow("remain missing") << J("{'service_status':1}") << 1 << qint64(99);
+        QTest::newRow("status -1") << J("{'service_status':-1,'remain_time':-1}") << 3 << qint64(99);
+        QTest::newRow("status a text") << J("{'service_status':'1','remain_time':'5'}") << 3 << qint64(99);
+        QTest::newRow("fractions") << J("{'service_status':1.5,'remain_time':5.5}") << 3 << qint64(99);
+        QTest::newRow("nulls") << J("{'service_status':null,'remain_time':null}") << 3 << qint64(99);
+    }
+    void cloudStorageKeepsTheLastGoodValue() {
+        QFETCH(QByteArray, data);
+        QFETCH(int, status);
+        QFETCH(qint64, remain);
+        model().SetIotProperties("cam", Iot_Properties());
+        bl().ParseCloudStorageStatus(
+            QJsonDocument::fromJson(J("{'code':0,'data':{'service_status':3,'remain_time':99}}")), "cam");
+        bl().ParseCloudStorageStatus(QJsonDocument::fromJson("{\"code\":0,\"data\":" + data + "}"), "cam");
+        QCOMPARE(model().GetIotProperties("cam").cloudServiceStatus, status);
+        QCOMPARE(model().GetIotProperties("cam").cloudRemainTime, remain);
+    }
+
+    // A grant is 0 or 1: any other value, or none, keeps the last grant.
+    void shareGrantsKeepTheLastGoodValue_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("-1") << "-1";
+        QTest::newRow("2") << "2";
+        QTest::newRow("text 1") << "'1'";
+        QTest::newRow("null") << "null";
+        QTest::newRow("fraction") << "0.5";
+        QTest::newRow("missing") << "";
+    }
+    void shareGrantsKeepTheLastGoodValue() {
+        QFETCH(QString, value);
+        Iot_DeviceInfo shared;
+        shared.iotId = "cam";
+        shared.owned = 0;
+        model().SetDeviceList({shared});
+        const char* keys[] = {"video_control", "cloud_storage", "playback", "voice", "osd",
+                              "shelter", "dev_manage", "nightVision", "light"};
+        for (int last : {0, 1}) {
+            QJsonObject data;
+            for (const char* key : keys) data.insert(key, last);
+            bl().ParseSharePermission(QJsonDocument(QJsonObject{{"code", 0}, {"data", data}}), "cam");
+            QString text = "{'code':0,'data':{'osd':" + QString::number(last);
+            if (!value.isEmpty()) {
+                for (const char* key : keys) {
+                    if (QLatin1String(key) != QLatin1String("osd")) text += QString(",'%1':%2").arg(key, value);
+                }
+            }
+            text += "}}";
+            bl().ParseSharePermission(QJsonDocument::fromJson(J(text.toUtf8().constData())), "cam");
+            const SharePermission_t p = model().GetSharePermission("cam");
+            QCOMPARE((QList<int>{p.video_control, p.cloud_storage, p.playback, p.voice, p.osd, p.shelter,
+                                 p.dev_manage, p.nightVision, p.light}),
+                     (QList<int>{last, last, last, last, last, last, last, last, last}));
+        }
     }
 
     void hideReply() {

@@ -41,10 +41,26 @@ public:
 
 // A push that always emits; once it is seen, every earlier push has been handled.
 const std::string kSentinel =
-    R"({"method":"thing.status","params":{"iotId":"end","status":{"value":9,"time":9}}})";
-const QString kSentinelEvent = "State(end,9,9)";
+    R"({"method":"thing.status","params":{"iotId":"end","status":{"value":8,"time":9}}})";
+const QString kSentinelEvent = "State(end,8,9)";
 
 }  // namespace
+
+// A status push of device d2 with the given value and time texts.
+QByteArray Status(const char* value, const char* time) {
+    QString text = QString("{'method':'thing.status','params':{'iotId':'d2','status':{'value':%1,'time':%2}}}")
+                       .arg(value, time);
+    return text.replace('\'', '"').toUtf8();
+}
+
+// A property push of device d4 with one item of the given value, and a good RemainConnNum when asked.
+QByteArray Items(const char* item, const char* value, bool withGood) {
+    QString text = QString("{'method':'thing.properties','params':{'iotId':'d4','items':{'%1':{'value':%2,'time':9}")
+                       .arg(item, value);
+    if (withGood) text += ",'RemainConnNum':{'value':2,'time':8}";
+    text += "}}}";
+    return text.replace('\'', '"').toUtf8();
+}
 
 class TestConnectChannel : public QObject {
     Q_OBJECT
@@ -92,28 +108,39 @@ private slots:
             << QStringList{};
         QTest::newRow("alert missing fields")
             << QByteArray(R"({"method":"thing.events","params":{"type":"alert"}})")
-            << QStringList{"Alert(,0,)"};
+            << QStringList{};
         QTest::newRow("status")
             << QByteArray(
                    R"({"method":"thing.status","params":{"iotId":"d2","status":{"value":3,"time":1700000000999}}})")
             << QStringList{"State(d2,3,1700000000999)"};
         QTest::newRow("status without status")
-            << QByteArray(R"({"method":"thing.status","params":{"iotId":"d2"}})")
-            << QStringList{"State(d2,0,0)"};
-        QTest::newRow("status without params")
-            << QByteArray(R"({"method":"thing.status"})") << QStringList{"State(,0,0)"};
-        QTest::newRow("status value 1.5")
-            << QByteArray(
-                   R"({"method":"thing.status","params":{"iotId":"d2","status":{"value":1.5,"time":1.9}}})")
-            << QStringList{"State(d2,0,1)"};
+            << QByteArray(R"({"method":"thing.status","params":{"iotId":"d2"}})") << QStringList{};
+        QTest::newRow("status without params") << QByteArray(R"({"method":"thing.status"})") << QStringList{};
         QTest::newRow("status negative time")
             << QByteArray(
-                   R"({"method":"thing.status","params":{"iotId":"d2","status":{"value":-2,"time":-1.9}}})")
-            << QStringList{"State(d2,-2,-1)"};
-        QTest::newRow("status text value")
-            << QByteArray(
-                   R"({"method":"thing.status","params":{"iotId":"d2","status":{"value":"1","time":"5"}}})")
-            << QStringList{"State(d2,0,0)"};
+                   R"({"method":"thing.status","params":{"iotId":"d2","status":{"value":1,"time":-1}}})")
+            << QStringList{};
+        // A status value outside the device states, or without a whole time, is dropped.
+        for (const char* value : {"null", "'3'", "3.5", "2147483648", "1e300", "-2", "42"}) {
+            QTest::newRow(qPrintable(QString("status %1").arg(value)))
+                << Status(value, "5")
+                << QStringList{};
+        }
+        QTest::newRow("status value missing")
+            << QByteArray(R"({"method":"thing.status","params":{"iotId":"d2","status":{"time":5}}})") << QStringList{};
+        for (const char* time : {"null", "'5'", "1.9", "1e300"}) {
+            QTest::newRow(qPrintable(QString("status time %1").arg(time)))
+                << Status("1", time)
+                << QStringList{};
+        }
+        QTest::newRow("status time missing")
+            << QByteArray(R"({"method":"thing.status","params":{"iotId":"d2","status":{"value":1}}})") << QStringList{};
+        QTest::newRow("status without device id")
+            << QByteArray(R"({"method":"thing.status","params":{"iotId":7,"status":{"value":1,"time":5}}})")
+            << QStringList{};
+        QTest::newRow("status with trailing text")
+            << QByteArray(R"({"method":"thing.status","params":{"iotId":"d2","status":{"value":1,"time":5}}}x)")
+            << QStringList{};
         QTest::newRow("bind")
             << QByteArray(
                    R"({"method":"_thing.event.notify","params":{"identifier":"awss.BindNotify","value":{"iotId":"d3","owned":1,"operation":"Bind"}}})")
@@ -136,9 +163,26 @@ private slots:
             << QStringList{"PTZ_Status(d4,1,10)", "PtzSpeed(d4,2,20)"};
         QTest::newRow("all four items")
             << QByteArray(
-                   R"({"method":"thing.properties","params":{"iotId":"d4","items":{"RemainConnNum":{"value":3,"time":3},"PtzSpeed":{"value":4,"time":4},"OneClickMasking":{"value":1,"time":2},"Get_PTZ_Status":{"value":0,"time":1}}}})")
+                   R"({"method":"thing.properties","params":{"iotId":"d4","items":{"RemainConnNum":{"value":3,"time":3},"PtzSpeed":{"value":1,"time":4},"OneClickMasking":{"value":1,"time":2},"Get_PTZ_Status":{"value":0,"time":1}}}})")
             << QStringList{"PTZ_Status(d4,0,1)", "OneClickMasking(d4,1,2)", "RemainConnNum(d4,3,3)",
-                           "PtzSpeed(d4,4,4)"};
+                           "PtzSpeed(d4,1,4)"};
+        // An item value outside its field's values, or without a whole time, is dropped; the others pass.
+        const struct {
+            const char* item;
+            const char* value;
+        } kBadItems[] = {{"PtzSpeed", "99"},       {"PtzSpeed", "-1"},        {"PtzSpeed", "1.5"},
+                         {"Get_PTZ_Status", "99"}, {"Get_PTZ_Status", "'1'"}, {"OneClickMasking", "7"},
+                         {"OneClickMasking", "-1"}, {"OneClickMasking", "null"}, {"RemainConnNum", "-5"},
+                         {"RemainConnNum", "1e300"}};
+        for (const auto& bad : kBadItems) {
+            const bool remain = QString(bad.item) == "RemainConnNum";
+            QTest::newRow(qPrintable(QString("%1 %2").arg(bad.item, bad.value)))
+                << Items(bad.item, bad.value, !remain)
+                << (remain ? QStringList{} : QStringList{"RemainConnNum(d4,2,8)"});
+        }
+        QTest::newRow("item without time")
+            << QByteArray(R"({"method":"thing.properties","params":{"iotId":"d4","items":{"PtzSpeed":{"value":1}}}})")
+            << QStringList{};
         QTest::newRow("only storage status")
             << QByteArray(
                    R"({"method":"thing.properties","params":{"iotId":"d4","items":{"StorageStatus":{"value":1,"time":1}}}})")
@@ -150,7 +194,7 @@ private slots:
         QTest::newRow("item not an object")
             << QByteArray(
                    R"({"method":"thing.properties","params":{"iotId":"d4","items":{"RemainConnNum":5}}})")
-            << QStringList{"RemainConnNum(d4,0,0)"};
+            << QStringList{};
         QTest::newRow("without items")
             << QByteArray(
                    R"({"method":"thing.properties","params":{"iotId":"d4","Get_PTZ_Status":{"value":1}}})")

@@ -138,6 +138,21 @@ private slots:
         QCOMPARE(lines.size(), 1 + parseLogs);
     }
 
+    // A device without daylight saving has no rule: the period lies a year ahead and nothing is logged.
+    void periodWithoutRuleIsQuiet_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("empty") << "";
+        QTest::newRow("zero") << "0";
+    }
+    void periodWithoutRuleIsQuiet() {
+        QFETCH(QString, rule);
+        ErrorCapture capture;
+        // As many calls as a failure counted every time would be logged at least once in.
+        for (int i = 0; i < 1000; ++i)
+            QCOMPARE(DayLightUtils::GetDSTPeriod(rule, kMid2024), kMid2024.addDays(365));
+        QCOMPARE(capture.lines(), QStringList());
+    }
+
     void periodOfCurrentYear() {
         const QDateTime before = QDateTime::currentDateTime();
         const QDateTime change = DayLightUtils::GetDSTPeriod(kUsBegin);

@@ -11,6 +11,7 @@
 #include "Common/AccountInfoModel.h"
 #include "Common/EventMsgModel.h"
 #include "Common/IotModel.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "iot_sim.h"
 
@@ -238,6 +239,51 @@ private slots:
             QCOMPARE(all[size_t(i)].value("beginTime"), all[0].value("beginTime"));
             QCOMPARE(all[size_t(i)].value("endTime"), all[0].value("endTime"));
         }
+    }
+
+    // An event without a text id, or without a readable time on the asked day, is skipped (logged once
+    // for the reply); the rest of the page is kept.
+    void unreadableEventsSkipped_data() {
+        QTest::addColumn<QJsonArray>("bad");
+        auto with = [](const char* key, const QJsonValue& value) {
+            QJsonObject e = Element("bad", "2024-07-01T03:00:00Z");
+            if (value.isUndefined()) {
+                e.remove(key);
+            } else {
+                e.insert(key, value);
+            }
+            return e;
+        };
+        QTest::newRow("id missing") << QJsonArray{with("eventId", QJsonValue::Undefined)};
+        QTest::newRow("two ids missing")
+            << QJsonArray{with("eventId", QJsonValue::Undefined), with("eventId", QJsonValue::Undefined)};
+        QTest::newRow("id a number") << QJsonArray{with("eventId", 12)};
+        QTest::newRow("id empty") << QJsonArray{with("eventId", "")};
+        QTest::newRow("id null") << QJsonArray{with("eventId", QJsonValue::Null)};
+        QTest::newRow("time missing") << QJsonArray{with("eventTimeUTC", QJsonValue::Undefined)};
+        QTest::newRow("time a number") << QJsonArray{with("eventTimeUTC", 1719800000)};
+        QTest::newRow("time unreadable") << QJsonArray{with("eventTimeUTC", "yesterday")};
+        QTest::newRow("time of the next day") << QJsonArray{with("eventTimeUTC", "2024-07-02T18:00:00Z")};
+        QTest::newRow("time of the day before") << QJsonArray{with("eventTimeUTC", "2024-06-30T12:00:00Z")};
+        QTest::newRow("time in 1900") << QJsonArray{with("eventTimeUTC", "1900-07-01T02:00:00Z")};
+        QTest::newRow("time in 9999") << QJsonArray{with("eventTimeUTC", "9999-07-01T02:00:00Z")};
+    }
+    void unreadableEventsSkipped() {
+        QFETCH(QJsonArray, bad);
+        answer([bad](int) {
+            QJsonArray list = bad;
+            list.append(Element("g1", "2024-07-01T02:00:00Z"));
+            return Page(list, false);
+        });
+        WarningCapture warnings;
+        BL_EventMsg bl;
+        QSignalSpy refresh(&bl, &BL_EventMsg::sig_RefreshEventMsgPage);
+        bl.slot_QueryEventMsg(kCam, kDay);
+        QTRY_COMPARE(refresh.count(), 1);
+        QCOMPARE(IdsOf(EventMsgModel::instance().GetEventMsgs(Key(kCam))), QStringList{"g1"});
+        int lines = 0;
+        for (const QString& line : warnings.lines()) lines += line.contains("unreadable events skipped") ? 1 : 0;
+        QCOMPARE(lines, 1);
     }
 
     void typesKept_data() {

@@ -1090,12 +1090,41 @@ void IotStandinTest::oaCloudLogin_data() {
     QTest::addColumn<bool>("expectSuccess");
     QTest::addColumn<int>("expectCode");
     QTest::addColumn<QString>("expectError");
+    QTest::addColumn<bool>("broker");
     QTest::newRow("accepted") << 200 << QString::fromStdString(loginReply("tok-123", "u1")) << true << 200
-                              << "";
+                              << "" << false;
     QTest::newRow("refused") << 200 << R"({"code":401,"message":"invalid auth code","data":{}})" << false
-                             << 401 << "invalid auth code";
-    QTest::newRow("not json") << 200 << "<html>" << false << -1 << "";
-    QTest::newRow("no token") << 200 << R"({"code":200,"message":"success","data":{}})" << false << -1 << "";
+                             << 401 << "invalid auth code" << false;
+    QTest::newRow("not json") << 200 << "<html>" << false << -1 << "" << false;
+    QTest::newRow("no token") << 200 << R"({"code":200,"message":"success","data":{}})" << false << -1 << ""
+                              << false;
+    QTest::newRow("token a number") << 200 << R"({"code":200,"message":"success","data":{"iotToken":123}})"
+                                    << false << -1 << "" << false;
+    QTest::newRow("trailing text") << 200 << QString::fromStdString(loginReply("tok-123", "u1")) + "x" << false
+                                   << -1 << "" << false;
+    // With an event broker the session needs its broker sign-in: without one it is a failed sign-in.
+    const QJsonObject good =
+        QJsonDocument::fromJson(QByteArray::fromStdString(loginReply("tok-123", "u1"))).object();
+    const struct {
+        const char* name;
+        const char* key;
+        QJsonValue value;
+    } kBrokerRows[] = {{"without mqttUsername", "mqttUsername", QJsonValue::Undefined},
+                       {"without mqttPassword", "mqttPassword", QJsonValue::Undefined},
+                       {"mqttUsername a number", "mqttUsername", 7},
+                       {"mqttPassword empty", "mqttPassword", ""}};
+    for (const auto& row : kBrokerRows) {
+        QJsonObject data = good.value("data").toObject();
+        if (row.value.isUndefined()) {
+            data.remove(row.key);
+        } else {
+            data.insert(row.key, row.value);
+        }
+        QJsonObject reply = good;
+        reply.insert("data", data);
+        QTest::newRow(row.name) << 200 << QString::fromStdString(json(reply)) << false << -1
+                                << "invalid reply: no event broker sign-in" << true;
+    }
 }
 
 void IotStandinTest::oaCloudLogin() {
@@ -1105,12 +1134,18 @@ void IotStandinTest::oaCloudLogin() {
     QFETCH(bool, expectSuccess);
     QFETCH(int, expectCode);
     QFETCH(QString, expectError);
+    QFETCH(bool, broker);
     m_server.setHandler([status, body](const TinyHttpsServer::Request&) {
         return TinyHttpsServer::Reply{status, body.toStdString()};
     });
     IotEndpoint where;
     where.deviceCloudUrl = m_server.url().toStdString();
     where.caFile = m_caFile.toStdString();
+    if (broker) {
+        // A broker that is never reached: the failed sign-in starts no channel.
+        where.mqttHost = "127.0.0.1";
+        where.mqttPort = freeLoopbackPort();
+    }
     iotSetEndpoint(where);
 
     IIotOpenAccount* account = getSharedIotOpenAccount();

@@ -1424,6 +1424,8 @@ private slots:
             << QByteArray(R"({"code":200,"data":{"cloudFiles":[{"fileName":"a","begin":1,"end":2}]}})");
         QTest::newRow("deep nesting") << QByteArray(R"({"code":200,"data":{"x":)" + deep + "}}");
         QTest::newRow("deep top level") << deep;
+        QTest::newRow("trailing text") << QByteArray(R"({"code":200,"data":{"online":true}}garbage)");
+        QTest::newRow("a second value") << QByteArray(R"({"code":200,"data":{"online":true}} {"code":200})");
         QTest::newRow("body over the cap")
             << QByteArray(R"({"code":200,"data":{"pad":")" + QByteArray(2 << 20, 'a') + R"("}})");
     }
@@ -1436,6 +1438,34 @@ private slots:
         QCOMPARE(live.start("cam-42", 1), 0);
         QTRY_COMPARE_WITH_TIMEOUT(live.probe.names(), (QStringList{"state:1", "error:6/1005", "state:3"}), 8000);
         QCOMPARE(live.p->GetVideoWidth(), 0);
+        iotSetEndpoint(IotEndpoint{});
+    }
+
+    // A cloud file whose times carry a zone offset beyond 14 hours is no file of the device.
+    void cloudFileZoneOffsets_data() {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("+08:00") << "+08:00" << "state:2";
+        QTest::newRow("Z") << "Z" << "state:2";
+        QTest::newRow("+99:99") << "+99:99" << "error:5/1002";
+        QTest::newRow("+14:30") << "+14:30" << "error:5/1002";
+        QTest::newRow("-08:75") << "-08:75" << "error:5/1002";
+    }
+    void cloudFileZoneOffsets() {
+        QFETCH(QString, zone);
+        QFETCH(QString, expected);
+        FactsServer server;
+        server.reply = QStringLiteral(R"({"code":200,"data":{"online":true,"firstFrameDelayMs":10,"cloudFiles":[)"
+                                      R"({"fileName":"z.mp4","begin":"2024-07-01T10:00:00%1",)"
+                                      R"("end":"2024-07-01T10:10:00%1"}]}})")
+                           .arg(zone)
+                           .toUtf8();
+        server.useAsDeviceCloud();
+        VodPlayer vod;
+        vod.p->SetCloudRecordDataSource("cam-zone", "z.mp4", 0);
+        QCOMPARE(vod.p->StartPlay(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(vod.probe.has(expected), 8000);
+        vod.p->StopPlay();
         iotSetEndpoint(IotEndpoint{});
     }
 

@@ -1074,10 +1074,13 @@ private slots:
         goTo(w, page);
         clearJournals(w);
         ErrorCapture errors;
+        FLAGS_minloglevel = 0;
+        LogCapture notes(google::GLOG_INFO);
         QSignalSpy starts(&w, &UI_MainDlg::sig_LiveStartPlay);
         // Released over the live area.
         QCursor::setPos(w.liveStack()->splitDisplay()->mapToGlobal(QPoint(30, 30)));
         emit w.equipment()->sig_DragList(QPoint(5, 5), list, full);
+        FLAGS_minloglevel = 1;
         // liveCall: the devices the panes start, in order.
         QStringList started;
         for (const auto& args : starts) started << args.at(1).toString();
@@ -1087,7 +1090,9 @@ private slots:
         QCOMPARE(w.playbackIotId(), playbackId);
         QCOMPARE(w.deviceManageIotId(), deviceId);
         if (!deviceId.isEmpty()) QVERIFY(UiProbe::TreeRow(&w, deviceId)->IsSelected());
-        QCOMPARE(errors.lines().filter("invalid list size").size(), logged ? 1 : 0);
+        // An empty online list (a click or drop on an offline camera) is routine: noted, not an error.
+        QCOMPARE(notes.lines().filter("invalid list size").size(), logged ? 1 : 0);
+        QCOMPARE(errors.lines().filter("invalid list size").size(), 0);
     }
 
     void deviceCardOnlyOnItsPage() {

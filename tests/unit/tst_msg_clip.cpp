@@ -51,6 +51,11 @@ struct Cloud {
     }
 };
 
+// A cloud file around the alarm.
+QJsonObject ClipFile(const QString& name) {
+    return {{"fileName", name}, {"beginTimeUTC", "2023-05-01T09:59:50Z"}, {"endTimeUTC", "2023-05-01T10:00:30Z"}};
+}
+
 QJsonObject CloudList(const QJsonArray& files) { return {{"nextValid", false}, {"recordFileList", files}}; }
 QJsonObject CardList(const QJsonArray& list) { return {{"data", QJsonObject{{"TimeList", list}}}}; }
 
@@ -143,14 +148,38 @@ private slots:
         QVERIFY(m_clip->IsMuted());
     }
 
+    // Nothing recorded, or found entries that are no recording of the clip: an entry counts only with its
+    // values of the right type and a range around the alarm.
     void nothingRecorded_data() {
         QTest::addColumn<bool>("cloud");
-        QTest::newRow("cloud") << true;
-        QTest::newRow("card") << false;
+        QTest::addColumn<QJsonArray>("entries");
+        QTest::newRow("cloud") << true << QJsonArray();
+        QTest::newRow("card") << false << QJsonArray();
+        const QString before = "2023-05-01T09:59:50Z", after = "2023-05-01T10:00:30Z";
+        QTest::newRow("file without a name")
+            << true << QJsonArray{QJsonObject{{"beginTimeUTC", before}, {"endTimeUTC", after}}};
+        QTest::newRow("file name a number")
+            << true << QJsonArray{QJsonObject{{"fileName", 5}, {"beginTimeUTC", before}, {"endTimeUTC", after}}};
+        QTest::newRow("file reversed")
+            << true << QJsonArray{QJsonObject{{"fileName", "r.mp4"}, {"beginTimeUTC", after}, {"endTimeUTC", before}}};
+        QTest::newRow("file of another day")
+            << true
+            << QJsonArray{QJsonObject{
+                   {"fileName", "d.mp4"}, {"beginTimeUTC", "1900-05-01T09:59:50Z"}, {"endTimeUTC", "1900-05-01T10:00:30Z"}}};
+        QTest::newRow("file without times") << true << QJsonArray{QJsonObject{{"fileName", "t.mp4"}}};
+        QTest::newRow("range reversed")
+            << false
+            << QJsonArray{QJsonObject{{"BeginTime", double(kAlarmSec + 40)}, {"EndTime", double(kAlarmSec - 20)}}};
+        QTest::newRow("range of another year")
+            << false
+            << QJsonArray{QJsonObject{{"BeginTime", double(kAlarmSec - 366 * 86400)},
+                                      {"EndTime", double(kAlarmSec - 365 * 86400)}}};
+        QTest::newRow("range as texts") << false << QJsonArray{QJsonObject{{"BeginTime", "1"}, {"EndTime", "2"}}};
     }
     void nothingRecorded() {
         QFETCH(bool, cloud);
-        m_cloud->reply = [cloud](const QJsonObject&) { return cloud ? CloudList({}) : CardList({}); };
+        QFETCH(QJsonArray, entries);
+        m_cloud->reply = [cloud, entries](const QJsonObject&) { return cloud ? CloudList(entries) : CardList(entries); };
         QSignalSpy empty(m_clip.get(), &BL_MsgPlayControl::sig_MsgVodEmpty);
         if (cloud) {
             m_clip->slot_PlayCloudVod("clip-late", QDate(), kAlarm);
@@ -161,6 +190,8 @@ private slots:
         QCOMPARE(empty.first(), QVariantList({0, "clip-late"}));
         QTest::qWait(100);
         QCOMPARE(CallsStarting("SetCloudRecordDataSource") + CallsStarting("SetSDRecordDataSource"), 0);
+        QVERIFY(m_clip->CloudRecords("clip-late").isEmpty());
+        QVERIFY(m_clip->SDRecords("clip-late").isEmpty());
     }
 
     // Card first: the window plays at once; the reply only fills the list, or says nothing is recorded.
@@ -195,7 +226,7 @@ private slots:
     void earlierReplyDropped() {
         m_cloud->install(150);
         m_cloud->reply = [](const QJsonObject& p) {
-            return CloudList({QJsonObject{{"fileName", "f-" + p.value("iotId").toString()}}});
+            return CloudList({ClipFile("f-" + p.value("iotId").toString())});
         };
         m_clip->slot_PlayCloudVod("clip-cam", QDate(), kAlarm);
         m_clip->slot_PlayCloudVod("clip-cam-2", QDate(), kAlarm);
@@ -210,7 +241,7 @@ private slots:
     void stopVoidsReplyOnItsWay() {
         m_cloud->install(150);
         m_cloud->reply = [](const QJsonObject&) {
-            return CloudList({QJsonObject{{"fileName", "late.mp4"}}});
+            return CloudList({ClipFile("late.mp4")});
         };
         m_clip->slot_PlayCloudVod("clip-cam", QDate(), kAlarm);
         m_clip->slot_MsgVodStop(0);

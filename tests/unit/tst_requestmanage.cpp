@@ -1,5 +1,7 @@
 // The cloud API request frame without a server: envelopes and parsers, regions, header sets, language
 // tags, and credentials kept out of the log.
+#include <QRegularExpression>
+
 #include "BL/utils/DevUtil.h"
 #include "BL/utils/httpsrequest.h"
 #include "Common/InstallSettings.h"
@@ -75,7 +77,7 @@ private slots:
     void envelopes_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<int>("code");
-        QTest::newRow("success") << J("{'code':0,'msg':'ok','data':{}}") << 0;
+        QTest::newRow("success") << J("{'code':0,'msg':'ok','data':{'uid':'u1'}}") << 0;
         QTest::newRow("cloud code") << J("{'code':100410,'msg':'expired'}") << 100410;
         QTest::newRow("no code") << "{}" << -1;
         QTest::newRow("no code with data") << J("{'msg':'x','data':{'uid':'1'}}") << -1;
@@ -91,7 +93,7 @@ private slots:
         AccountInfo_t info;
         info.uid = "before";
         QCOMPARE(rm().PraseUserInfoJson(reply, info), code);
-        QCOMPARE(info.uid, code == 0 ? QString() : QString("before"));
+        QCOMPARE(info.uid, code == 0 ? QString("u1") : QString("before"));
         QCOMPARE(rm().PraseEditUserJson(reply), code);
     }
 
@@ -118,7 +120,8 @@ private slots:
         QFETCH(int, expected);
         const QString reply = J(("{'code':" + code.toStdString() +
                                  ",'data':{'access_token':'t9','auth_code':'a9','uid':'u9','rand_code':'r',"
-                                 "'access_key_id':'i9','access_key_secret':'s9','security_token':'st9'}}")
+                                 "'access_key_id':'i9','access_key_secret':'s9','security_token':'st9',"
+                                 "'phone':'p9','email':'','encrypt_mode':'ENCRYPT_PHONE'}}")
                                     .c_str());
         AccountInfo_t info;
         VersionUpgradeInfo_t up;
@@ -156,6 +159,33 @@ private slots:
         QTest::newRow("service without data") << "service" << J("{'code':0}");
         QTest::newRow("upgrade data null") << "upgrade" << J("{'code':0,'data':null}");
         QTest::newRow("account check without data") << "check" << J("{'code':0}");
+        // Values of the wrong type: a number is never a text.
+        QTest::newRow("login token a number") << "login" << J("{'code':0,'data':{'access_token':12345,'auth_code':'a'}}");
+        QTest::newRow("login auth code a number") << "login" << J("{'code':0,'data':{'access_token':'t','auth_code':12345}}");
+        QTest::newRow("refresh token a number") << "refresh" << J("{'code':0,'data':{'access_token':12345,'expire_time':7200}}");
+        QTest::newRow("code request without rand_code") << "sendcode" << J("{'code':0,'data':{}}");
+        QTest::newRow("code request rand_code a number") << "sendcode" << J("{'code':0,'data':{'rand_code':123456}}");
+        QTest::newRow("code request rand_code empty") << "sendcode" << J("{'code':0,'data':{'rand_code':''}}");
+        QTest::newRow("account check empty data") << "check" << J("{'code':0,'data':{}}");
+        QTest::newRow("account check without phone")
+            << "check" << J("{'code':0,'data':{'email':'a@b.c','encrypt_mode':'ENCRYPT_EMAIL'}}");
+        QTest::newRow("account check without encrypt_mode") << "check" << J("{'code':0,'data':{'phone':'5550100','email':''}}");
+        QTest::newRow("account check phone a number")
+            << "check" << J("{'code':0,'data':{'phone':5550100,'email':'','encrypt_mode':'ENCRYPT_PHONE'}}");
+        QTest::newRow("account check phone mode without a phone")
+            << "check" << J("{'code':0,'data':{'phone':'','email':'a@b.c','encrypt_mode':'ENCRYPT_PHONE'}}");
+        QTest::newRow("account check e-mail mode without an e-mail")
+            << "check" << J("{'code':0,'data':{'phone':'5550100','email':'','encrypt_mode':'ENCRYPT_EMAIL'}}");
+        QTest::newRow("profile without uid") << "info" << J("{'code':0,'data':{'name':'n','email':'a@b.c'}}");
+        QTest::newRow("profile uid a number") << "info" << J("{'code':0,'data':{'uid':42}}");
+        QTest::newRow("profile uid empty") << "info" << J("{'code':0,'data':{'uid':''}}");
+        QTest::newRow("credentials key id a number")
+            << "oss" << J("{'code':0,'data':{'access_key_id':1,'access_key_secret':'s','security_token':'t'}}");
+        QTest::newRow("credentials secret a number")
+            << "oss" << J("{'code':0,'data':{'access_key_id':'i','access_key_secret':2,'security_token':'t'}}");
+        QTest::newRow("credentials token a number")
+            << "oss" << J("{'code':0,'data':{'access_key_id':'i','access_key_secret':'s','security_token':3}}");
+        QTest::newRow("trailing text") << "login" << J("{'code':0,'data':{'access_token':'t','auth_code':'a'}}garbage");
     }
     void successWithoutNeededFields() {
         QFETCH(QString, call);
@@ -176,6 +206,7 @@ private slots:
         if (call == "service") result = rm().ParseGetCustomerConfig(reply, cs);
         if (call == "upgrade") result = rm().ParseVersionUpgrade(reply, up);
         if (call == "check") result = rm().PraseAccountJson(reply);
+        if (call == "sendcode") result = rm().PraseSendCodeJson(reply);
         QCOMPARE(result, -1);
         QCOMPARE(rm().GetAccessToken(), QString("keep"));
         QCOMPARE(rm().GetAuthCode(), QString());
@@ -184,6 +215,51 @@ private slots:
         QCOMPARE(secret, QString("s1"));
         QCOMPARE(info.uid, QString("before"));
         QCOMPARE(cs.phoneCustomer, QString("before"));
+    }
+
+    // A good check is stored; one that fails afterwards leaves the identity the login digests over.
+    void accountCheckKeepsTheLastGoodIdentity() {
+        QCOMPARE(rm().PraseAccountJson(
+                     J("{'code':0,'data':{'phone':'5550100','email':'','encrypt_mode':'ENCRYPT_PHONE'}}")),
+                 0);
+        QCOMPARE(rm().PraseAccountJson(J("{'code':0,'data':{'email':'x@y.z','encrypt_mode':'ENCRYPT_EMAIL'}}")),
+                 -1);
+        QCOMPARE(rm().PraseAccountJson(J("{'code':0,'data':{'phone':'','email':'','encrypt_mode':'ENCRYPT_EMAIL'}}")),
+                 -1);
+        QCOMPARE(rm().PraseAccountJson(J("{'code':0,'data':{'phone':'','email':'a@b.c','encrypt_mode':'ENCRYPT_EMAIL'}}")),
+                 0);
+    }
+
+    // Customer-service settings: each field is taken only with its type; a missing or wrong one keeps the
+    // value the record held before.
+    void customerServiceKeepsLastGoodFields_data() {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("expected");  // online status, online, phone status, phone, e-mail status, e-mail
+        const QString last = "2,1,2,400,2,s@x.y";
+        QTest::newRow("empty data") << "{}" << last;
+        QTest::newRow("statuses as texts")
+            << "{'onlineCustomerStatus':'1','phoneCustomerStatus':'1','emailCustomerStatus':'1'}" << last;
+        QTest::newRow("fractions") << "{'onlineCustomerStatus':1.5,'onlineCustomer':2.7}" << last;
+        QTest::newRow("nulls") << "{'phoneCustomer':null,'emailCustomer':null,'onlineCustomer':null}" << last;
+        QTest::newRow("texts as numbers") << "{'phoneCustomer':400,'emailCustomer':1}" << last;
+        QTest::newRow("too large") << "{'phoneCustomerStatus':1e30}" << last;
+        QTest::newRow("one good field") << "{'phoneCustomer':'500','emailCustomer':7}" << "2,1,2,500,2,s@x.y";
+    }
+    void customerServiceKeepsLastGoodFields() {
+        QFETCH(QString, data);
+        QFETCH(QString, expected);
+        CustomerConfigInfo_t cs;
+        QCOMPARE(rm().ParseGetCustomerConfig(J("{'code':0,'data':{'onlineCustomerStatus':2,'onlineCustomer':1,"
+                                               "'phoneCustomerStatus':2,'phoneCustomer':'400',"
+                                               "'emailCustomerStatus':2,'emailCustomer':'s@x.y'}}"),
+                                             cs),
+                 0);
+        QCOMPARE(rm().ParseGetCustomerConfig(J(("{'code':0,'data':" + data.toStdString() + "}").c_str()), cs), 0);
+        const QString got = QStringList{QString::number(cs.onlineCustomerStatus), QString::number(cs.onlineCustomer),
+                                        QString::number(cs.phoneCustomerStatus), cs.phoneCustomer,
+                                        QString::number(cs.emailCustomerStatus), cs.emailCustomer}
+                                .join(',');
+        QCOMPARE(got, expected);
     }
 
     void userInfoFillsOnlyWhatItCarries() {
@@ -221,8 +297,14 @@ private slots:
     void refreshStoresTokenAndExpiryText() {
         QCOMPARE(rm().ParseRefreshTokenConfig(J("{'code':0,'data':{'access_token':'t2','expire_time':7200}}")), 0);
         QCOMPARE(rm().GetAccessToken(), QString("t2"));
+        ErrorCapture errors;
         QCOMPARE(rm().ParseRefreshTokenConfig(J("{'code':100416,'msg':'still valid'}")), 100416);
         QCOMPARE(rm().GetAccessToken(), QString("t2"));
+        // The routine answer of the periodic check is no error; a refusal is.
+        QVERIFY(errors.lines().isEmpty());
+        QCOMPARE(rm().ParseRefreshTokenConfig(J("{'code':100411,'msg':'refresh failed'}")), 100411);
+        QCOMPARE(rm().GetAccessToken(), QString("t2"));
+        QCOMPARE(errors.lines(), QStringList("ParseRefreshTokenConfig resp_Code:100411 msg:refresh failed"));
     }
 
     void credentialsKeptOnFailure() {
@@ -339,6 +421,44 @@ private slots:
         QVERIFY(!masked.contains("p w"));
         QVERIFY(masked.contains("terminal=t1"));
         QVERIFY(masked.contains("pcv:1.0.6"));
+    }
+
+    // Secret values are masked by their key whatever their length.
+    void maskCoversLongValues_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("short") << 8;
+        QTest::newRow("60,000 characters") << 60000;
+        QTest::newRow("one megabyte") << (1 << 20);
+    }
+    void maskCoversLongValues() {
+        QFETCH(int, length);
+        const QString token(length, QLatin1Char('k'));
+        const QString text = "{\"access_token\":\"" + token + "\",\"uid\":\"u1\",\"security_token\": \"a\\\"" + token +
+                             "\"}";
+        const QString masked = MaskSecrets(text);
+        QCOMPARE(masked, QString("{\"access_token\":\"***\",\"uid\":\"u1\",\"security_token\": \"***\"}"));
+        // A value cut short by the end of the text is masked too.
+        QCOMPARE(MaskSecrets("{\"password\":\"" + token), QString("{\"password\":\"***"));
+    }
+
+    // The request signature never reaches the log.
+    void signatureNeverLogged() {
+        LogCapture info(google::GLOG_INFO);
+        const int before = FLAGS_minloglevel;
+        FLAGS_minloglevel = 0;
+        rm().GetOSSToken();
+        rm().CheckAccount("user@example.com");
+        rm().SendVerifyCode();
+        FLAGS_minloglevel = before;
+        const QString sig = RequestManage::Signature(DevUtil::CurrentUnixSeconds());
+        // The code request also signs its body.
+        const QString bodySig = DevUtil::Md5Hex("TERMINAL" + InstallSettings::instance().AppKey());
+        const QString all = info.lines().join('\n');
+        QVERIFY(all.contains("\"sig\":\"***\""));
+        QVERIFY2(!all.contains(bodySig), qPrintable(all));
+        QVERIFY(all.contains("header--sig:<hidden>"));
+        QVERIFY2(!all.contains(sig), qPrintable(all));
+        QVERIFY(!all.contains(QRegularExpression("sig:[0-9a-f]{32}")));
     }
 
     void passwordNeverLoggedBySignIn() {

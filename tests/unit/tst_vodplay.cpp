@@ -297,21 +297,99 @@ private slots:
         std::sort(expected.begin(), expected.end());
         QCOMPARE(seen, expected);
     }
+    // Month flags count only as one '0' or '1' for each day of the month asked for.
+    void monthFlagsAreChecked_data() {
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QJsonValue>("flags");
+        QTest::addColumn<bool>("valid");
+        const QString july = QString(30, '0') + "1";
+        QTest::newRow("31 flags for July") << "202407" << QJsonValue(july) << true;
+        QTest::newRow("29 flags for February 2024") << "202402" << QJsonValue(QString(29, '1')) << true;
+        QTest::newRow("5 flags for July") << "202407" << QJsonValue("01101") << false;
+        QTest::newRow("30 flags for July") << "202407" << QJsonValue(QString(30, '0')) << false;
+        QTest::newRow("31 flags for February") << "202402" << QJsonValue(july) << false;
+        QTest::newRow("other characters") << "202407" << QJsonValue("01<script>" + QString(21, '0')) << false;
+        QTest::newRow("a number") << "202407" << QJsonValue(1.0) << false;
+        QTest::newRow("null") << "202407" << QJsonValue(QJsonValue::Null) << false;
+    }
     void monthFlagsAreChecked() {
-        m_cloud.set([](const Sent& s) {
-            if (s.path.contains("monthrecord")) return QJsonObject{{"recordFlags", "01<script>"}};
-            return QJsonObject{{"data", QJsonObject{{"RecordFlags", "0110"}}}};
+        QFETCH(QString, month);
+        QFETCH(QJsonValue, flags);
+        QFETCH(bool, valid);
+        m_cloud.set([flags](const Sent& s) {
+            if (s.path.contains("monthrecord")) return QJsonObject{{"recordFlags", flags}};
+            return QJsonObject{{"data", QJsonObject{{"RecordFlags", flags}}}};
         });
         QSignalSpy cloud(m_vod.get(), &BL_VodPlayControl::sig_CloudMonthRecord);
         QSignalSpy card(m_vod.get(), &BL_VodPlayControl::sig_SDMonthRecord);
-        m_vod->slot_QueryCloudMonthRecord("cam", "202407");
-        m_vod->slot_QuerySDMonthRecord("cam", "202407");
+        m_vod->slot_QuerySDMonthRecord("cam", month);
         QTRY_COMPARE_WITH_TIMEOUT(card.count(), 1, kWait);
+        QCOMPARE(card.first().at(2).toString(), valid ? flags.toString() : QString());
+        // The card answer came first: a later cloud answer is the marker that nothing else follows.
+        m_vod->slot_QueryCloudMonthRecord("cam", month);
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_cloud.sent().size()), 2, kWait);
         settle();
-        QCOMPARE(cloud.count(), 0);
-        QCOMPARE(card.first().at(2).toString(), QString("0110"));
+        QCOMPARE(cloud.count(), valid ? 1 : 0);
+        if (valid) QCOMPARE(cloud.first().at(2).toString(), flags.toString());
         const std::vector<Sent> sent = m_cloud.sent();
-        QCOMPARE(sent[0].params, (QJsonObject{{"iotId", "cam"}, {"month", "202407"}}));
+        QCOMPARE(sent[1].params, (QJsonObject{{"iotId", "cam"}, {"month", month}}));
+    }
+
+    // Entries without a file name, with a reversed range, or outside the day asked for are skipped; the
+    // rest of the reply is stored.
+    void recordsOutsideTheDaySkipped_data() {
+        QTest::addColumn<QJsonObject>("cloudEntry");
+        QTest::addColumn<QJsonObject>("cardEntry");
+        auto file = [](const QJsonValue& name, const QString& begin, const QString& end) {
+            QJsonObject o{{"beginTimeUTC", begin}, {"endTimeUTC", end}, {"recordType", 1}, {"streamType", 0}};
+            if (!name.isUndefined()) o.insert("fileName", name);
+            return o;
+        };
+        QTest::newRow("without a name / a year before")
+            << file(QJsonValue::Undefined, Iso(Local(3)), Iso(Local(4)))
+            << Segment(Local(3) - 366 * 86400, Local(4) - 366 * 86400);
+        QTest::newRow("name a number / a year after")
+            << file(7, Iso(Local(3)), Iso(Local(4))) << Segment(Local(3) + 366 * 86400, Local(4) + 366 * 86400);
+        QTest::newRow("empty name / reversed") << file("", Iso(Local(3)), Iso(Local(4))) << Segment(Local(4), Local(3));
+        QTest::newRow("reversed range / the day before")
+            << file("r", Iso(Local(4)), Iso(Local(3))) << Segment(Local(0) - 7200, Local(0) - 3600);
+        QTest::newRow("in 1900 / times as texts")
+            << file("old", "1900-07-01T01:00:00Z", "1900-07-01T02:00:00Z")
+            << QJsonObject{{"BeginTime", QString::number(Local(3))}, {"EndTime", QString::number(Local(4))}};
+        QTest::newRow("in 9999 / fractions")
+            << file("far", "9999-07-01T01:00:00Z", "9999-07-01T02:00:00Z")
+            << QJsonObject{{"BeginTime", Local(3) + 0.5}, {"EndTime", Local(4) + 0.5}};
+        QTest::newRow("the next day / 9999")
+            << file("next", Iso(Local(23, 59, 59) + 3600), Iso(Local(23, 59, 59) + 7200))
+            << Segment(253402300000, 253402300600);
+        QTest::newRow("times unreadable / missing end")
+            << file("bad", "soon", "later") << QJsonObject{{"BeginTime", double(Local(3))}};
+    }
+    void recordsOutsideTheDaySkipped() {
+        QFETCH(QJsonObject, cloudEntry);
+        QFETCH(QJsonObject, cardEntry);
+        const QJsonObject good{{"beginTimeUTC", Iso(Local(9))},
+                               {"endTimeUTC", Iso(Local(9, 10))},
+                               {"fileName", "good.mp4"},
+                               {"recordType", 1},
+                               {"streamType", 0}};
+        m_cloud.set([=](const Sent& s) {
+            if (s.path.contains("record/query"))
+                return QJsonObject{{"nextValid", false}, {"recordFileList", QJsonArray{cloudEntry, good}}};
+            return CardPage({cardEntry, Segment(Local(9), Local(23, 59, 59))});
+        });
+        QSignalSpy cloud(m_vod.get(), &BL_VodPlayControl::sig_RefreshCloudRecord);
+        QSignalSpy card(m_vod.get(), &BL_VodPlayControl::sig_RefreshSDRecords);
+        m_vod->slot_QueryCloudRecord("cam", kDay);
+        m_vod->slot_QuerySDRecord("cam", kDay);
+        QTRY_COMPARE_WITH_TIMEOUT(cloud.count(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(card.count(), 1, kWait);
+        const QVector<CloudRecord_t> files = VodModel::instance().GetCloudRecords("cam");
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files[0].fileName, QString("good.mp4"));
+        const QVector<SDRecord_t> segments = VodModel::instance().GetSDRecords("cam");
+        QCOMPARE(segments.size(), 1);
+        QCOMPARE(segments[0].BeginTime, Local(9));
     }
 
     // In-stream card seeks in the device's unit, from the data source's begin.

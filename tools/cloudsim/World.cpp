@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include "SavedState.h"
+
 #include <openssl/rand.h>
 
 #include <QDateTime>
@@ -122,6 +124,8 @@ QJsonObject World::fixture() const {
 }
 
 void World::clearState() {
+    m_edits = QJsonObject();
+    saveEditsLocked();
     m_tokens.clear();
     m_authCodes.clear();
     m_codes.clear();
@@ -292,9 +296,36 @@ bool World::editAccount(const QString& uid, const QString& key, const QString& v
             return false;
         }
         a.raw.insert(key, value);
+        QJsonObject edits = m_edits.value(uid).toObject();
+        edits.insert(key, value);
+        m_edits.insert(uid, edits);
+        saveEditsLocked();
         return true;
     }
     return false;
+}
+
+void World::keepEditsIn(const SavedState* state) {
+    const QJsonObject saved = state ? state->readJson(QStringLiteral("accounts.json")) : QJsonObject();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_saved = state;
+    m_edits = QJsonObject();
+    for (auto& a : m_accounts) {
+        const QJsonObject edits = saved.value(a.uid).toObject();
+        QJsonObject kept;
+        for (const char* key : {"name", "avatar"}) {
+            const QJsonValue v = edits.value(QLatin1String(key));
+            if (!v.isString()) continue;
+            (QLatin1String(key) == QLatin1String("name") ? a.name : a.avatar) = v.toString();
+            a.raw.insert(QLatin1String(key), v);
+            kept.insert(QLatin1String(key), v);
+        }
+        if (!kept.isEmpty()) m_edits.insert(a.uid, kept);
+    }
+}
+
+void World::saveEditsLocked() const {
+    if (m_saved) m_saved->writeJson(QStringLiteral("accounts.json"), m_edits);
 }
 
 QList<Device> World::devices() const {

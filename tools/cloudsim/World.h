@@ -14,6 +14,8 @@
 
 namespace cloudsim {
 
+class SavedState;
+
 // Tunables of the "settings" object of a world.
 struct Settings {
     int tokenLifetime = 7200;      // "token_lifetime_s": seconds until an access token expires
@@ -118,6 +120,9 @@ public:
     std::optional<Account> accountByUid(const QString& uid) const;
     std::optional<Account> find(const QString& any) const;
     bool editAccount(const QString& uid, const QString& key, const QString& value);
+    // Keeps the profile edits in state from now on and applies the ones it holds (of accounts that exist).
+    // A reset or reload forgets them there too.
+    void keepEditsIn(const SavedState* state);
 
     // Devices, channels included (a recorder's channels follow it, in world order).
     QList<Device> devices() const;
@@ -179,6 +184,7 @@ private:
     void runResetHooks();
     Device* deviceLockedMutable(const QString& iotId);
     void clearState();
+    void saveEditsLocked() const;
     const Account* accountLocked(const QString& uid) const;
     const Device* deviceLocked(const QString& iotId) const;
 
@@ -190,6 +196,8 @@ private:
     std::vector<Device> m_devices;
     int64_t m_anchorMs = 0;
     std::vector<std::function<void()>> m_resetHooks;
+    const SavedState* m_saved = nullptr;
+    QJsonObject m_edits;  // by uid: {"name", "avatar"} as the users changed them
 
     QMap<QString, TokenInfo> m_tokens;                   // by token
     QMap<QString, TokenInfo> m_authCodes;                // by authorisation code, as issued

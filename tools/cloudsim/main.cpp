@@ -3,7 +3,7 @@
 //   cloudsim --world <file.json> --port <n> --cert <server.pem> --key <server.key>
 //            (--app-key <uuid> | --app-key-file <path>) [--port-file <path>]
 //            [--mqtt-host <host> --mqtt-port <n> --mqtt-ca <ca.pem> --mqtt-password-file <path>
-//             --mqtt-acl-file <path> --mqtt-broker-pid <pid>]
+//             --mqtt-acl-file <path> --mqtt-broker-pid <pid>] [--state-dir <folder> [--fresh]]
 //   cloudsim --generate-world <devices> --out <file.json>
 
 #include <signal.h>
@@ -26,6 +26,7 @@
 #include "Publisher.h"
 #include "RequestLog.h"
 #include "Router.h"
+#include "SavedState.h"
 #include "Scripts.h"
 #include "Signature.h"
 #include "Timers.h"
@@ -41,6 +42,7 @@ int usage(const char* why) {
               << "                (--app-key <uuid> | --app-key-file <path>) [--port-file <path>]\n"
               << "                [--mqtt-host <host> --mqtt-port <n> --mqtt-ca <ca.pem>\n"
               << "                 --mqtt-password-file <path> --mqtt-acl-file <path> --mqtt-broker-pid <pid>]\n"
+              << "                [--state-dir <folder> [--fresh]]\n"
               << "       cloudsim --generate-world <devices> --out <file.json>\n";
     return 2;
 }
@@ -61,6 +63,10 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> opt;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--fresh") {  // the one option without a value
+            opt["fresh"] = "1";
+            continue;
+        }
         if (a.rfind("--", 0) != 0 || i + 1 >= argc) return usage(("bad argument " + a).c_str());
         opt[a.substr(2)] = argv[++i];
     }
@@ -111,11 +117,21 @@ int main(int argc, char** argv) {
         if (!ok || brokerPid <= 1) return usage("bad --mqtt-broker-pid");
     }
 
+    if (opt.count("fresh") && !opt.count("state-dir")) return usage("--fresh needs --state-dir");
     cloudsim::World world;
     QString error;
     if (!world.loadFile(QString::fromStdString(opt["world"]), &error)) {
         std::cerr << "cloudsim: " << error.toStdString() << std::endl;
         return 1;
+    }
+    // What users changed is kept in the state folder and found there again after a restart.
+    cloudsim::SavedState saved;
+    if (opt.count("state-dir")) {
+        if (!saved.open(QString::fromStdString(opt["state-dir"]), opt.count("fresh") > 0, &error)) {
+            std::cerr << "cloudsim: " << error.toStdString() << std::endl;
+            return 1;
+        }
+        world.keepEditsIn(&saved);
     }
 
     // Signals go to one thread that stops the server; every other thread blocks them.
@@ -166,6 +182,7 @@ int main(int argc, char** argv) {
     cloudsim::addPictures(router);
     cloudsim::ObjectStore objectStore;
     cloudsim::addObjectStore(router, objectStore);
+    if (saved.enabled()) objectStore.keepIn(&saved);
     router.install(server);
 
     int bound = port;

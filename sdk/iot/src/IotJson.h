@@ -7,17 +7,12 @@
 #include <QJsonValue>
 #include <string>
 
+#include "Common/ReplyReader.h"
+
 namespace iotlib {
 
-// The object of a JSON text; false when the text is not one JSON object.
-inline bool parseObject(const std::string& text, QJsonObject* object) {
-    QJsonParseError error{};
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), static_cast<int>(text.size())), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
-    *object = doc.object();
-    return true;
-}
+// The object of a JSON text; false when the text is not one JSON object (with nothing after it).
+inline bool parseObject(const std::string& text, QJsonObject* object) { return ReplyReader::ParseObject(text, object); }
 
 inline std::string compactText(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
@@ -34,16 +29,11 @@ inline std::string compactText(const QJsonValue& value) {
 }
 
 // A whole JSON number within the int range; false for anything else (text, fraction, out of range).
-inline bool wholeInt(const QJsonValue& value, int* out) {
-    if (!value.isDouble()) return false;
-    const double d = value.toDouble();
-    if (!(d >= -2147483648.0 && d <= 2147483647.0) || static_cast<double>(static_cast<int>(d)) != d) return false;
-    *out = static_cast<int>(d);
-    return true;
-}
+inline bool wholeInt(const QJsonValue& value, int* out) { return ReplyReader::Int(value, out); }
 
+// A text member; anything but a JSON string of a credential's length at most reads as empty.
 inline std::string text(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1String(key)).toString().toStdString();
+    return ReplyReader::TextOr(object, key, QString(), ReplyReader::kMaxSecretText).toStdString();
 }
 
 }  // namespace iotlib

@@ -92,6 +92,10 @@ LoginOutcome cloudLogin(const IotEndpoint& where, const std::string& authCode,
         return failed(kCodeTransport, "invalid reply: the event topic is not the account's");
     outcome.session.mqttUsername = text(data, "mqttUsername");
     outcome.session.mqttPassword = text(data, "mqttPassword");
+    // With an event broker the session needs its sign-in there: without it no push would ever arrive.
+    const bool broker = !where.mqttHost.empty() && where.mqttPort > 0;
+    if (broker && (outcome.session.mqttUsername.empty() || outcome.session.mqttPassword.empty()))
+        return failed(kCodeTransport, "invalid reply: no event broker sign-in");
     return outcome;
 }
 

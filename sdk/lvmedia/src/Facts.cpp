@@ -83,6 +83,8 @@ bool parseIsoUtc(const std::string& text, int64_t* out) {
     if (*rest == '+' || *rest == '-') {
         int oh = 0, om = 0;
         if (std::sscanf(rest + 1, "%2d:%2d", &oh, &om) < 1) return false;
+        // An offset from UTC is at most 14 hours.
+        if (oh < 0 || om < 0 || om > 59 || oh * 60 + om > 14 * 60) return false;
         offset = (*rest == '-' ? -1 : 1) * (oh * 3600 + om * 60);
     }
     std::tm tm{};
@@ -171,6 +173,8 @@ bool parseJson(const std::string& body, Json::Value* root) {
     if (body.size() > kMaxFactsReplyBytes) return false;
     Json::CharReaderBuilder builder;
     builder["stackLimit"] = kMaxFactsDepth;
+    // One JSON value and nothing after it.
+    builder["failIfExtra"] = true;
     std::string errors;
     try {
         std::unique_ptr<Json::CharReader> reader(builder.newCharReader());

@@ -77,7 +77,9 @@ struct Transfer {
     explicit Transfer(const QVector<QString>& headers) {
         for (const QString& line : headers) {
             headerList = curl_slist_append(headerList, line.toUtf8().constData());
-            headerLog += QStringLiteral(" \n header--") + line;
+            // The signature is never written to the log.
+            const bool signature = line.startsWith(QLatin1String("sig:"), Qt::CaseInsensitive);
+            headerLog += QStringLiteral(" \n header--") + (signature ? QStringLiteral("sig:<hidden>") : line);
         }
     }
     ~Transfer() {

@@ -453,12 +453,13 @@ void UI_MainDlg::OnTreeDoubleClick(const QString& sIotId) {
     }
 }
 
+// A click or drop on an offline camera comes with an empty online list: routine, so not an error.
 void UI_MainDlg::OnDragList(const QPoint& pos, const QStringList& list, const QStringList& fullList) {
     Q_UNUSED(pos);
     switch (m_nPage) {
         case DisplayWidget_Live:
             if (list.isEmpty()) {
-                LOG(ERROR) << "invalid list size";
+                LOG(INFO) << "invalid list size";
                 return;
             }
             swidget_Live->DragList(list);
@@ -466,7 +467,7 @@ void UI_MainDlg::OnDragList(const QPoint& pos, const QStringList& list, const QS
         case DisplayWidget_Playback:
             swidget_Playback->DragListToPlayback(fullList);
             if (list.isEmpty()) {
-                LOG(ERROR) << "invalid list size";
+                LOG(INFO) << "invalid list size";
                 return;
             }
             m_sPlaybackIotId = list.first();
@@ -474,7 +475,7 @@ void UI_MainDlg::OnDragList(const QPoint& pos, const QStringList& list, const QS
             break;
         case DisplayWidget_DeviceManage: {
             if (list.isEmpty()) {
-                LOG(ERROR) << "invalid list size";
+                LOG(INFO) << "invalid list size";
                 return;
             }
             m_sDeviceManageIotId = list.first();

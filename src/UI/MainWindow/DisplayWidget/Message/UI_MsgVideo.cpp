@@ -222,7 +222,8 @@ SharePermission_t UI_MsgVideo::JudgedPermission() const {
 }
 
 bool UI_MsgVideo::judgeCloud() {
-    if (CloudServiceStatus() == 0 || (Shared() && JudgedPermission().cloud_storage == 0)) {
+    if (CloudServiceStatus() == 0 ||
+        (Shared() && !SharePermission_t::Grants(JudgedPermission().cloud_storage))) {
         m_bCloudAllowed = false;
         return false;
     }
@@ -241,7 +242,7 @@ bool UI_MsgVideo::judgeSD() {
             refused = CardStorageStatus() != 1;
         }
     }
-    if (refused || (Shared() && JudgedPermission().playback == 0)) {
+    if (refused || (Shared() && !SharePermission_t::Grants(JudgedPermission().playback))) {
         m_bCardAllowed = false;
         return false;
     }
@@ -281,7 +282,8 @@ void UI_MsgVideo::ShowCloudRefusal() {
         } else {
             widget->SetCloudStatusStyle(0);
         }
-    } else if (Shared() && model.GetSharePermissionOrParent(m_sIotId, false).cloud_storage == 0) {
+    } else if (Shared() &&
+               !SharePermission_t::Grants(model.GetSharePermissionOrParent(m_sIotId, false).cloud_storage)) {
         m_bCloudAllowed = false;
         widget->SetCloudStatusStyle(-1);
         LOG(INFO) << "The shared device dost not support Cloud playback. sIotId:" << m_sIotId;
@@ -301,7 +303,7 @@ void UI_MsgVideo::ShowCardRefusal() {
         widget->SetOfflineStyle(at.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
     } else if (CardStorageStatus() != 1) {
         ShowCardStatus(CardStorageStatus());
-    } else if (Shared() && JudgedPermission().playback == 0) {
+    } else if (Shared() && !SharePermission_t::Grants(JudgedPermission().playback)) {
         m_bCardAllowed = false;
         ShowCardStatus(-1);
         LOG(INFO) << "The shared device dost not support SD playback. sIotId:" << m_sIotId;

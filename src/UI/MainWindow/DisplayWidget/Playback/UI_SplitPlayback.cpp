@@ -98,12 +98,12 @@ void UI_SplitPlayback::setIot(QString sIotId, QDate date, bool bCloud) {
 
     if (info.owned == 0) {
         const SharePermission_t& share = recorder ? ownShare : parentShare;
-        if (!bCloud && share.playback == 0) {
+        if (!bCloud && !SharePermission_t::Grants(share.playback)) {
             m_pPane0->SetStorageState(-1);
             LOG(INFO) << "The shared device dost not support SD playback. sIotId:" << sIotId;
             return;
         }
-        if (bCloud && share.cloud_storage == 0) {
+        if (bCloud && !SharePermission_t::Grants(share.cloud_storage)) {
             m_pPane0->SetCloudState(-1);
             LOG(INFO) << "The shared device dost not support Cloud playback. sIotId:" << sIotId;
             return;

@@ -191,9 +191,9 @@ void UI_LiveBar::SetIot(QString sIotId, bool bClear) {
     }
     bool bMicrophone = model.IsNvr(sIotId) ? props.SupportTalkBack == 1 : CapabilityTestA(props.device_type);
     if (device.owned == 0) {
-        bMicrophone = bMicrophone && permission.voice == 1;
-        bPTZShown = bPTZShown && permission.video_control == 1;
-        bOneClickMask = bOneClickMask && permission.shelter == 1;
+        bMicrophone = bMicrophone && SharePermission_t::Grants(permission.voice);
+        bPTZShown = bPTZShown && SharePermission_t::Grants(permission.video_control);
+        bOneClickMask = bOneClickMask && SharePermission_t::Grants(permission.shelter);
         bOneKeyAlarm = false;
     }
     if (!bPTZShown) {
