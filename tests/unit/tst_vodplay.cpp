@@ -347,12 +347,12 @@ private slots:
         };
         QTest::newRow("without a name / a year before")
             << file(QJsonValue::Undefined, Iso(Local(3)), Iso(Local(4)))
-            << Segment(Local(3) - 366 * 86400, Local(4) - 366 * 86400);
+            << CardSegment(Local(3) - 366 * 86400, Local(4) - 366 * 86400);
         QTest::newRow("name a number / a year after")
-            << file(7, Iso(Local(3)), Iso(Local(4))) << Segment(Local(3) + 366 * 86400, Local(4) + 366 * 86400);
-        QTest::newRow("empty name / reversed") << file("", Iso(Local(3)), Iso(Local(4))) << Segment(Local(4), Local(3));
+            << file(7, Iso(Local(3)), Iso(Local(4))) << CardSegment(Local(3) + 366 * 86400, Local(4) + 366 * 86400);
+        QTest::newRow("empty name / reversed") << file("", Iso(Local(3)), Iso(Local(4))) << CardSegment(Local(4), Local(3));
         QTest::newRow("reversed range / the day before")
-            << file("r", Iso(Local(4)), Iso(Local(3))) << Segment(Local(0) - 7200, Local(0) - 3600);
+            << file("r", Iso(Local(4)), Iso(Local(3))) << CardSegment(Local(0) - 7200, Local(0) - 3600);
         QTest::newRow("in 1900 / times as texts")
             << file("old", "1900-07-01T01:00:00Z", "1900-07-01T02:00:00Z")
             << QJsonObject{{"BeginTime", QString::number(Local(3))}, {"EndTime", QString::number(Local(4))}};
@@ -361,7 +361,7 @@ private slots:
             << QJsonObject{{"BeginTime", Local(3) + 0.5}, {"EndTime", Local(4) + 0.5}};
         QTest::newRow("the next day / 9999")
             << file("next", Iso(Local(23, 59, 59) + 3600), Iso(Local(23, 59, 59) + 7200))
-            << Segment(253402300000, 253402300600);
+            << CardSegment(253402300000, 253402300600);
         QTest::newRow("times unreadable / missing end")
             << file("bad", "soon", "later") << QJsonObject{{"BeginTime", double(Local(3))}};
     }
@@ -376,7 +376,7 @@ private slots:
         m_cloud.set([=](const Sent& s) {
             if (s.path.contains("record/query"))
                 return QJsonObject{{"nextValid", false}, {"recordFileList", QJsonArray{cloudEntry, good}}};
-            return CardPage({cardEntry, Segment(Local(9), Local(23, 59, 59))});
+            return CardPage({cardEntry, CardSegment(Local(9), Local(23, 59, 59))});
         });
         QSignalSpy cloud(m_vod.get(), &BL_VodPlayControl::sig_RefreshCloudRecord);
         QSignalSpy card(m_vod.get(), &BL_VodPlayControl::sig_RefreshSDRecords);
