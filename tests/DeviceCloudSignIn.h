@@ -12,10 +12,10 @@
 
 // An empty text on success, else what failed.
 inline QString SignInToDeviceCloud(IIotOaManage& oa, const QString& account, const QString& password,
-                                   int waitMs) {
+                                   int waitMs, int phoneCode = 86, const QString& region = QStringLiteral("cn")) {
     BL_Login login;
     QSignalSpy authCode(&login, &BL_Login::sig_AuthCode);
-    login.slot_Login(86, "cn", "CN", account, password);
+    login.slot_Login(phoneCode, region, "CN", account, password);
     if (!QTest::qWaitFor([&] { return authCode.count() == 1 && !login.isSignInLocked(); }, waitMs))
         return QStringLiteral("no authorisation code");
     AccountInfo_t info;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "Common/IotModel.h"
+#include "PlaybackFixtures.h"
 
 struct World {
     QString kind = "cam";  // cam, nvr (a recorder's channel), dual (a two-lens channel)
@@ -20,11 +21,7 @@ struct World {
 };
 
 inline Iot_DeviceInfo Device(const QString& id, const QString& productKey, const World& w) {
-    Iot_DeviceInfo d;
-    d.iotId = id;
-    d.productKey = productKey;
-    d.categoryKey = QStringLiteral("Camera");
-    d.deviceName = id;
+    Iot_DeviceInfo d = Device(id, productKey);
     d.status = w.status;
     d.statusTime = QDateTime(QDate(2024, 3, 5), QTime(10, 7), Qt::UTC).toMSecsSinceEpoch();
     d.owned = w.owned;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTime>
 #include <atomic>
+#include <mutex>
 
 #include "Common/Log.h"
 
@@ -56,6 +57,9 @@ QDate RuleDate(int year, const Rule& rule) {
     return date;
 }
 
+std::mutex g_clockMutex;
+std::function<QDateTime()> g_clock;
+
 bool IsNoRule(const QString& rule) { return rule.isEmpty() || rule == QLatin1String("0"); }
 
 // The rule's change in the given year as a zone-free instant, shifted by the given hours.
@@ -79,9 +83,21 @@ void getDateTimeFromMWD(const QString& sDateMWD, int& month, int& week, int& wee
     hour = rule.hour;
 }
 
-QDateTime GetDSTPeriod(const QString& sDateMWD) {
-    return GetDSTPeriod(sDateMWD, QDateTime::currentDateTime());
+void SetClock(std::function<QDateTime()> clock) {
+    std::lock_guard<std::mutex> lock(g_clockMutex);
+    g_clock = std::move(clock);
 }
+
+QDateTime Now() {
+    std::function<QDateTime()> clock;
+    {
+        std::lock_guard<std::mutex> lock(g_clockMutex);
+        clock = g_clock;
+    }
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+QDateTime GetDSTPeriod(const QString& sDateMWD) { return GetDSTPeriod(sDateMWD, Now()); }
 
 QDateTime GetDSTPeriod(const QString& sDateMWD, const QDateTime& now) {
     // A device without daylight saving gives no rule: that is no failure to log.

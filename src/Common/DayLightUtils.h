@@ -5,15 +5,21 @@
 // "0" means no daylight saving.
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 namespace DayLightUtils {
+
+// The local date and time that "the current year" below is taken from: the system clock, unless a clock
+// has been set (tests); an empty function restores the system clock.
+void SetClock(std::function<QDateTime()> clock);
+QDateTime Now();
 
 // Reads month, week, weekday and hour from the rule. A rule without three "."-separated fields leaves
 // the outputs untouched; one without an hour part gives hour 0.
 void getDateTimeFromMWD(const QString& sDateMWD, int& month, int& week, int& weekday, int& hour);
 
-// Local date and time of the rule's change in the current year, or now + 365 days when the rule is
-// unusable.
+// Local date and time of the rule's change in the current year (of Now()), or Now() + 365 days when the
+// rule is unusable.
 QDateTime GetDSTPeriod(const QString& sDateMWD);
 
 // The same for the year of `now`; an unusable rule gives now + 365 days.

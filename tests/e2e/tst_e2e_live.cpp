@@ -12,6 +12,7 @@
 #include "BL/BL_LivePlayControl.h"
 #include "BL/BL_Login.h"
 #include "CloudSim.h"
+#include "E2ESupport.h"
 #include "Common/CRenderYuv420p.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
@@ -115,15 +116,7 @@ class TestE2ELive : public QObject {
                  qPrintable(id + ": " + background.name() + " expected " + DeviceColour(id).name()));
     }
 
-    void screenshot(QWidget* w, const QString& name) {
-        QTest::qWait(400);
-        const QImage image = w->grab().toImage();
-        QVERIFY(UiProbe::NotUniform(image));
-        const QString path = UiProbe::SaveScreenshot(image, name);
-        QVERIFY(!path.isEmpty());
-        m_shots << path;
-        qInfo("screenshot: %s", qPrintable(path));
-    }
+    void screenshot(QWidget* w, const QString& name) { E2E::Screenshot(w, name, &m_shots, 400); }
 
     // The close button, as the user ends the program (the process itself goes on for the next test).
     static void closeProgram(UI_MainDlg* main) {
@@ -144,11 +137,9 @@ class TestE2ELive : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
-        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
-        QDir(DataFolder()).removeRecursively();
-        ConfigMgr::instance().Init();
-        ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
+        E2E::StartRun(m_sim);
+        if (QTest::currentTestFailed()) return;
+        E2E::FreshSettings();
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         UI_LiveReminder::SetFolderOpener([](const QUrl&) { return true; });
     }
@@ -310,6 +301,7 @@ private slots:
         UiProbe::SignIn(login, kOtherAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, {"iot-cam-0002", "iot-nvr-0001"}), 30000);
+        // A restore runs with the list that filled the tree; the pause lets panes it would start show.
         QTest::qWait(500);
         QCOMPARE(split(main)->SplitCount(), 6);
         for (int i = 0; i < 64; ++i) QVERIFY(split(main)->Pane(i)->GetLastIotId().isEmpty());
@@ -319,7 +311,7 @@ private slots:
     // PTZ as a user meets it, counted at the local cloud: a click, a hold and a hold into a limit each give
     // one start per second held and one stop, and nothing follows.
     void ptzCommandsAtTheCloud() {
-        QDir(DataFolder()).removeRecursively();
+        E2E::ClearDataFolder();
         WindowManage root(true, Options());
         UI_MainDlg* main = root.mainDialog();
         signIn(root);

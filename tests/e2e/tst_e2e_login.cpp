@@ -9,6 +9,7 @@
 
 #include "BL/BL_Login.h"
 #include "CloudSim.h"
+#include "E2ESupport.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"
@@ -31,14 +32,13 @@ class TestE2ELogin : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
+        E2E::StartRun(m_sim);
         ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
-        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
     }
     void init() {
         // An earlier test's account tasks still write the remembered sign-in: they end before the folder goes.
         QThreadPool::globalInstance()->waitForDone();
-        QDir(DataFolder()).removeRecursively();
+        E2E::ClearDataFolder();
         // A mainland locale: the account page opens with China (86, cn) preselected.
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         m_sim.reset();

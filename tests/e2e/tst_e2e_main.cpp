@@ -13,6 +13,7 @@
 #include "BL/BL_LivePlayControl.h"
 #include "BL/BL_Login.h"
 #include "CloudSim.h"
+#include "E2ESupport.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"
@@ -74,11 +75,7 @@ class TestE2EMain : public QObject {
         QVERIFY(finished.wait(30000));
     }
 
-    void screenshot(QWidget* w, const QString& name) {
-        const QImage image = w->grab().toImage();
-        QVERIFY(UiProbe::NotUniform(image));
-        QVERIFY(!UiProbe::SaveScreenshot(image, name).isEmpty());
-    }
+    void screenshot(QWidget* w, const QString& name) { E2E::Screenshot(w, name); }
 
     // Plays the camera in pane 0 as the live page asks for it, then starts a local recording there whose
     // clock has run 6 s by the time it is stopped.
@@ -98,13 +95,10 @@ class TestE2EMain : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
-        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
+        E2E::StartRun(m_sim);
     }
     void init() {
-        QDir(DataFolder()).removeRecursively();
-        ConfigMgr::instance().Init();
-        ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
+        E2E::FreshSettings();
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         QVERIFY(m_sim.reset());
     }
@@ -199,7 +193,8 @@ private slots:
         QCOMPARE(UiProbe::LoginPage(login), int(UI_MainLogin::PageNext));
         QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
         QVERIFY(!UiProbe::TreeRow(main, kCamera));
-        // Nothing of the old account comes back later.
+        // Nothing of the old account comes back later. A fixed pause: a late answer of the old session
+        // would land within it, and nothing marks that none is on its way.
         QTest::qWait(2500);
         QVERIFY(IotModel::instance().GetDeviceList().isEmpty());
         QVERIFY(!UiProbe::TreeRow(main, kCamera));

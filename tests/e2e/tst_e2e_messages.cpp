@@ -13,6 +13,7 @@
 #include "BL/BL_EventMsg.h"
 #include "BL/BL_MsgPlayControl.h"
 #include "CloudSim.h"
+#include "E2ESupport.h"
 #include "Common/CRenderYuv420p.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
@@ -86,11 +87,9 @@ class TestE2EMessages : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
-        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
-        QDir(DataFolder()).removeRecursively();
-        ConfigMgr::instance().Init();
-        ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
+        E2E::StartRun(m_sim);
+        if (QTest::currentTestFailed()) return;
+        E2E::FreshSettings();
     }
 
     void messageRoad() {

@@ -14,6 +14,7 @@
 #include "BL/BL_Login.h"
 #include "BL/BL_VodPlayControl.h"
 #include "CloudSim.h"
+#include "E2ESupport.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/AccountInfoModel.h"
@@ -159,11 +160,7 @@ class TestE2EPersonal : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!main->deviceManageStack()->card(0)->isHidden(), kWaitMs);
     }
 
-    void screenshot(QWidget* w, const QString& name) {
-        const QImage image = w->grab().toImage();
-        QVERIFY(UiProbe::NotUniform(image));
-        QVERIFY(!UiProbe::SaveScreenshot(image, name).isEmpty());
-    }
+    void screenshot(QWidget* w, const QString& name) { E2E::Screenshot(w, name); }
 
     // Lists the device's messages of yesterday on the message page and marks the first one read with its
     // tick and "Mark as read"; the day key, or empty when the page did not get there.
@@ -198,13 +195,10 @@ private slots:
         const QString world = GeneratedWorld(WorldFolder().path());
         QVERIFY(!world.isEmpty());
         m_sim = std::make_unique<CloudSimProcess>(world);
-        QVERIFY2(m_sim->start(), qPrintable(m_sim->error()));
-        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
+        E2E::StartRun(*m_sim);
     }
     void init() {
-        QDir(DataFolder()).removeRecursively();
-        ConfigMgr::instance().Init();
-        ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
+        E2E::FreshSettings();
         QVERIFY(m_sim->reset());
     }
     void cleanup() {
@@ -529,6 +523,7 @@ private slots:
         Click(main->personalCenter(), "pushButton_Upgrade");
         QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!main->personalCenter()->IsCheckingUpgrade(), kWaitMs);
+        // Both failed requests are answered by now; the pause lets a second notice, if any, show.
         QTest::qWait(500);
         QCOMPARE(shows, 1);
         QVERIFY(!main->menuBar()->editUserInfo()->isVisible());
@@ -613,8 +608,12 @@ private slots:
         messages->calendar()->setSelectedDate(Yesterday(kMessageCam));
         QTRY_COMPARE_WITH_TIMEOUT(messages->DayKey(), kMessageCam + "+" + Yesterday(kMessageCam).toString("yyyy.MM.dd"),
                                   kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!messages->tiles().isEmpty(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!EventMsgModel::instance().GetEventMsgs(messages->DayKey()).isEmpty(), kWaitMs);
+        // The day's answer is in the store, and the tiles show it (not the messages of the day before).
+        const QString key = messages->DayKey();
+        QTRY_VERIFY_WITH_TIMEOUT(!EventMsgModel::instance().GetEventMsgs(key).isEmpty(), kWaitMs);
+        const QString newest = EventMsgModel::instance().GetEventMsgs(key).first().eventId;
+        QTRY_VERIFY_WITH_TIMEOUT(!messages->tiles().isEmpty() && messages->tiles().first()->GetEventId() == newest,
+                                 kWaitMs);
     }
 
     void logoutBackToTheLoginWindow() {

@@ -10,6 +10,7 @@
 #include "BL/BL_IotManage.h"
 #include "BL/BL_VodPlayControl.h"
 #include "CloudSim.h"
+#include "E2ESupport.h"
 #include "Common/CRenderYuv420p.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
@@ -44,6 +45,22 @@ const QString kDual = QStringLiteral("iot-pb-dual-ch1");
 const QDate kDay(2024, 7, 1);
 const QTimeZone kZone(8 * 3600);
 constexpr int kWaitMs = 30000;
+const QString kRecords = QStringLiteral("/iot/api/vision/customer/record/query");
+const QString kInvoke = QStringLiteral("/iot/api/thing/service/invoke");
+
+}  // namespace
+
+// The day queries (card or cloud) the local cloud received for a device, in order.
+static QList<CloudSimRequest> DayQueries(const CloudSimProcess& sim, const QString& id) {
+    QList<CloudSimRequest> out;
+    for (const CloudSimRequest& r : sim.requests()) {
+        const bool day = r.path == kRecords || (r.path == kInvoke && r.body.contains("QueryRecordTimeList"));
+        if (day && r.body.contains(id)) out << r;
+    }
+    return out;
+}
+
+namespace {
 
 // Device lists that reached the main window (and with it the page in front), counted after the
 // composition root's own queued delivery.
@@ -87,14 +104,7 @@ class TestE2EPlayback : public QObject {
         return false;
     }
 
-    void screenshot(QWidget* w, const QString& name) {
-        QTest::qWait(300);
-        const QImage image = w->grab().toImage();
-        QVERIFY(UiProbe::NotUniform(image));
-        const QString path = UiProbe::SaveScreenshot(image, name);
-        QVERIFY(!path.isEmpty());
-        m_shots << path;
-    }
+    void screenshot(QWidget* w, const QString& name) { E2E::Screenshot(w, name, &m_shots, 300); }
 
     static void chooseDay(UI_MainDlg* w, const QDate& day) {
         QTest::mouseClick(bar(w)->findChild<QPushButton*>("pushButton_DateEdit"), Qt::LeftButton);
@@ -135,11 +145,9 @@ class TestE2EPlayback : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
-        qRegisterMetaType<AreaInfo_t>("AreaInfo_t");
-        QDir(DataFolder()).removeRecursively();
-        ConfigMgr::instance().Init();
-        ConfigMgr::instance().SetLanguage(LANGUAGE_EN_US, false);
+        E2E::StartRun(m_sim);
+        if (QTest::currentTestFailed()) return;
+        E2E::FreshSettings();
     }
     void cleanupTestCase() {
         for (const QString& shot : m_shots) qInfo("saved %s", qPrintable(shot));
@@ -155,11 +163,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QTest::mouseClick(main->menuBar()->findChild<QPushButton*>("pushButton_Playback"), Qt::LeftButton);
         QTRY_VERIFY(page(main)->isVisible());
+        // The page switch asks for a new device list; it comes before anything plays.
         DeviceLists lists(root.deviceLogic());
-        // The device list is sent again once the properties are in; a new list restarts playback.
-        QTRY_VERIFY_WITH_TIMEOUT(lists.count > 0, kWaitMs);
-        QTest::qWait(3000);
-        qInfo("device lists before: %d", lists.count);
+        QTRY_COMPARE_WITH_TIMEOUT(lists.count, 1, kWaitMs);
 
         // The day, then the camera: its card segments on the line, playback from the first one.
         chooseDay(main, kDay);
@@ -210,19 +216,28 @@ private slots:
         QTest::mouseClick(bar(main)->SpeedChooser()->ButtonOf(4), Qt::LeftButton);
         QCOMPARE(button(main, "pushButton_Speed")->GetState(), 55);
         QVERIFY(!button(main, "pushButton_Sound")->isEnabled());
-        // (A new device list restarts the day meanwhile; the first frame then applies 4x again.)
-        bool faster = false;
-        QString seen;
-        for (int attempt = 0; attempt < 5 && !faster; ++attempt) {
-            qint64 s0 = -1;
-            QTRY_VERIFY_WITH_TIMEOUT((s0 = ShownSecond(0)) >= 0, kWaitMs);
-            QTest::qWait(2000);
-            const qint64 s1 = ShownSecond(0);
-            seen += QString(" %1->%2").arg(s0).arg(s1);
-            faster = s1 - s0 >= 6;  // 8 s at 4x, more across a gap
-        }
-        QVERIFY2(faster, qPrintable(seen));
-        qInfo("device lists while playing: %d", lists.count);
+        // Media seconds per wall second, over at least 2 s (more across a gap of the card's recordings).
+        qint64 s0 = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((s0 = ShownSecond(0)) >= 0, kWaitMs);
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(2000);
+        const qint64 s1 = ShownSecond(0);
+        const double rate = double(s1 - s0) * 1000 / wall.elapsed();
+        QVERIFY2(rate >= 2.5, qPrintable(QString("%1 -> %2 in %3 ms").arg(s0).arg(s1).arg(wall.elapsed())));
+        QCOMPARE(lists.count, 1);  // nothing restarted the day meanwhile
+
+        // A new device list that still holds the camera (the tree's refresh button) starts its day again:
+        // the month and the day are asked for anew and the picture is back at the day's first recording;
+        // the chosen speed stays.
+        const int dayQueries = DayQueries(m_sim, kCam).size();
+        QTest::mouseClick(main->equipment()->findChild<QPushButton*>("pushButton_Refresh"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(lists.count, 2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(DayQueries(m_sim, kCam).size() > dayQueries, kWaitMs);
+        QCOMPARE(page(main)->CurrentIot(), kCam);
+        waitPlaying(root, main, 0);
+        QVERIFY(WaitShows(0, QDateTime(kDay, QTime(0, 0), kZone).toSecsSinceEpoch(), 10));
+        QCOMPARE(button(main, "pushButton_Speed")->GetState(), 55);
 
         // A day without recordings: the no-video page and its why dialog.
         chooseDay(main, kDay.addDays(-1));
@@ -276,8 +291,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main));
         DeviceLists lists(root.deviceLogic());
         QTest::mouseClick(main->menuBar()->findChild<QPushButton*>("pushButton_Playback"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(lists.count > 0, kWaitMs);
-        QTest::qWait(1000);
+        // The page switch's device list comes first; then nothing restarts the day.
+        QTRY_COMPARE_WITH_TIMEOUT(lists.count, 1, kWaitMs);
         chooseDay(main, kDay);
         doubleClickDevice(main, kCam);
         waitPlaying(root, main, 0);
@@ -312,15 +327,18 @@ private slots:
         UI_MainDlg* main = root.mainDialog();
         UiProbe::SignIn(root.loginWindow(), kAccount, kPassword);
         QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, {id}), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(UiProbe::AllTreeRows(main, {id, kCam}), kWaitMs);
         main->resize(1400, 800);
         QVERIFY(QTest::qWaitForWindowExposed(main));
+        DeviceLists lists(root.deviceLogic());
         QTest::mouseClick(main->menuBar()->findChild<QPushButton*>("pushButton_Playback"), Qt::LeftButton);
         QTRY_VERIFY(page(main)->isVisible());
         if (cloud) QTest::mouseClick(button(main, "pushButton_Cloud"), Qt::LeftButton);
         chooseDay(main, kDay);
-        // Properties and storage status arrive after the list: wait until the page's answer holds.
+        // Properties and storage status arrive after the list: wait until the page's answer holds (the
+        // page switch's list comes 2 s after the follow-up queries went out; the pause covers a slow answer).
         QTRY_VERIFY_WITH_TIMEOUT(IotModel::instance().GetDeviceInfo(id).propertiesReceived, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lists.count, 1, kWaitMs);
         QTest::qWait(500);
         doubleClickDevice(main, id);
         UI_Playback* p = pane(main, 0);
@@ -330,8 +348,15 @@ private slots:
             QCOMPARE(p->Overlay()->CurrentPage(), int(UI_PlaybackTips::PageOffline));
         else
             QCOMPARE(p->OverlayStyle(), style);
-        QCOMPARE(root.vodControl()->PlayState(0) == 2, false);
         screenshot(main, "e2e_playback_refusal_" + id.mid(7));
+        // The marker: a playable camera started now plays, and its day query reaches the cloud after
+        // anything the refused device would have asked; the refused one asked nothing and never played.
+        QVERIFY(root.vodControl()->PlayState(0) != 2);
+        doubleClickDevice(main, kCam);
+        QTRY_VERIFY_WITH_TIMEOUT(!DayQueries(m_sim, kCam).isEmpty(), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(root.vodControl()->PlayState(0), 2, kWaitMs);
+        QCOMPARE(root.vodControl()->PlayerDevice(0), kCam);
+        QVERIFY(DayQueries(m_sim, id).isEmpty());
     }
 };
 

@@ -13,6 +13,7 @@
 #include "BL/BL_IotManage.h"
 #include "BL/BL_Login.h"
 #include "CloudSim.h"
+#include "DeviceCloudSignIn.h"
 #include "MqttProbe.h"
 #include "Common/AccountInfoModel.h"
 #include "Common/Constants.h"
@@ -92,20 +93,9 @@ class TestDeviceCloud : public QObject {
     // The sign-in as the composition root runs it: the cloud sign-in, the profile, the device-cloud
     // sign-in with the code, then the event channel (waiting until it is subscribed).
     void signIn(const QString& account, int phoneCode, const QString& region) {
-        BL_Login login;
-        QSignalSpy authCode(&login, &BL_Login::sig_AuthCode);
-        login.slot_Login(phoneCode, region, "CN", account, kPassword);
-        QTRY_COMPARE_WITH_TIMEOUT(authCode.count(), 1, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!login.isSignInLocked(), kWaitMs);
-        AccountInfo_t info;
-        QCOMPARE(RequestManage::instance().GetLoginAccountInfo(info), 0);
-        AccountInfoModel::instance().SetAccountInfo(info);
-
         const int connectedBefore = m_states.connected;
-        QSignalSpy iotLogin(m_oa.get(), &IIotOaManage::sig_LoginCB);
-        m_oa->SetAuthCode(authCode.first().at(0).toString());
-        QTRY_COMPARE_WITH_TIMEOUT(iotLogin.count(), 1, kWaitMs);
-        QVERIFY(iotLogin.first().at(0).toBool());
+        const QString failure = SignInToDeviceCloud(*m_oa, account, kPassword, kWaitMs, phoneCode, region);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         m_channel->Register();
         QTRY_VERIFY_WITH_TIMEOUT(m_states.connected > connectedBefore, kWaitMs);
     }

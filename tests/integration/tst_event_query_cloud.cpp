@@ -11,6 +11,7 @@
 #include "BL/BL_IotManage.h"
 #include "BL/BL_Login.h"
 #include "CloudSim.h"
+#include "DeviceCloudSignIn.h"
 #include "Common/AccountInfoModel.h"
 #include "Common/EventMsgModel.h"
 #include "Common/IIotOaManage.h"
@@ -64,17 +65,8 @@ private slots:
         m_devices = std::make_unique<BL_IotManage>();
         m_devices->SetTimings(200, 300);
 
-        BL_Login login;
-        QSignalSpy authCode(&login, &BL_Login::sig_AuthCode);
-        login.slot_Login(86, "cn", "CN", kLin, kPassword);
-        QTRY_COMPARE_WITH_TIMEOUT(authCode.count(), 1, kWaitMs);
-        AccountInfo_t info;
-        QCOMPARE(RequestManage::instance().GetLoginAccountInfo(info), 0);
-        AccountInfoModel::instance().SetAccountInfo(info);
-        QSignalSpy iotLogin(m_oa.get(), &IIotOaManage::sig_LoginCB);
-        m_oa->SetAuthCode(authCode.first().at(0).toString());
-        QTRY_COMPARE_WITH_TIMEOUT(iotLogin.count(), 1, kWaitMs);
-        QVERIFY(iotLogin.first().at(0).toBool());
+        const QString failure = SignInToDeviceCloud(*m_oa, kLin, kPassword, kWaitMs);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         QSignalSpy updated(m_devices.get(), &BL_IotManage::sig_UpdateDeviceList);
         m_devices->UpdateDeviceList();

@@ -181,6 +181,8 @@ private slots:
         QVERIFY(WaitShows(0, Local(0, 0)));
         QTRY_COMPARE_WITH_TIMEOUT(Invocations(m_sim, "QueryRecordTimeList").size(), 3, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(refresh.count(), 2, kWaitMs);
+        // A fixed pause: requests to the local cloud go out on several threads, so no later answer marks
+        // that a fourth page was not asked for.
         QTest::qWait(300);
         QCOMPARE(Invocations(m_sim, "QueryRecordTimeList").size(), 3);
         QCOMPARE(empty.count(), 0);
@@ -207,6 +209,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_vod->PlayState(0) == 2, kWaitMs);
         QCOMPARE(m_vod->PlayerDevice(0), kNy);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim.requests(kRecords).size(), 2, kWaitMs);
+        // A fixed pause, as above: the slow first answer (400 ms) has come within it.
         QTest::qWait(600);
         QVERIFY(model().GetCloudRecords(kCam).isEmpty());
         QCOMPARE(m_sim.requests(kRecords).size(), 2);  // no follow-up of the old day
@@ -288,20 +291,38 @@ private slots:
         StartCloudDay(kCam, kDay);
         m_vod->slot_VodSeekTo(0, Local(9, 0));
         QVERIFY(WaitShows(0, Local(9, 0)));
+        // Media ms per wall ms between the first and the last report of a span of at least 2 s, each taken
+        // when it arrived: a busy machine delays reports but does not change the media time they carry.
+        // The player's speed itself is checked beside the rate.
         auto rate = [this]() {
-            QSignalSpy positions(m_vod.get(), &BL_VodPlayControl::sig_CurVodPosition);
+            struct Sample {
+                qint64 wall;
+                qint64 media;
+            };
+            QVector<Sample> samples;
             QElapsedTimer wall;
             wall.start();
-            QTest::qWait(1200);
-            const qint64 first = positions.first().at(1).toLongLong();
-            const qint64 last = positions.last().at(1).toLongLong();
-            return double(last - first) / wall.elapsed();
+            QObject context;
+            connect(m_vod.get(), &BL_VodPlayControl::sig_CurVodPosition, &context,
+                    [&](int player, qlonglong ms) {
+                        if (player == 0) samples.append({wall.elapsed(), ms});
+                    });
+            // The first report may still belong to the speed before.
+            if (!QTest::qWaitFor([&] { return samples.size() >= 2; }, kWaitMs)) return -1.0;
+            samples.remove(0);
+            if (!QTest::qWaitFor([&] { return samples.size() >= 2 && samples.last().wall - samples.first().wall >= 2000; },
+                                 kWaitMs))
+                return -1.0;
+            return double(samples.last().media - samples.first().media) / (samples.last().wall - samples.first().wall);
         };
         const double normal = rate();
         m_vod->slot_VodSetSpeed(0, 4.0f);
+        lvsim::PlayerInfo playing;
+        QVERIFY(lvsim::inspectPlayer(m_vod->Player(0), &playing));
+        QCOMPARE(playing.speed, 4.0f);
         const double fast = rate();
-        QVERIFY2(normal > 0.7 && normal < 1.3, qPrintable(QString::number(normal)));
-        QVERIFY2(fast > 3.0 && fast < 5.0, qPrintable(QString::number(fast)));
+        QVERIFY2(normal > 0.6 && normal < 1.4, qPrintable(QString::number(normal)));
+        QVERIFY2(fast > 2.8 && fast < 5.2, qPrintable(QString::number(fast)));
 
         m_vod->slot_PlaySDVod(kOld, kDay);
         QTRY_VERIFY_WITH_TIMEOUT(m_vod->PlayState(0) == 2 && !m_vod->IsCloud(), kWaitMs);

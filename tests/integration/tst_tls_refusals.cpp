@@ -13,6 +13,8 @@
 #include "Common/Constants.h"
 #include "Common/NetworkHandler.h"
 #include "Common/NetworkImageCache.h"
+#include "Common/OSS.h"
+#include "ossclient.h"
 #include "Common/RequestManage.h"
 #include "TestSupport.h"
 #include "iot_sim.h"
@@ -88,7 +90,7 @@ class TestTlsRefusals : public QObject {
         ext.write("subjectAltName=" + altName.toUtf8() +
                   "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
         ext.close();
-        return openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + altName.section(':', 1), "-keyout",
+        return openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + altName.section(',', 0, 0).section(':', 1), "-keyout",
                         path(name + ".key"), "-out", path(name + ".csr")},
                        &m_error) &&
                openssl({"x509", "-req", "-in", path(name + ".csr"), "-CA", path(caName + ".pem"), "-CAkey",
@@ -106,11 +108,13 @@ private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         QVERIFY2(makeCa("trusted") && makeCa("stranger"), qPrintable(m_error));
-        QVERIFY2(makeServerCert("good", "trusted", "IP:127.0.0.1", "2"), qPrintable(m_error));
-        QVERIFY2(makeServerCert("untrusted", "stranger", "IP:127.0.0.1", "2"), qPrintable(m_error));
+        // The local cloud's address and the object store's bucket hosts.
+        const QString names = "IP:127.0.0.1,DNS:*.oss-china.localhost";
+        QVERIFY2(makeServerCert("good", "trusted", names, "2"), qPrintable(m_error));
+        QVERIFY2(makeServerCert("untrusted", "stranger", names, "2"), qPrintable(m_error));
         QVERIFY2(makeServerCert("otherhost", "trusted", "DNS:other.example", "2"), qPrintable(m_error));
         // Valid until yesterday.
-        QVERIFY2(makeServerCert("expired", "trusted", "IP:127.0.0.1", "-1"), qPrintable(m_error));
+        QVERIFY2(makeServerCert("expired", "trusted", names, "-1"), qPrintable(m_error));
         m_client = createIotApiClient();
         QVERIFY(m_client);
     }
@@ -195,6 +199,31 @@ private slots:
         QCOMPARE(unreachable, !trusted);
         destroyLVLivePlayer(&player);
         iotSetEndpoint(IotEndpoint{});
+
+        // The object-storage road: the uploader's client over libcurl, set up as the uploader sets it up.
+        // A refused peer is a transport failure (no HTTP status); past a sound handshake the store itself
+        // answers, here refusing the made-up credentials.
+        QFile log(m_dir.filePath("upload.log"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("upload\n");
+        log.close();
+        const QString bucket = "norvik-china", endpoint = "oss-china.localhost", region = "cn-hangzhou";
+        const bool stored = OssUploader::instance().uploadLogFiles({log.fileName()}, "STS.made-up", "made-up-secret",
+                                                                   "made-up-token", bucket, endpoint, region,
+                                                                   "pc_log/10000001/tls");
+        QVERIFY(!stored);
+        struct Fixed : oss::CredentialsProvider {
+            oss::Credentials getCredentials() override { return {"STS.made-up", "made-up-secret", "made-up-token"}; }
+        };
+        oss::ClientConfiguration conf;
+        conf.caFile = InstallSettings::instance().CaFile().toStdString();
+        conf.connectTo = InstallSettings::instance().OssConnectTo().toStdString();
+        oss::OssClient client(endpoint.toStdString(), std::make_shared<Fixed>(), conf);
+        client.SetRegion(region.toStdString());
+        const oss::PutObjectOutcome outcome =
+            client.PutObject(bucket.toStdString(), "pc_log/10000001/tls/upload.log", log.fileName().toStdString());
+        QVERIFY(!outcome.isSuccess());
+        QVERIFY2((outcome.error().Status() == 0) == !trusted, outcome.error().Message().c_str());
 
         // The image loader refuses the bad peers (no picture).
         if (!trusted) {

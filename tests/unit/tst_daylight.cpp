@@ -164,6 +164,17 @@ private slots:
         QVERIFY(failed >= before.addDays(365) && failed <= after.addDays(365));
     }
 
+    // "The current year" is the one of the set clock; an empty clock is the system's again.
+    void periodOfTheClockYear() {
+        DayLightUtils::SetClock([] { return QDateTime(QDate(2031, 5, 5), QTime(8, 0)); });
+        const QDateTime change = DayLightUtils::GetDSTPeriod(kUsBegin);
+        const QDateTime failed = DayLightUtils::GetDSTPeriod("m3.2.0/2");
+        DayLightUtils::SetClock({});
+        QCOMPARE(change, QDateTime(QDate(2031, 3, 9), QTime(2, 0), Qt::LocalTime));
+        QCOMPARE(failed, QDateTime(QDate(2032, 5, 4), QTime(8, 0)));
+        QVERIFY(qAbs(DayLightUtils::Now().secsTo(QDateTime::currentDateTime())) < 60);
+    }
+
     void inDst_data() {
         QTest::addColumn<QDateTime>("t");
         QTest::addColumn<QString>("begin");

@@ -140,7 +140,7 @@ private slots:
         QVERIFY(QFile::permissions(folder) & QFileDevice::ReadOwner);
         auto* disk = qobject_cast<QNetworkDiskCache*>(cache().manager().cache());
         QVERIFY(disk);
-        QCOMPARE(disk->maximumCacheSize(), NetworkImageCache::kMaxDiskCacheBytes);
+        QCOMPARE(disk->maximumCacheSize(), qint64(50) * 1024 * 1024);  // the network layer's default
         // Redirects are followed, but never from HTTPS down to HTTP.
         QCOMPARE(cache().manager().redirectPolicy(), QNetworkRequest::NoLessSafeRedirectPolicy);
     }

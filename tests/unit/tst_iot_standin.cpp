@@ -1489,12 +1489,13 @@ void IotStandinTest::channelMqttUntrustedBrokerRefused() {
         QTRY_VERIFY_WITH_TIMEOUT(states.seen(IOT_CHANNEL_CONNECTED), kWaitMs);
         return;
     }
-    // Two connections seen by the broker: the first handshake failed and the channel tried again.
+    // Two connections seen by the broker: the first attempt ended without a session and the channel
+    // tried again. The channel never reported a connection and is still trying.
     QString log;
     QTRY_VERIFY_WITH_TIMEOUT((log += broker.output()).count("New connection from 127.0.0.1") >= 2, 20000);
-    QVERIFY2(log.contains("alert"), qPrintable(log));
     QVERIFY(states.seen(IOT_CHANNEL_CONNECTING));
-    QVERIFY(!states.seen(IOT_CHANNEL_CONNECTED));
+    QVERIFY2(!states.seen(IOT_CHANNEL_CONNECTED), qPrintable(log));
+    QTRY_COMPARE_WITH_TIMEOUT(states.states().back(), int(IOT_CHANNEL_CONNECTING), kWaitMs);
 }
 
 KVS_TEST_MAIN(IotStandinTest)

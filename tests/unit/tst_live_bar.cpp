@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "PlaybackFixtures.h"
 #include "Common/IotModel.h"
 #include "LogCapture.h"
 #include "TestLanguage.h"
@@ -36,12 +37,8 @@ SharePermission_t Permission(int voice, int videoControl, int shelter) {
 }
 
 Iot_DeviceInfo Device(const QString& id, const QString& productKey, int owned) {
-    Iot_DeviceInfo d;
-    d.iotId = id;
-    d.productKey = productKey;
-    d.categoryKey = QStringLiteral("Camera");
+    Iot_DeviceInfo d = ::Device(id, productKey);
     d.owned = owned;
-    d.deviceName = id;
     return d;
 }
 

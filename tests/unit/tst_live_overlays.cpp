@@ -29,6 +29,12 @@ QString Text(QWidget* w, const char* name) {
     return QStringLiteral("<missing %1>").arg(name);
 }
 
+const QString kAccentStyle = QStringLiteral(
+    "QPushButton{   color:#FFFFFF;   font-size: 14px;   background-color:#FF801F;   border-radius:2px; }");
+const QString kPlainStyle = QStringLiteral(
+    "QPushButton{   color:#A6FFFFFF;   font-size: 14px;   background-color:#FF1F1F1F;   border:1px solid "
+    "#33FFFFFF;   border-radius:2px; }");
+
 QString Style(QWidget* w, const char* name) {
     QWidget* child = w->findChild<QWidget*>(name);
     return child ? child->styleSheet() : QStringLiteral("<missing>");
@@ -215,7 +221,7 @@ private slots:
         QCOMPARE(retry.count(), 1);
         auto* unblock = tips.findChild<QTimer*>("retryUnblockTimer");
         QVERIFY(unblock->isActive());
-        QCOMPARE(unblock->interval(), UI_LiveTips::kRetryBlockMs);
+        QCOMPARE(unblock->interval(), 2000);
         QVERIFY(TestSupport::FireTimer(unblock));
         button->click();
         QCOMPARE(retry.count(), 2);
@@ -298,7 +304,7 @@ private slots:
         QCOMPARE(bar.Text(), QStringLiteral("00:00"));
         QCOMPARE(bar.findChildren<QTimer*>().size(), 1);
         QVERIFY(bar.IsCounting());
-        QCOMPARE(bar.findChild<QTimer*>()->interval(), UI_LiveFlowBar::kTickMs);
+        QCOMPARE(bar.findChild<QTimer*>()->interval(), 1000);
         bar.Tick();
         bar.Tick();
         bar.StopCount();
@@ -331,7 +337,7 @@ private slots:
         QCOMPARE(Text(&reminder, "label_Title"), Tr("Live Save Success"));
         QCOMPARE(Text(&reminder, "label_Text"), Tr("Live Photo Saved"));
         QCOMPARE(Text(&reminder, "pushButton_Show"), Tr("Live Show File"));
-        QCOMPARE(Style(&reminder, "pushButton_Show"), UI_LiveReminder::kAccentButtonStyle);
+        QCOMPARE(Style(&reminder, "pushButton_Show"), kAccentStyle);
         const QPixmap photo = reminder.findChild<QLabel*>("label_Photo")->pixmap(Qt::ReturnByValue);
         QVERIFY(!photo.isNull());
         QCOMPARE(photo.size(), QSize(64, 36));
@@ -403,7 +409,7 @@ private slots:
         QCOMPARE(Text(&reminder, "label_Title"), Tr("Live Save Fail"));
         QCOMPARE(Text(&reminder, "label_Text"), text);
         QCOMPARE(Text(&reminder, "pushButton_Show"), Tr("Live Close Show"));
-        QCOMPARE(Style(&reminder, "pushButton_Show"), UI_LiveReminder::kPlainButtonStyle);
+        QCOMPARE(Style(&reminder, "pushButton_Show"), kPlainStyle);
         QCOMPARE(reminder.findChild<QLabel*>("label_Photo")->pixmap(Qt::ReturnByValue).toImage(), QPixmap(picture).toImage());
         QVERIFY(reminder.findChild<QLabel*>("label_Duration")->isHidden());
         QCOMPARE(reminder.FilePath(), file);  // a failure keeps the path of the last success

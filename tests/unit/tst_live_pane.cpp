@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "Common/IotModel.h"
+#include "PlaybackFixtures.h"
 #include "Common/RenderViewMgr.h"
 #include "Common/Translate.h"
 #include "LogCapture.h"
@@ -23,14 +24,6 @@ const QString kCam = QStringLiteral("cam-ordinary");
 const QString kCam4G = QStringLiteral("cam-4g");
 const QString kCamOther = QStringLiteral("cam-other");
 
-Iot_DeviceInfo Device(const QString& id) {
-    Iot_DeviceInfo d;
-    d.iotId = id;
-    d.productKey = QStringLiteral("pk-camera");
-    d.categoryKey = QStringLiteral("Camera");
-    d.deviceName = id;
-    return d;
-}
 
 void FillModel() {
     IotModel& model = IotModel::instance();

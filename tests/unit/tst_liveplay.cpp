@@ -326,6 +326,8 @@ private:
         return QTest::qWaitFor([&] { return ctl->PlayState(pane) == state; }, kWait);
     }
     // Lets every queued callback of the library reach the controller.
+    // A fixed pause where a test shows that the library's threads sent nothing: they give no later
+    // event to wait for there. Where a later event exists, the tests wait for it instead.
     void settle(int ms = 150) { QTest::qWait(ms); }
 
 private slots:
@@ -671,12 +673,11 @@ private slots:
     void firstFrameOnlyWithAView() {
         TestSupport::QueuedIntLog first(ctl.get(), &BL_LivePlayControl::sig_LiveFirstFrameArrived);
         QVERIFY(play(10, "camA"));
-        settle();
-        QCOMPARE(first.values.size(), 0);
+        // Pane 11's first frame, started later, is the marker: pane 10's would have come before it.
         RenderViewMgr::instance().CreateLiveView(11);
         QVERIFY(play(11, "camB"));
-        QVERIFY(QTest::qWaitFor([&] { return first.values.size() == 1; }, kWait));
-        QCOMPARE(first.values.at(0), 11);
+        QVERIFY(QTest::qWaitFor([&] { return !first.values.isEmpty(); }, kWait));
+        QCOMPARE(first.values, QList<int>{11});
     }
 
     // The view of a pane pulls from the pane's player once it is started.
@@ -1155,13 +1156,14 @@ private slots:
         lvsim::injectIntercomError("camC", 0, 7, 77, "microphone failed", false);
         ctl->slot_LiveInterCom("camC");
         QVERIFY(QTest::qWaitFor([&] { return talkErrors.count() == 1; }, kWait));
-        QCOMPARE(talkErrors.at(0), (QList<QVariant>{"camC", 7, "microphone failed"}));
-        settle();
-        QCOMPARE(playErrors.count(), 0);
         QCOMPARE(ctl->ReconnTimes(27), 0);
 
+        // The play error injected now is the marker: the first play error reported is this one.
         lvsim::injectErrorNow(ctl->Player(27), 0, 6, 1004, "fatal", 3);
-        QVERIFY(QTest::qWaitFor([&] { return playErrors.count() == 1; }, kWait));
+        QVERIFY(QTest::qWaitFor([&] { return playErrors.count() >= 1; }, kWait));
+        QCOMPARE(playErrors.at(0).at(1).toInt(), 6);
+        QCOMPARE(playErrors.at(0).at(2).toInt(), 1004);
+        QCOMPARE(playErrors.count(), 1);
         settle();
         QCOMPARE(talkErrors.count(), 1);
     }

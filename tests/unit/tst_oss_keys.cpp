@@ -106,6 +106,49 @@ private slots:
         QVERIFY(noToken.headers.find("x-oss-security-token") == noToken.headers.end());
     }
 
+    // A worked example computed outside the code, step by step with openssl:
+    //   CR  = the canonical request below, written to cr.txt (no newline at its end)
+    //   H   = openssl dgst -sha256 cr.txt
+    //       = c2d882532dc70242682551fa7ea06d437276450e8735c1eebe7a87ac59aa2e3b
+    //   K1  = printf 20240305 | openssl dgst -sha256 -hmac OSS4secretEXAMPLE
+    //       = d42ea7eb4aacc5db56b8432e6bfd398553c48993221f1f70873e286618145775
+    //   K2  = printf cn-test | openssl dgst -sha256 -mac HMAC -macopt hexkey:$K1
+    //       = 27711cbb222ba840e38a173d1fbf1b726d35aa91c70fa12f50b8455121a081d6
+    //   K3  = printf oss | openssl dgst -sha256 -mac HMAC -macopt hexkey:$K2
+    //       = d88b4e15104e9e87b256b0a3fa6bedc5440eeaa168ebef791efac549cf510b43
+    //   K4  = printf oss4_request | openssl dgst -sha256 -mac HMAC -macopt hexkey:$K3
+    //       = ebf54a13f3192327051347783d162d20c289e1259677a0a960c0198f6670cc95
+    //   STS = printf 'OSS4-HMAC-SHA256\n20240305T100700Z\n20240305/cn-test/oss/oss4_request\n%s' $H > sts.txt
+    //   SIG = openssl dgst -sha256 -mac HMAC -macopt hexkey:$K4 sts.txt
+    //       = 1ec6a278bc50e9fbd4fa7f7f55ff5b393c660b6d6d97f46f5e2b4e5930947177
+    void signatureKnownAnswer() {
+        const oss::Credentials creds("AKIDEXAMPLE", "secretEXAMPLE", "tok-1");
+        // 2024-03-05 10:07:00 UTC
+        const oss::SignedRequest r =
+            oss::SignPut("logs-bucket.store.example", "logs-bucket", "pc_log/10000001/20240305/a b+c.log",
+                         "text/plain", 11, "cn-test", creds, 1709633220);
+        const std::string canonical =
+            "PUT\n"
+            "/logs-bucket/pc_log/10000001/20240305/a%20b%2Bc.log\n"
+            "\n"
+            "content-type:text/plain\n"
+            "host:logs-bucket.store.example\n"
+            "x-oss-content-sha256:UNSIGNED-PAYLOAD\n"
+            "x-oss-date:20240305T100700Z\n"
+            "x-oss-security-token:tok-1\n"
+            "\n"
+            "content-type;host;x-oss-content-sha256;x-oss-date;x-oss-security-token\n"
+            "UNSIGNED-PAYLOAD";
+        QCOMPARE(r.canonicalRequest, canonical);
+        QCOMPARE(r.stringToSign, std::string("OSS4-HMAC-SHA256\n20240305T100700Z\n20240305/cn-test/oss/oss4_request\n"
+                                             "c2d882532dc70242682551fa7ea06d437276450e8735c1eebe7a87ac59aa2e3b"));
+        QCOMPARE(r.signature, std::string("1ec6a278bc50e9fbd4fa7f7f55ff5b393c660b6d6d97f46f5e2b4e5930947177"));
+        QCOMPARE(r.headers.at("authorization"),
+                 std::string("OSS4-HMAC-SHA256 Credential=AKIDEXAMPLE/20240305/cn-test/oss/oss4_request,"
+                             "SignedHeaders=content-type;host;x-oss-content-sha256;x-oss-date;x-oss-security-token,"
+                             "Signature=1ec6a278bc50e9fbd4fa7f7f55ff5b393c660b6d6d97f46f5e2b4e5930947177"));
+    }
+
     void newerVersion_data() {
         QTest::addColumn<QString>("offered");
         QTest::addColumn<QString>("current");

@@ -11,6 +11,7 @@
 #include "Common/IotModel.h"
 #include "Common/VodModel.h"
 #include "LogCapture.h"
+#include "PlaybackFixtures.h"
 #include "TestLanguage.h"
 #include "ProductKeys.h"
 #include "TestSupport.h"
@@ -23,16 +24,8 @@ namespace {
 
 const QString kCam = QStringLiteral("cam-1");
 const QString kRecorder = QStringLiteral("nvr-1");
-const QTimeZone kZone(3600);
+const QTimeZone kZone = DeviceZone();
 
-Iot_DeviceInfo Device(const QString& id, const QString& productKey) {
-    Iot_DeviceInfo d;
-    d.iotId = id;
-    d.productKey = productKey;
-    d.categoryKey = QStringLiteral("Camera");
-    d.deviceName = id;
-    return d;
-}
 
 void AddDevice(const QString& id, const QString& productKey, int speedAbility, const QString& dstBegin = "0",
                const QString& dstEnd = "0") {
@@ -60,15 +53,7 @@ QStringList Disabled(UI_PlaybackBar& bar) {
 
 const QStringList kPlaying = {"Pause", "Speed", "Sound", "Photo", "Record"};
 
-RecordSegment_t Segment(const QDateTime& b, const QDateTime& e, int type = 0) {
-    RecordSegment_t s;
-    s.begin = b;
-    s.end = e;
-    s.type = type;
-    return s;
-}
 
-QDateTime At(const QDate& d, int h, int m = 0) { return QDateTime(d, QTime(h, m), kZone); }
 
 // Chooses day in the bar's calendar as the user would.
 void ChooseDay(UI_PlaybackBar& bar, const QDate& day) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "Common/ConfigMgr.h"
+#include "Common/DayLightUtils.h"
 #include "Common/IotModel.h"
 #include "DeviceWorld.h"
 #include "LogCapture.h"
@@ -15,6 +16,7 @@
 #include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PushButton.h"
+#include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_FlowTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveReminder.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_Playback.h"
@@ -278,7 +280,24 @@ private slots:
         QCOMPARE(pause.at(0), QVariantList({0, true}));
     }
 
+    // The period is taken from the year of the daylight-saving clock, set here to the day of the row.
+    void positionsShiftInsideDaylightSavingAndWaitOutThePauseLock_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("summer");
+        QTest::newRow("15 October 2026, before the last Sunday") << QDate(2026, 10, 15) << true;
+        QTest::newRow("29 March 2026, the last Sunday") << QDate(2026, 3, 29) << true;
+        QTest::newRow("29 March 2025, before the last Sunday") << QDate(2025, 3, 29) << false;
+        QTest::newRow("15 October 2025") << QDate(2025, 10, 15) << true;
+        QTest::newRow("1 November 2026") << QDate(2026, 11, 1) << false;
+        QTest::newRow("15 January 2026") << QDate(2026, 1, 15) << false;
+    }
     void positionsShiftInsideDaylightSavingAndWaitOutThePauseLock() {
+        QFETCH(QDate, today);
+        QFETCH(bool, summer);
+        DayLightUtils::SetClock([today] { return QDateTime(today, QTime(12, 0)); });
+        struct RealClock {
+            ~RealClock() { DayLightUtils::SetClock({}); }
+        } restore;
         World w;
         const QString id = Install(w);
         IotModel::instance().UpdateIotProperties(id, [](Iot_Properties& p) {
@@ -291,9 +310,11 @@ private slots:
         page.show();
         page.SelectIot(id);
         page.Bar()->UpdateBtnStates(id);
-        const QDate today = page.Bar()->GetSelectedDate();
+        // The day is chosen in the calendar, as the bar shows only positions of the chosen day.
+        QTest::mouseClick(page.Bar()->findChild<QPushButton*>("pushButton_DateEdit"), Qt::LeftButton);
+        page.Bar()->Calendar()->setSelectedDate(today);
+        QCOMPARE(page.Bar()->GetSelectedDate(), today);
         const QTimeZone zone(3600);
-        const bool summer = today.month() > 3 && today.month() < 10;
         const QDateTime noon(today, QTime(12, 0), zone);
         page.SetCurVodPosition(noon.toMSecsSinceEpoch());
         auto* label = page.Bar()->findChild<QLabel*>("label");
@@ -358,9 +379,20 @@ private slots:
         UI_PlaybackStackWidget page;
         page.show();
         page.SelectIot(id);
-        page.SetVodRecordStatus(id, -1, "/tmp/x.mp4", 3000);
-        QVERIFY(page.Reminder()->isVisible());
-        QVERIFY(page.Reminder()->findChild<QPushButton*>() != nullptr);
+        page.SetVodRecordStatus(id, -1, "/tmp/rec/x.mp4", 3000);
+        UI_LiveReminder* reminder = page.Reminder();
+        QVERIFY(reminder->isVisible());
+        QCOMPARE(reminder->Status(), 4);
+        QCOMPARE(reminder->FilePath(), QStringLiteral("/tmp/rec/x.mp4"));
+        // Its button still opens the file's folder.
+        QList<QUrl> opened;
+        UI_LiveReminder::SetFolderOpener([&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QTest::mouseClick(reminder->findChild<QPushButton*>("pushButton_Show"), Qt::LeftButton);
+        UI_LiveReminder::SetFolderOpener({});
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile("/tmp/rec")});
     }
 
     void aDeviceListWithoutTheDeviceStopsThePanes() {

@@ -7,25 +7,18 @@
 #include <QWheelEvent>
 
 #include "LogCapture.h"
+#include "PlaybackFixtures.h"
 #include "TestSupport.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_TimeLine.h"
 
 namespace {
 
-const QTimeZone kZone(3600);  // the device's fixed offset, UTC+1
+const QTimeZone kZone = DeviceZone();
 const QDate kDay(2024, 1, 17);  // outside daylight saving
 const QDate kDstStart(2024, 3, 31);
 const QDate kDstEnd(2024, 10, 27);
 
-QDateTime At(const QDate& d, int h, int m = 0, int s = 0) { return QDateTime(d, QTime(h, m, s), kZone); }
 
-RecordSegment_t Segment(const QDateTime& b, const QDateTime& e, int type = 0) {
-    RecordSegment_t s;
-    s.begin = b;
-    s.end = e;
-    s.type = type;
-    return s;
-}
 
 void Mouse(QWidget* w, QEvent::Type type, const QPoint& local, Qt::MouseButtons buttons,
            Qt::MouseButton button = Qt::LeftButton) {

@@ -267,17 +267,25 @@ private slots:
         calendar.show();
         QImage image(calendar.size(), QImage::Format_ARGB32);
         calendar.render(&image);
-        // Day 1 of April 2024 is a Monday: its cell carries the accent triangle in the top-right corner.
+        // A marked day's cell carries the accent triangle in its top-right corner; an unmarked one not.
         auto* view = calendar.findChild<QTableView*>();
         QVERIFY(view);
-        bool accent = false;
-        for (int y = 0; y < image.height() && !accent; ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixelColor(x, y) == QColor("#FF801F")) {
-                    accent = true;
-                    break;
+        const auto corner = [&](int day) {
+            // The first cell showing the number is the shown month's: earlier days of March come later
+            // than 24, and May's follow April's.
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                for (int col = 0; col < view->model()->columnCount(); ++col) {
+                    const QModelIndex index = view->model()->index(row, col);
+                    if (index.data(Qt::DisplayRole).toString() != QString::number(day)) continue;
+                    const QPoint tr = view->visualRect(index).topRight() + QPoint(-2, 1);
+                    return image.pixelColor(view->viewport()->mapTo(&calendar, tr));
                 }
-        QVERIFY(accent);
+            return QColor();
+        };
+        const QColor accent("#FF801F");
+        QCOMPARE(corner(1), accent);
+        QVERIFY2(corner(2) != accent, qPrintable(corner(2).name()));
+        QVERIFY2(corner(30) != accent, qPrintable(corner(30).name()));  // flag 31 names no April day
 
         calendar.setRecordFlags("dev", "202404", "1", false);  // not 31 characters: marks nothing
         QVERIFY(!calendar.IsMarked(1));

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "Common/IotModel.h"
+#include "PlaybackFixtures.h"
 #include "TestLanguage.h"
 #include "ProductKeys.h"
 #include "TestSupport.h"
@@ -26,14 +27,6 @@ const QString kDual = QStringLiteral("ptz-dual");      // two-lens channel with 
 const QString kNoSpeed = QStringLiteral("ptz-plain");  // PTZ without speeds
 const QString kFixed = QStringLiteral("fixed-cam");    // no PTZ
 
-Iot_DeviceInfo Device(const QString& id, const QString& productKey) {
-    Iot_DeviceInfo d;
-    d.iotId = id;
-    d.productKey = productKey;
-    d.categoryKey = QStringLiteral("Camera");
-    d.deviceName = id;
-    return d;
-}
 
 void SetPtz(const QString& id, int ptz, int speed) {
     Iot_Properties p;

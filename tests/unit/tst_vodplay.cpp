@@ -2,13 +2,16 @@
 // which requests end a day, where month errors go, and how seeks reach the player.
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 #include "BL/BL_VodPlayControl.h"
+#include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
 #include "Common/VodModel.h"
+#include "PlaybackFixtures.h"
 #include "ProductKeys.h"
 #include "TestSupport.h"
 #include "iot_sim.h"
@@ -23,28 +26,25 @@ qint64 Local(int h, int m = 0, int s = 0) {
     return QDateTime(kDay, QTime(h, m, s), QTimeZone(8 * 3600)).toSecsSinceEpoch();
 }
 
-Iot_DeviceInfo Device(const QString& id, const QString& parent = QString(),
-                      const QString& key = "pk-camera") {
-    Iot_DeviceInfo d;
-    d.iotId = id;
-    d.productKey = key;
-    d.parentIotId = parent;
-    d.channelNumber = parent.isEmpty() ? -1 : 1;
-    return d;
-}
-
 struct Sent {
     QString path;
     QJsonObject params;
 };
 
-// Answers every request with the reply the test sets for it, and keeps what was asked.
+const std::string kMarkerPath = "/test/marker";
+
+// Answers every request with the reply the test sets for it, and keeps what was asked (the test's
+// markers aside).
 class Cloud {
 public:
     using Reply = std::function<QJsonObject(const Sent&)>;
     void install() {
         iotsim::setResponder(
             [this](const IotRequest& request, IotResponse* response, IotException* exception) {
+                if (request.path == kMarkerPath) {  // the test's own, not the controller's
+                    response->code = 200;
+                    return true;
+                }
                 Sent s{QString::fromStdString(request.path),
                        QJsonDocument::fromJson(QByteArray::fromStdString(request.params)).object()};
                 Reply reply;
@@ -92,7 +92,7 @@ QJsonObject CardPage(const QJsonArray& list) {
     return QJsonObject{{"data", QJsonObject{{"TimeList", list}}}};
 }
 
-QJsonObject Segment(qint64 begin, qint64 end) {
+QJsonObject CardSegment(qint64 begin, qint64 end) {
     return QJsonObject{{"BeginTime", double(begin)}, {"EndTime", double(end)}, {"Type", 1}};
 }
 
@@ -106,7 +106,27 @@ class TestVodPlay : public QObject {
     Cloud m_cloud;
     std::unique_ptr<BL_VodPlayControl> m_vod;
 
-    void settle(int ms = 300) { QTest::qWait(ms); }
+    // Waits until the controller has handled every answer of the device cloud and asked nothing more. The
+    // responder answers in the order sent, on the thread that runs the callbacks, so a marker request
+    // sent now is answered after every request before it, and the call it posts reaches this thread after
+    // theirs. Two marker rounds in a row without a new request: nothing more follows.
+    void settle() {
+        int quiet = 0;
+        for (int round = 0; quiet < 2 && round < 20; ++round) {
+            const size_t before = m_cloud.sent().size();
+            auto answered = std::make_shared<std::atomic<bool>>(false);
+            IotRequest marker;
+            marker.path = kMarkerPath;
+            IotApiClientHolder::instance().Client->send(
+                marker, [](const IotRequest*, const IotException*) {},
+                [answered](const IotRequest*, const IotResponse*) {
+                    QMetaObject::invokeMethod(qApp, [answered] { *answered = true; }, Qt::QueuedConnection);
+                });
+            QVERIFY(QTest::qWaitFor([&] { return answered->load(); }, kWait));
+            quiet = m_cloud.sent().size() == before ? quiet + 1 : 0;
+        }
+        QCOMPARE(quiet, 2);
+    }
     lvsim::PlayerInfo Inspect(int player) {
         lvsim::PlayerInfo info;
         lvsim::inspectPlayer(m_vod->Player(player), &info);
@@ -120,13 +140,13 @@ private slots:
     void initTestCase() {
         QVERIFY(TestProductKeys::Install());
         m_cloud.install();
-        Iot_DeviceInfo dual = Device("dual", QString(), "pk-recorder");
-        dual.children = {Device("lens1", "dual", "pk-dual-lens"), Device("lens2", "dual", "pk-dual-lens")};
-        Iot_DeviceInfo triple = Device("triple", QString(), "pk-recorder");
-        triple.children = {Device("t1", "triple", "pk-dual-lens"), Device("t2", "triple", "pk-dual-lens"),
-                           Device("t3", "triple", "pk-dual-lens")};
-        Iot_DeviceInfo nvr = Device("nvr", QString(), "pk-recorder");
-        nvr.children = {Device("nvr-ch1", "nvr")};
+        Iot_DeviceInfo dual = Device("dual", "pk-recorder");
+        dual.children = {Device("lens1", "pk-dual-lens", "dual"), Device("lens2", "pk-dual-lens", "dual")};
+        Iot_DeviceInfo triple = Device("triple", "pk-recorder");
+        triple.children = {Device("t1", "pk-dual-lens", "triple"), Device("t2", "pk-dual-lens", "triple"),
+                           Device("t3", "pk-dual-lens", "triple")};
+        Iot_DeviceInfo nvr = Device("nvr", "pk-recorder");
+        nvr.children = {Device("nvr-ch1", "pk-camera", "nvr")};
         IotModel::instance().SetDeviceList(
             QVector<Iot_DeviceInfo>{Device("cam"), Device("old"), dual, triple, nvr});
         SetProperties("old", [](Iot_Properties& p) {
@@ -146,7 +166,7 @@ private slots:
         lvsim::setCloudLookup(false);
         m_vod->StopAllPlayers();
         m_cloud.set(nullptr);
-        settle(100);
+        settle();
     }
 
     // A device that ignores the begin of a card query: the second page would repeat the first, so the
@@ -154,7 +174,7 @@ private slots:
     void cardPagingNeedsProgress() {
         m_cloud.set([](const Sent&) {
             QJsonArray list;
-            for (int i = 0; i < 100; ++i) list.append(Segment(Local(1) + i * 60, Local(1) + i * 60 + 30));
+            for (int i = 0; i < 100; ++i) list.append(CardSegment(Local(1) + i * 60, Local(1) + i * 60 + 30));
             return CardPage(list);
         });
         QSignalSpy refresh(m_vod.get(), &BL_VodPlayControl::sig_RefreshSDRecords);
@@ -217,14 +237,14 @@ private slots:
     // Values out of type or range are skipped; what remains is stored; a non-JSON reply is an empty day.
     void repliesAreChecked() {
         m_cloud.set([](const Sent&) {
-            QJsonArray list{Segment(Local(1), Local(2)),
+            QJsonArray list{CardSegment(Local(1), Local(2)),
                             QJsonObject{{"BeginTime", "1"}, {"EndTime", double(Local(3))}},
-                            Segment(-5, Local(3)),
-                            Segment(Local(4), 5e12),
-                            Segment(Local(6), Local(5)),
-                            Segment(Local(7), Local(7)),
+                            CardSegment(-5, Local(3)),
+                            CardSegment(Local(4), 5e12),
+                            CardSegment(Local(6), Local(5)),
+                            CardSegment(Local(7), Local(7)),
                             QJsonValue(42),
-                            Segment(Local(8), Local(23, 59, 59))};  // reaches the query's end
+                            CardSegment(Local(8), Local(23, 59, 59))};  // reaches the query's end
             return CardPage(list);
         });
         QSignalSpy refresh(m_vod.get(), &BL_VodPlayControl::sig_RefreshSDRecords);
@@ -329,12 +349,12 @@ private slots:
         };
         QTest::newRow("without a name / a year before")
             << file(QJsonValue::Undefined, Iso(Local(3)), Iso(Local(4)))
-            << Segment(Local(3) - 366 * 86400, Local(4) - 366 * 86400);
+            << CardSegment(Local(3) - 366 * 86400, Local(4) - 366 * 86400);
         QTest::newRow("name a number / a year after")
-            << file(7, Iso(Local(3)), Iso(Local(4))) << Segment(Local(3) + 366 * 86400, Local(4) + 366 * 86400);
-        QTest::newRow("empty name / reversed") << file("", Iso(Local(3)), Iso(Local(4))) << Segment(Local(4), Local(3));
+            << file(7, Iso(Local(3)), Iso(Local(4))) << CardSegment(Local(3) + 366 * 86400, Local(4) + 366 * 86400);
+        QTest::newRow("empty name / reversed") << file("", Iso(Local(3)), Iso(Local(4))) << CardSegment(Local(4), Local(3));
         QTest::newRow("reversed range / the day before")
-            << file("r", Iso(Local(4)), Iso(Local(3))) << Segment(Local(0) - 7200, Local(0) - 3600);
+            << file("r", Iso(Local(4)), Iso(Local(3))) << CardSegment(Local(0) - 7200, Local(0) - 3600);
         QTest::newRow("in 1900 / times as texts")
             << file("old", "1900-07-01T01:00:00Z", "1900-07-01T02:00:00Z")
             << QJsonObject{{"BeginTime", QString::number(Local(3))}, {"EndTime", QString::number(Local(4))}};
@@ -343,7 +363,7 @@ private slots:
             << QJsonObject{{"BeginTime", Local(3) + 0.5}, {"EndTime", Local(4) + 0.5}};
         QTest::newRow("the next day / 9999")
             << file("next", Iso(Local(23, 59, 59) + 3600), Iso(Local(23, 59, 59) + 7200))
-            << Segment(253402300000, 253402300600);
+            << CardSegment(253402300000, 253402300600);
         QTest::newRow("times unreadable / missing end")
             << file("bad", "soon", "later") << QJsonObject{{"BeginTime", double(Local(3))}};
     }
@@ -358,7 +378,7 @@ private slots:
         m_cloud.set([=](const Sent& s) {
             if (s.path.contains("record/query"))
                 return QJsonObject{{"nextValid", false}, {"recordFileList", QJsonArray{cloudEntry, good}}};
-            return CardPage({cardEntry, Segment(Local(9), Local(23, 59, 59))});
+            return CardPage({cardEntry, CardSegment(Local(9), Local(23, 59, 59))});
         });
         QSignalSpy cloud(m_vod.get(), &BL_VodPlayControl::sig_RefreshCloudRecord);
         QSignalSpy card(m_vod.get(), &BL_VodPlayControl::sig_RefreshSDRecords);
@@ -415,8 +435,10 @@ private slots:
         m_vod->slot_VodSetSpeed(0, 2.0f);
         QCOMPARE(Inspect(0).speed, 1.0f);
         m_vod->PlayCloudFile(0, "old", "c.mp4", 0);
+        // A frame of the cloud file: its play runs (the state alone may still be the card's).
+        const int64_t frames = Inspect(0).framesDelivered;
         QTRY_VERIFY_WITH_TIMEOUT(m_vod->PlayState(0) == 2 && Inspect(0).fileName == "c.mp4", kWait);
-        settle(100);
+        QTRY_VERIFY_WITH_TIMEOUT(Inspect(0).framesDelivered > frames, kWait);
         m_vod->slot_VodSetSpeed(0, 2.0f);
         QCOMPARE(Inspect(0).speed, 2.0f);
     }
@@ -446,10 +468,12 @@ private slots:
         m_vod->PlaySDRange(0, "cam", Local(0), Local(23, 59, 59), 0);
         m_vod->slot_VodSeekTo(0, Local(5));
         QCOMPARE(m_vod->QueuedSeeks(0), QVector<qint64>{Local(5)});
+        QSignalSpy positions(m_vod.get(), &BL_VodPlayControl::sig_CurVodPosition);
         m_vod->PlaySDRange(0, "cam", Local(1), Local(23, 59, 59), 0);
         QVERIFY(m_vod->QueuedSeeks(0).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(m_vod->PlayState(0), 2, kWait);
-        settle();
+        // A reported position of the new play comes after its first frame, where queued seeks would go.
+        QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty(), kWait);
         QCOMPARE(Inspect(0).seeks.size(), seeks);
     }
 
@@ -462,7 +486,7 @@ private slots:
         lvsim::setDeviceFacts("lens2", f);
         m_cloud.set([](const Sent& s) {
             const bool before = s.params.value("args").toObject().value("BeginTime").toDouble() < Local(10);
-            return CardPage(before ? QJsonArray{Segment(Local(9), Local(10))} : QJsonArray());
+            return CardPage(before ? QJsonArray{CardSegment(Local(9), Local(10))} : QJsonArray());
         });
         QSignalSpy positions(m_vod.get(), &BL_VodPlayControl::sig_CurVodPosition);
         m_vod->slot_PlaySDVod("lens1", kDay);
@@ -506,9 +530,9 @@ private slots:
         QTest::addColumn<QJsonArray>("reply");
         QTest::addColumn<bool>("plays");
         QTest::newRow("two segments")
-            << QJsonArray{Segment(Local(10), Local(10, 30)), Segment(Local(11), Local(11, 30))} << true;
+            << QJsonArray{CardSegment(Local(10), Local(10, 30)), CardSegment(Local(11), Local(11, 30))} << true;
         QTest::newRow("only empty segments")
-            << QJsonArray{Segment(Local(10), Local(10)), Segment(Local(11), Local(11))} << false;
+            << QJsonArray{CardSegment(Local(10), Local(10)), CardSegment(Local(11), Local(11))} << false;
     }
     void cardAutoPlay() {
         QFETCH(QJsonArray, reply);

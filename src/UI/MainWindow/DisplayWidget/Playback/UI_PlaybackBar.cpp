@@ -253,7 +253,7 @@ void UI_PlaybackBar::SetDSTRangeFor(const QString& sIotId) {
         end = DayLightUtils::GetDSTPeriod(e);
         LOG(INFO) << "DayLight param beginDay:" << begin.toString(kStamp) << " endDay:" << end.toString(kStamp);
     } else {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = DayLightUtils::Now();
         begin = now.addDays(365);
         end = now.addDays(366);
     }
