@@ -418,7 +418,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(messages->DayKey(), kMessageCam + "+" + Yesterday(kMessageCam).toString("yyyy.MM.dd"),
                                   kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!messages->tiles().isEmpty(), kWaitMs);
-        QVERIFY(!EventMsgModel::instance().GetEventMsgs(messages->DayKey()).isEmpty());
+        // A second query of the day may still be on its way: the store holds the day once it has come.
+        QTRY_VERIFY_WITH_TIMEOUT(!EventMsgModel::instance().GetEventMsgs(messages->DayKey()).isEmpty(), kWaitMs);
     }
 
     void logoutBackToTheLoginWindow() {
