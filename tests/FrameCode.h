@@ -2,13 +2,13 @@
 // The media second that a render view's picture carries in its block code.
 #include <QImage>
 
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "lvmedia_sim.h"
 
 // The media second of the day (UTC) the view shows, or -1 when it is hidden or the code is unclear.
-inline qint64 ShownMediaSecond(CRenderYuv420p* view) {
-    if (!view || !view->isVisible()) return -1;
-    QImage image = view->grabFramebuffer();
+inline qint64 ShownMediaSecond(RenderView* view) {
+    if (!view || !view->widget()->isVisible()) return -1;
+    QImage image = view->grabPicture();
     // The 16:9 picture keeps its shape: cut away the bars around it.
     const int w = image.width(), h = image.height();
     if (w * 9 < h * 16)

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "BL/LocalCapture.h"
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "Common/ConfigMgr.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
@@ -222,7 +222,7 @@ void BL_LivePlayControl::slot_StartPlay(int nPlayNum, QString sIotId, int nStrea
 void BL_LivePlayControl::StartPlay(int pane, const QString& iotId, int streamType) {
     if (!IsPane(pane) || !m_pLivePlayer[pane]) return;
     StopPlay(pane);
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane))
+    if (RenderView* view = RenderViewMgr::instance().GetLiveView(pane))
         view->setLivePlayer(&m_pLivePlayer[pane]);
     m_mapPlayIotId[pane] = iotId;
     ILVLivePlayer* player = m_pLivePlayer[pane];
@@ -349,7 +349,7 @@ void BL_LivePlayControl::MuteAllPlayers() {
 void BL_LivePlayControl::onTimerRender() {
     RenderViewMgr& views = RenderViewMgr::instance();
     for (int pane = 0; pane < kPaneCount; ++pane) {
-        CRenderYuv420p* view = views.GetLiveView(pane);
+        RenderView* view = views.GetLiveView(pane);
         if (!view || !m_bFrameUpdated[pane].load(std::memory_order_acquire)) continue;
         m_bFrameUpdated[pane].store(false, std::memory_order_relaxed);
         view->updateFrame();
@@ -415,7 +415,7 @@ void BL_LivePlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userInd
                   << ", nVideoHeight: " << player->GetVideoHeight()
                   << ", StatisticsInfo: " << player->GetStatisticsInfo();
     }
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane)) {
+    if (RenderView* view = RenderViewMgr::instance().GetLiveView(pane)) {
         emit sig_LiveFirstFrameArrived(pane);
         view->clearFrameFlag();
     }

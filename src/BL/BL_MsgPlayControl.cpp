@@ -10,7 +10,7 @@
 #include <climits>
 #include <cmath>
 
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
@@ -260,7 +260,7 @@ void BL_MsgPlayControl::PlayCloudFile(int nPlayId, const QString& sIotId, const 
                                       qint64 offsetMs) {
     if (nPlayId != 0 || !m_pVodPlayer[0]) return;
     m_play.fetch_add(1);
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(0)) view->setVodPlayer(&m_pVodPlayer[0]);
+    if (RenderView* view = RenderViewMgr::instance().GetMsgView(0)) view->setVodPlayer(&m_pVodPlayer[0]);
     m_pVodPlayer[0]->SetCloudRecordDataSource(sIotId.toUtf8().constData(), sFileName.toUtf8().constData(),
                                               std::max<qint64>(0, offsetMs));
     m_pVodPlayer[0]->StartPlay();
@@ -278,7 +278,7 @@ void BL_MsgPlayControl::PlaySDRange(int nPlayId, const QString& sIotId, qint64 b
         return;
     }
     m_play.fetch_add(1);
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(0)) view->setVodPlayer(&m_pVodPlayer[0]);
+    if (RenderView* view = RenderViewMgr::instance().GetMsgView(0)) view->setVodPlayer(&m_pVodPlayer[0]);
     {
         QMutexLocker lock(&m_sourceMutex);
         m_bIsCloud = false;
@@ -312,7 +312,7 @@ void BL_MsgPlayControl::slot_MsgVodStop(int nPlayId) {
 }
 
 void BL_MsgPlayControl::onTimerRender() {
-    CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(0);
+    RenderView* view = RenderViewMgr::instance().GetMsgView(0);
     if (!view || !m_bFrameUpdated[0].load(std::memory_order_acquire)) return;
     m_bFrameUpdated[0].store(false, std::memory_order_relaxed);
     view->updateFrame();
@@ -365,7 +365,7 @@ void BL_MsgPlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userInde
         this,
         [=] {
             if (play != m_play.load()) return;
-            if (CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(0)) {
+            if (RenderView* view = RenderViewMgr::instance().GetMsgView(0)) {
                 emit sig_MsgVodFirstFrameArrived(0);
                 view->clearFrameFlag();
             }

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "BL/LocalCapture.h"
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "Common/DayLightUtils.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
@@ -641,7 +641,7 @@ void BL_VodPlayControl::PlayCloudFile(int nPlayId, const QString& sIotId, const 
                                       qint64 offsetMs) {
     if (!IsPlayer(nPlayId) || !m_pVodPlayer[nPlayId]) return;
     NewPlay(nPlayId);
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetVodView(nPlayId))
+    if (RenderView* view = RenderViewMgr::instance().GetVodView(nPlayId))
         view->setVodPlayer(&m_pVodPlayer[nPlayId]);
     // A file that is not in the device's list has no known begin: its positions are not reported.
     const CloudRecord_t record = VodModel::instance().GetCloudRecordByFileName(sIotId, sFileName);
@@ -666,7 +666,7 @@ void BL_VodPlayControl::PlaySDRange(int nPlayId, const QString& sIotId, qint64 b
         return;
     }
     NewPlay(nPlayId);
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetVodView(nPlayId))
+    if (RenderView* view = RenderViewMgr::instance().GetVodView(nPlayId))
         view->setVodPlayer(&m_pVodPlayer[nPlayId]);
     {
         QMutexLocker lock(&m_sourceMutex);
@@ -779,7 +779,7 @@ void BL_VodPlayControl::slot_VodEventMsg(int nPlayId, QString sCurIotId, qlonglo
 void BL_VodPlayControl::onTimerRender() {
     RenderViewMgr& views = RenderViewMgr::instance();
     for (int i = 0; i < kPlayerCount; ++i) {
-        CRenderYuv420p* view = views.GetVodView(i);
+        RenderView* view = views.GetVodView(i);
         if (!view || !m_bFrameUpdated[i].load(std::memory_order_acquire)) continue;
         m_bFrameUpdated[i].store(false, std::memory_order_relaxed);
         view->updateFrame();
@@ -841,7 +841,7 @@ void BL_VodPlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userInde
                       << ", nVideoHeight: " << player->GetVideoHeight()
                       << ", StatisticsInfo: " << player->GetStatisticsInfo();
         }
-        if (CRenderYuv420p* view = RenderViewMgr::instance().GetVodView(i)) {
+        if (RenderView* view = RenderViewMgr::instance().GetVodView(i)) {
             emit sig_VodFirstFrameArrived(i);
             view->clearFrameFlag();
         }

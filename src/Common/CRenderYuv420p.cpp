@@ -1,13 +1,9 @@
 #include "Common/CRenderYuv420p.h"
 
-#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
-#include <cstring>
-
 #include "Common/Log.h"
-#include "lvmedia.h"
 
 namespace {
 
@@ -15,8 +11,6 @@ constexpr const char* kVertexShader = ":/opengl/shader/yuv420p.vert";
 constexpr const char* kFragmentShader = ":/opengl/shader/yuv420p.frag";
 constexpr int kStride = 5 * sizeof(float);
 constexpr const char* kSamplers[3] = {"uni_textureY", "uni_textureU", "uni_textureV"};
-// Bad frames are reported a few times per view, not once per frame.
-constexpr int kMaxBadFrameLogs = 5;
 
 void setQuad(std::array<float, 20>& v, float left, float right, float top, float bottom) {
     // x, y, z, u, v: top-left, bottom-left, top-right, bottom-right (a triangle strip).
@@ -36,16 +30,16 @@ CRenderYuv420p::~CRenderYuv420p() {
     releaseGL();
 }
 
-void CRenderYuv420p::setLivePlayer(ILVLivePlayer** player) { m_liveSource = player; }
+void CRenderYuv420p::setLivePlayer(ILVLivePlayer** player) { m_frames.setLivePlayer(player); }
 
-void CRenderYuv420p::setVodPlayer(ILVVodPlayer** player) { m_vodSource = player; }
+void CRenderYuv420p::setVodPlayer(ILVVodPlayer** player) { m_frames.setVodPlayer(player); }
 
 void CRenderYuv420p::updateFrame() {
-    m_framePending.store(true);
+    m_frames.setPending(true);
     update();
 }
 
-void CRenderYuv420p::clearFrameFlag() { m_framePending.store(false); }
+void CRenderYuv420p::clearFrameFlag() { m_frames.setPending(false); }
 
 void CRenderYuv420p::initializeGL() {
     if (!initializeOpenGLFunctions()) {
@@ -110,8 +104,8 @@ void CRenderYuv420p::resizeGL(int w, int h) {
 }
 
 void CRenderYuv420p::paintGL() {
-    if (m_framePending.load() && !getYuvFrame()) m_framePending.store(false);
-    if (m_planes && m_glReady) {
+    if (m_frames.pending() && !getYuvFrame()) m_frames.setPending(false);
+    if (m_frames.planes() && m_glReady) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (m_programReady) {
             glLoadIdentity();
@@ -131,14 +125,15 @@ void CRenderYuv420p::paintGL() {
             ++m_drawCount;
         }
     }
-    m_framePending.store(false);
+    m_frames.setPending(false);
 }
 
 void CRenderYuv420p::uploadPlanes() {
-    const bool realloc = m_textureWidth != m_planes->width || m_textureHeight != m_planes->height;
-    const uint8_t* data[3] = {m_planes->y.data(), m_planes->u.data(), m_planes->v.data()};
-    const int widths[3] = {m_planes->width, m_planes->width / 2, m_planes->width / 2};
-    const int heights[3] = {m_planes->height, m_planes->height / 2, m_planes->height / 2};
+    const YuvPlanes& planes = *m_frames.planes();
+    const bool realloc = m_textureWidth != planes.width || m_textureHeight != planes.height;
+    const uint8_t* data[3] = {planes.y.data(), planes.u.data(), planes.v.data()};
+    const int widths[3] = {planes.width, planes.width / 2, planes.width / 2};
+    const int heights[3] = {planes.height, planes.height / 2, planes.height / 2};
     for (int i = 0; i < 3; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, m_textures[i]);
@@ -159,79 +154,28 @@ void CRenderYuv420p::uploadPlanes() {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
     glActiveTexture(GL_TEXTURE0);
-    m_textureWidth = m_planes->width;
-    m_textureHeight = m_planes->height;
+    m_textureWidth = planes.width;
+    m_textureHeight = planes.height;
     m_planesDirty = false;
 }
 
-bool CRenderYuv420p::acceptFrameSize(int width, int height) const {
-    return width >= kMinFrameSide && width <= kMaxFrameSide && height >= kMinFrameSide &&
-           height <= kMaxFrameSide && width % 2 == 0 && height % 2 == 0;
-}
-
 bool CRenderYuv420p::getYuvFrame() {
-    if (m_liveSource) {
-        if (!*m_liveSource) return false;
-        return pullFrom(*m_liveSource, m_liveSource);
-    }
-    if (m_vodSource && *m_vodSource) return pullFrom(*m_vodSource, m_vodSource);
-    return false;
-}
-
-template <typename Player>
-bool CRenderYuv420p::pullFrom(Player* player, Player** source) {
-    QElapsedTimer clock;
-    clock.start();
-    LVYuvFrame_t frame;
-    std::memset(&frame, 0, sizeof frame);
-    frame.reserved = 0;
-    player->AcquireYuvFrame(&frame, 0);
-    if (!frame.data) {
-        player->ReleaseYuvFrame();
-        return false;
-    }
-    if (!acceptFrameSize(frame.width, frame.height)) {
-        if (m_badFrameLogs < kMaxBadFrameLogs) {
-            ++m_badFrameLogs;
-            LOG(WARNING) << "CRenderYuv420p: frame of " << frame.width << "x" << frame.height << " skipped";
-        }
-        player->ReleaseYuvFrame();
-        return false;
-    }
-
-    const size_t ySize = size_t(frame.width) * size_t(frame.height);
-    const size_t cSize = size_t(frame.width / 2) * size_t(frame.height / 2);
-    if (frame.width != m_frameWidth || frame.height != m_frameHeight || !m_planes) {
-        m_planes.reset();
-        m_frameWidth = frame.width;
-        m_frameHeight = frame.height;
-        auto planes = std::make_unique<PlaneBuffers>();
-        planes->width = frame.width;
-        planes->height = frame.height;
-        planes->y.resize(ySize);
-        planes->u.resize(cSize);
-        planes->v.resize(cSize);
-        m_planes = std::move(planes);
-        fitAspectRatio(width(), height());
-    }
-    std::memcpy(m_planes->y.data(), frame.data, ySize);
-    std::memcpy(m_planes->u.data(), frame.data + ySize, cSize);
-    std::memcpy(m_planes->v.data(), frame.data + ySize + cSize, cSize);
-    if (*source) player->ReleaseYuvFrame();
+    const YuvFramePuller::Pulled pulled = m_frames.pull();
+    if (pulled == YuvFramePuller::Pulled::Nothing) return false;
+    if (pulled == YuvFramePuller::Pulled::NewSize) fitAspectRatio(width(), height());
     m_planesDirty = true;
-    ++m_pullCount;
-    m_pullNanos += quint64(clock.nsecsElapsed());
     return true;
 }
 
 void CRenderYuv420p::fitAspectRatio(int wndWidth, int wndHeight) {
-    const float imgW = float(m_frameWidth);
-    const float imgH = float(m_frameHeight);
+    const float imgW = float(m_frames.frameWidth());
+    const float imgH = float(m_frames.frameHeight());
     const float wndW = float(wndWidth);
     const float wndH = float(wndHeight);
     const float imgRatio = imgW / imgH;
     const float wndRatio = wndW / wndH;
-    VLOG(1) << "nImgWid: " << m_frameWidth << " nImgHei: " << m_frameHeight << " fImgRatio: " << imgRatio;
+    VLOG(1) << "nImgWid: " << m_frames.frameWidth() << " nImgHei: " << m_frames.frameHeight()
+            << " fImgRatio: " << imgRatio;
     VLOG(1) << "nWndWid: " << wndWidth << " nWndHei: " << wndHeight << " fWndRatio: " << wndRatio;
     if (imgRatio > wndRatio) {
         const float gap = (wndH - wndW * (imgH / imgW)) * 0.5f;

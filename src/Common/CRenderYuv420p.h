@@ -3,13 +3,12 @@
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLWidget>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-class ILVLivePlayer;
-class ILVVodPlayer;
+#include "Common/RenderView.h"
+#include "Common/YuvFramePuller.h"
+
 class QOpenGLShaderProgram;
 
 // Draws the current I420 frame of one media player. The view pulls the frame itself while it paints
@@ -17,27 +16,23 @@ class QOpenGLShaderProgram;
 // copies the three planes and releases the library's frame at once. The planes are kept in three
 // single-channel textures that are refilled with glTexSubImage2D while the frame size stays the same.
 // The picture keeps its aspect ratio; the rest of the widget stays black.
-class CRenderYuv420p : public QOpenGLWidget, protected QOpenGLFunctions_2_0 {
+class CRenderYuv420p : public QOpenGLWidget, public RenderView, protected QOpenGLFunctions_2_0 {
     Q_OBJECT
 
 public:
-    // Frames outside these bounds, or with odd sizes, are skipped.
-    static constexpr int kMinFrameSide = 2;
-    static constexpr int kMaxFrameSide = 8192;
-
     explicit CRenderYuv420p(QWidget* parent = nullptr);
     ~CRenderYuv420p() override;
 
-    // The address of a play control's player slot; the view follows whatever player the slot holds.
-    void setLivePlayer(ILVLivePlayer** player);
-    void setVodPlayer(ILVVodPlayer** player);
+    QWidget* widget() override { return this; }
 
-    // A new frame waits: pulls it at the next paint.
-    void updateFrame();
-    void clearFrameFlag();
+    void setLivePlayer(ILVLivePlayer** player) override;
+    void setVodPlayer(ILVVodPlayer** player) override;
+
+    void updateFrame() override;
+    void clearFrameFlag() override;
 
     // Pulls one frame into the plane buffers; false when there is no source, player or valid frame.
-    bool getYuvFrame();
+    bool getYuvFrame() override;
     // Recomputes the quad for a window of that size around the held frame size.
     void fitAspectRatio(int wndWidth, int wndHeight);
     // Builds the shader program from the two resources; false when it cannot be used.
@@ -47,17 +42,16 @@ public:
 
     // Interleaved quad: four vertices of (x, y, z, u, v), top-left, bottom-left, top-right, bottom-right.
     std::array<float, 20> vertices() const { return m_vertices; }
-    int frameWidth() const { return m_frameWidth; }
-    int frameHeight() const { return m_frameHeight; }
-    bool framePending() const { return m_framePending.load(); }
-    bool hasFrame() const { return m_planes != nullptr; }
+    int frameWidth() const override { return m_frames.frameWidth(); }
+    int frameHeight() const override { return m_frames.frameHeight(); }
+    bool framePending() const override { return m_frames.pending(); }
+    bool hasFrame() const override { return m_frames.planes() != nullptr; }
     bool glReady() const { return m_glReady; }
     bool programReady() const { return m_programReady; }
-    // Counters of the pulls and of the paints that drew the picture, for diagnostics and tests.
-    quint64 pullCount() const { return m_pullCount; }
-    // Time spent in successful pulls, from Acquire to Release.
-    quint64 pullNanos() const { return m_pullNanos; }
-    quint64 drawCount() const { return m_drawCount; }
+    quint64 pullCount() const override { return m_frames.pullCount(); }
+    quint64 pullNanos() const override { return m_frames.pullNanos(); }
+    quint64 drawCount() const override { return m_drawCount; }
+    QImage grabPicture() override { return grabFramebuffer(); }
 
 protected:
     void initializeGL() override;
@@ -65,27 +59,13 @@ protected:
     void paintGL() override;
 
 private:
-    struct PlaneBuffers {
-        int width = 0;
-        int height = 0;
-        std::vector<uint8_t> y, u, v;
-    };
-
-    template <typename Player>
-    bool pullFrom(Player* player, Player** source);
-    bool acceptFrameSize(int width, int height) const;
     void uploadPlanes();
     void releaseGL();
 
     GLuint m_textures[3] = {0, 0, 0};
     std::unique_ptr<QOpenGLShaderProgram> m_program;
-    int32_t m_frameWidth = 0;
-    int32_t m_frameHeight = 0;
-    std::unique_ptr<PlaneBuffers> m_planes;
+    YuvFramePuller m_frames;
     std::array<float, 20> m_vertices;
-    std::atomic<bool> m_framePending{false};
-    ILVLivePlayer** m_liveSource = nullptr;
-    ILVVodPlayer** m_vodSource = nullptr;
     bool m_glReady = false;
 
     bool m_programReady = false;
@@ -97,8 +77,5 @@ private:
     int m_textureHeight = 0;
     // The plane buffers changed since the last upload.
     bool m_planesDirty = false;
-    quint64 m_pullCount = 0;
-    quint64 m_pullNanos = 0;
     quint64 m_drawCount = 0;
-    int m_badFrameLogs = 0;
 };

@@ -200,19 +200,23 @@ QVector<EventMsgRecord_t> EventMsgModel::SelectRows(const QString& sUserId, cons
     return rows;
 }
 
-void EventMsgModel::insertToDb(const EventMsgRecord_t& row) {
+void EventMsgModel::insertToDb(const QVector<EventMsgRecord_t>& rows) {
+    // Prepared once for the rows: parsing the statement again for each row, with the allocations of a
+    // new query each time, cost more per row the more the store held.
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    bool ok = m_open && query.prepare(QString::fromLatin1(kInsert));
-    if (ok) {
-        query.addBindValue(Text(row.user_id));
-        query.addBindValue(Text(row.iot_id));
-        query.addBindValue(Text(row.event_id));
-        query.addBindValue(row.gmt_create);
-        query.addBindValue(row.is_read);
-        query.addBindValue(row.is_delete);
-        ok = query.exec();
+    if (!m_open || !query.prepare(QString::fromLatin1(kInsert))) {
+        LOG(ERROR) << "insertToDb error: " << ErrorText(query);
+        return;
     }
-    if (!ok) LOG(ERROR) << "insertToDb error: " << ErrorText(query);
+    for (const EventMsgRecord_t& row : rows) {
+        query.bindValue(0, Text(row.user_id));
+        query.bindValue(1, Text(row.iot_id));
+        query.bindValue(2, Text(row.event_id));
+        query.bindValue(3, row.gmt_create);
+        query.bindValue(4, row.is_read);
+        query.bindValue(5, row.is_delete);
+        if (!query.exec()) LOG(ERROR) << "insertToDb error: " << ErrorText(query);
+    }
 }
 
 void EventMsgModel::RunMark(const char* column, const char* errorPrefix, const QString& sUserId,
@@ -335,7 +339,7 @@ void EventMsgModel::AddEventMsgs(const QString& sKey, const QVector<EventMsg_t>&
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (!fresh.isEmpty() && fresh.first().user_id.isEmpty()) return;  // kept in memory only
         const bool batch = fresh.size() > 1 && db.isOpen() && db.transaction();
-        for (const EventMsgRecord_t& row : fresh) insertToDb(row);
+        if (!fresh.isEmpty()) insertToDb(fresh);
         if (batch && !db.commit()) LOG(ERROR) << "insertToDb error: " << db.lastError().text();
     });
 }

@@ -105,7 +105,8 @@ private:
     void CloseDatabase();
     QVector<EventMsgRecord_t> SelectRows(const QString& sUserId, const QString& sKey, qint64 nBegin,
                                          qint64 nEnd, bool* ok);
-    void insertToDb(const EventMsgRecord_t& row);
+    // The rows with one prepared statement.
+    void insertToDb(const QVector<EventMsgRecord_t>& rows);
     void RunMark(const char* column, const char* errorPrefix, const QString& sUserId, const QString& sKey,
                  const QString& sEventId);
     const EventMsgRecord_t* FindDbRecord(const QString& sKey, const QString& sEventId) const;

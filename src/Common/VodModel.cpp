@@ -11,8 +11,11 @@ QDateTime IsoTime(const QString& text) { return QDateTime::fromString(text, Qt::
 }  // namespace
 
 void VodModel::AppendCloudRecord(const QString& iotId, const CloudRecord_t& record) {
+    const CloudSpan span{IsoTime(record.beginTimeUTC).toSecsSinceEpoch(),
+                         IsoTime(record.endTimeUTC).toSecsSinceEpoch()};
     QMutexLocker lock(&m_mutex);
     m_cloudRecords[iotId].append(record);
+    m_cloudSpans[iotId].append(span);
 }
 
 void VodModel::AppendSDRecord(const QString& iotId, const SDRecord_t& record) {
@@ -24,6 +27,8 @@ void VodModel::ClearCloudRecords(const QString& iotId) {
     QMutexLocker lock(&m_mutex);
     const auto it = m_cloudRecords.find(iotId);
     if (it != m_cloudRecords.end()) it->clear();
+    const auto spans = m_cloudSpans.find(iotId);
+    if (spans != m_cloudSpans.end()) spans->clear();
 }
 
 void VodModel::ClearSDRecords(const QString& iotId) {
@@ -66,19 +71,20 @@ bool VodModel::GetNextCloudFile(const QString& iotId, const QString& current, QS
 }
 
 bool VodModel::FindCloudSegment(const QString& iotId, qint64 t, QString& fileName, qint64& offset) const {
-    const QVector<CloudRecord_t> list = GetCloudRecords(iotId);
-    for (int i = list.size() - 1; i >= 0; --i) {
-        const CloudRecord_t& record = list.at(i);
-        const qint64 begin = IsoTime(record.beginTimeUTC).toSecsSinceEpoch();
-        const qint64 end = IsoTime(record.endTimeUTC).toSecsSinceEpoch();
-        if (t < begin) {
-            fileName = record.fileName;
+    QMutexLocker lock(&m_mutex);
+    const auto records = m_cloudRecords.constFind(iotId);
+    const auto spans = m_cloudSpans.constFind(iotId);
+    if (records == m_cloudRecords.constEnd() || spans == m_cloudSpans.constEnd()) return false;
+    for (int i = records->size() - 1; i >= 0; --i) {
+        const CloudSpan& span = spans->at(i);
+        if (t < span.begin) {
+            fileName = records->at(i).fileName;
             offset = 0;
             return true;
         }
-        if (t < end) {
-            fileName = record.fileName;
-            offset = t - begin;
+        if (t < span.end) {
+            fileName = records->at(i).fileName;
+            offset = t - span.begin;
             return true;
         }
     }

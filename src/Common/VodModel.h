@@ -61,7 +61,14 @@ private:
     VodModel() = default;
     ~VodModel() override = default;
 
+    // A cloud file's begin and end in seconds since the epoch, read once when the file is stored.
+    struct CloudSpan {
+        qint64 begin = 0;
+        qint64 end = 0;
+    };
+
     mutable QMutex m_mutex;
     QMap<QString, QVector<CloudRecord_t>> m_cloudRecords;
+    QMap<QString, QVector<CloudSpan>> m_cloudSpans;  // index for index with m_cloudRecords
     QMap<QString, QVector<SDRecord_t>> m_sdRecords;
 };

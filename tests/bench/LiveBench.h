@@ -1,6 +1,7 @@
 #pragma once
-// Shared parts of the live benchmarks: CPU clocks, resident memory, the frame totals of the live views
-// and the wait until every pane plays.
+// Shared parts of the live benchmarks: CPU clocks, resident memory, the frame totals of the live views,
+// the wait until every pane plays, the window's update passes, and rounds of child processes that
+// alternate the render paths so that both meet the same load of the machine.
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,15 +12,17 @@
 #include <QMap>
 #include <QProcess>
 #include <QThread>
+#include <QWidget>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "BL/BL_LivePlayControl.h"
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "Common/RenderViewMgr.h"
 #include "lvmedia_sim.h"
 #include "main/Startup.h"
@@ -55,7 +58,8 @@ struct Totals {
 inline Totals Collect(BL_LivePlayControl& control, int panes) {
     Totals t;
     for (int pane = 0; pane < panes; ++pane) {
-        CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane);
+        RenderView* view = RenderViewMgr::instance().GetLiveView(pane);
+        if (!view) continue;
         t.pulls += view->pullCount();
         t.draws += view->drawCount();
         t.pullNanos += view->pullNanos();
@@ -73,40 +77,45 @@ inline void WaitUntilAllPlay(QApplication& app, BL_LivePlayControl& control, int
         app.processEvents(QEventLoop::AllEvents, 50);
         int ready = 0;
         for (int pane = 0; pane < panes; ++pane) {
-            if (control.PlayState(pane) == 2 && RenderViewMgr::instance().GetLiveView(pane)->drawCount() > 0)
-                ++ready;
+            RenderView* view = RenderViewMgr::instance().GetLiveView(pane);
+            if (control.PlayState(pane) == 2 && view && view->drawCount() > 0) ++ready;
         }
         if (ready == panes && warm.elapsed() > 2000) break;
     }
 }
 
-// Update passes of a window: from the update request to the swap of the composed window.
-class PassMeter : public QObject {
+// A top-level window that counts its update passes: each one repaints the dirty widgets and puts the
+// window on the screen (for GL views: composes every view's texture into the window and swaps).
+class PassWindow : public QWidget {
 public:
     int passes = 0;
     double totalMs = 0, maxMs = 0;
     double averageMs() const { return passes ? totalMs / passes : 0.0; }
+    void resetPasses() { passes = 0, totalMs = maxMs = 0; }
 
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::UpdateRequest && !m_clock.isValid()) m_clock.start();
-        return false;
-    }
-    void swapped() {
-        if (!m_clock.isValid()) return;
-        const double ms = m_clock.nsecsElapsed() / 1e6;
-        m_clock.invalidate();
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest) return QWidget::event(event);
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = QWidget::event(event);
+        const double ms = clock.nsecsElapsed() / 1e6;
         ++passes;
         totalMs += ms;
         maxMs = std::max(maxMs, ms);
+        return done;
     }
-
-private:
-    QElapsedTimer m_clock;
 };
 
-// Rounds of the rasteriser setting: the benchmark runs itself again as child processes, alternating Mesa's
-// default thread count ("old") and the program's start-up setting ("new"), so that both meet the same
-// load of the machine. A child reports each measured case as a line "ROUND <case> <drawn share> <pass ms>".
+// What a measured case reports, per round: the drawn share beside the costs.
+struct Round {
+    double drawnShare = 0, passMs = 0, passesPerSecond = 0, cpuPercent = 0, residentMb = 0;
+};
+
+// Rounds of the render paths: the benchmark runs itself again as child processes, each with one setting:
+// "gl" or "raster" (KVS_RENDER), both with the program's start-up setting of the software rasteriser's
+// threads. A child reports each measured case as a line "ROUND <case> <share> <pass ms> <passes/s> <CPU %>
+// <RSS MB>".
 constexpr const char* kChildOption = "--setting";
 
 // In a child, before the application object exists: applies the setting it was started with. Returns
@@ -115,15 +124,29 @@ inline bool ApplyChildSetting(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], kChildOption) != 0) continue;
         qunsetenv(Startup::kSoftwareRasteriserThreadsVariable);
-        if (std::strcmp(argv[i + 1], "new") == 0) Startup::ApplySoftwareRasteriserThreads();
+        Startup::ApplySoftwareRasteriserThreads();
+        qputenv(RenderViewMgr::kRenderPathVariable, argv[i + 1]);
         return true;
     }
     return false;
 }
 
-inline void ReportRound(const char* caseName, double drawnShare, double passMs) {
-    std::printf("ROUND %s %.4f %.2f\n", caseName, drawnShare, passMs);
+// The arguments without the child option and its value.
+inline int PlainArgc(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], kChildOption) == 0) return i;
+    return argc;
+}
+
+inline void ReportRound(const char* caseName, const Round& r) {
+    std::printf("ROUND %s %.4f %.2f %.1f %.0f %.0f\n", caseName, r.drawnShare, r.passMs, r.passesPerSecond,
+                r.cpuPercent, r.residentMb);
     std::fflush(stdout);
+}
+
+inline void PrintRound(const char* name, const Round& r) {
+    std::printf("%-16s drawn share %.3f, process CPU %.0f%%, %.1f window passes/s of %.1f ms, RSS %.0f MB\n",
+                name, r.drawnShare, r.cpuPercent, r.passesPerSecond, r.passMs, r.residentMb);
 }
 
 struct Spread {
@@ -141,51 +164,122 @@ inline Spread SpreadOf(std::vector<double> values) {
     return s;
 }
 
-// Runs `rounds` interleaved rounds: in each, every argument list once as a child of `program` per setting.
-// Then prints per case and setting the min/median/max of the drawn share and of the window-pass time.
-inline int CompareSettings(const QString& program, const QList<QStringList>& runs, int rounds) {
+// One busy process per core for the length of the rounds (--busy): a spinning child each.
+constexpr const char* kSpinOption = "--spin";
+
+inline int SpinForever() {
+    volatile uint64_t n = 0;
+    for (;;) n = n + 1;
+}
+
+class BusyCores {
+public:
+    BusyCores(const QString& program, int count) {
+        for (int i = 0; i < count; ++i) {
+            auto child = std::make_unique<QProcess>();
+            child->start(program, {kSpinOption});
+            if (child->waitForStarted(5000)) m_children.push_back(std::move(child));
+        }
+    }
+    ~BusyCores() {
+        for (auto& child : m_children) {
+            child->kill();
+            child->waitForFinished(5000);
+        }
+    }
+    int count() const { return int(m_children.size()); }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_children;
+};
+
+// A measured case: the child's arguments and the settings it runs with.
+struct Run {
+    QStringList arguments;
+    QStringList settings;
+};
+
+// Runs `rounds` interleaved rounds: in each, every run once per setting as a child of `program`, the
+// settings' order alternating from round to round. Then prints per case and setting the min/median/max of
+// the drawn share and the medians of the costs.
+inline int CompareSettings(const QString& program, const QList<Run>& runs, int rounds, bool busy) {
     struct Samples {
-        std::vector<double> drawn, pass;
+        std::vector<double> drawn, pass, passes, cpu, rss;
     };
     QMap<QString, QMap<QString, Samples>> results;  // case -> setting -> samples
-    const char* settings[2] = {"old", "new"};
+    QStringList order;
+    std::unique_ptr<BusyCores> spinners;
+    if (busy) spinners = std::make_unique<BusyCores>(program, QThread::idealThreadCount());
     for (int round = 0; round < rounds; ++round) {
-        for (int k = 0; k < 2; ++k) {
-            // Alternate which setting goes first, so neither always follows the other.
-            const char* setting = settings[(round + k) % 2];
-            for (const QStringList& arguments : runs) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(program, QStringList(arguments) << kChildOption << setting);
-            if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-                std::fprintf(stderr, "round %d (%s) failed\n", round + 1, setting);
-                return 1;
-            }
-            for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-                const QList<QByteArray> f = line.simplified().split(' ');
-                if (f.size() != 4 || f[0] != "ROUND") continue;
-                Samples& samples = results[QString::fromUtf8(f[1])][setting];
-                samples.drawn.push_back(f[2].toDouble());
-                samples.pass.push_back(f[3].toDouble());
-                std::printf("round %d %-4s %-14s drawn share %.3f, window pass %.1f ms\n", round + 1, setting,
-                            f[1].constData(), f[2].toDouble(), f[3].toDouble());
-            }
-            std::fflush(stdout);
+        for (const Run& run : runs) {
+            for (int k = 0; k < run.settings.size(); ++k) {
+                const QString setting = run.settings[(round + k) % run.settings.size()];
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child.start(program, QStringList(run.arguments) << kChildOption << setting);
+                if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+                    std::fprintf(stderr, "round %d (%s) failed\n", round + 1, qPrintable(setting));
+                    return 1;
+                }
+                for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+                    const QList<QByteArray> f = line.simplified().split(' ');
+                    if (f.size() != 7 || f[0] != "ROUND") continue;
+                    const QString name = QString::fromUtf8(f[1]);
+                    if (!order.contains(name)) order << name;
+                    Samples& s = results[name][setting];
+                    s.drawn.push_back(f[2].toDouble());
+                    s.pass.push_back(f[3].toDouble());
+                    s.passes.push_back(f[4].toDouble());
+                    s.cpu.push_back(f[5].toDouble());
+                    s.rss.push_back(f[6].toDouble());
+                    std::printf("round %d %-6s %-12s drawn share %.3f, CPU %4.0f%%, %5.1f passes/s of %5.1f ms, "
+                                "RSS %4.0f MB\n",
+                                round + 1, qPrintable(setting), f[1].constData(), f[2].toDouble(),
+                                f[5].toDouble(), f[4].toDouble(), f[3].toDouble(), f[6].toDouble());
+                }
+                std::fflush(stdout);
             }
         }
     }
-    std::printf("\nrasteriser threads: old = Mesa's default (%d cores here), new = %d (the program's setting)\n",
-                QThread::idealThreadCount(), Startup::kSoftwareRasteriserThreads);
-    std::printf("%-14s %-4s %-26s %s\n", "case", "", "drawn share min/med/max", "window pass ms min/med/max");
-    for (auto c = results.cbegin(); c != results.cend(); ++c) {
-        for (const char* setting : settings) {
-            const Spread d = SpreadOf(c.value().value(setting).drawn);
-            const Spread p = SpreadOf(c.value().value(setting).pass);
-            std::printf("%-14s %-4s %.3f / %.3f / %.3f      %.1f / %.1f / %.1f\n", qPrintable(c.key()), setting,
-                        d.min, d.median, d.max, p.min, p.median, p.max);
+    std::printf("\n%d cores here, %s; rasteriser threads %d (the program's setting)\n", QThread::idealThreadCount(),
+                spinners ? qPrintable(QStringLiteral("%1 busy processes beside it").arg(spinners->count()))
+                         : "no busy processes of the benchmark's own",
+                Startup::kSoftwareRasteriserThreads);
+    std::printf("%-12s %-6s %-24s %-10s %-10s %-10s %s\n", "case", "path", "drawn share min/med/max", "CPU % med",
+                "passes/s", "pass ms", "RSS MB med");
+    for (const QString& name : order) {
+        const auto& bySetting = results.value(name);
+        for (auto s = bySetting.cbegin(); s != bySetting.cend(); ++s) {
+            const Spread d = SpreadOf(s.value().drawn);
+            std::printf("%-12s %-6s %.3f / %.3f / %.3f    %-10.0f %-10.1f %-10.1f %.0f\n", qPrintable(name),
+                        qPrintable(s.key()), d.min, d.median, d.max, SpreadOf(s.value().cpu).median,
+                        SpreadOf(s.value().passes).median, SpreadOf(s.value().pass).median,
+                        SpreadOf(s.value().rss).median);
         }
     }
     return 0;
+}
+
+// The options of --compare: [rounds] [seconds] [--busy].
+struct CompareOptions {
+    int rounds = 5;
+    QString seconds = QStringLiteral("10");
+    bool busy = false;
+};
+
+inline CompareOptions ParseCompare(int argc, char** argv) {
+    CompareOptions o;
+    int positional = 0;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--busy") == 0) {
+            o.busy = true;
+        } else if (positional++ == 0) {
+            o.rounds = std::max(1, atoi(argv[i]));
+        } else {
+            o.seconds = QString::number(std::max(2, atoi(argv[i])));
+        }
+    }
+    return o;
 }
 
 }  // namespace LiveBench

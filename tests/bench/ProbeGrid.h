@@ -1,15 +1,23 @@
 #pragma once
-// The bare grid: as many QOpenGLWidgets as panes, each uploading its own 640x360 I420 frame at 15 fps
-// into three luminance textures and drawing it with the program's shaders, with no player, no pull and no
-// play control. Frames start at spread phases, as independent cameras do. In the "direct" form a frame's
-// own timer repaints its view; in the "ticked" form it only sets a flag and a 30 ms tick repaints the views
-// whose flag is set, as the live play control does.
+// The bare grids: as many views as panes, each with its own 640x360 I420 frame at 15 fps, with no player,
+// no pull and no play control. Frames start at spread phases, as independent cameras do.
+// - ProbeView: a QOpenGLWidget uploading the frame into three luminance textures and drawing it with the
+//   program's shaders.
+// - RasterProbeView: the raster floor, a plain widget that scales each new frame to its size with the
+//   raster view's scaler (libswscale) and draws it with QPainter.
+// In the "direct" form a frame's own timer repaints its view; in the "ticked" form it only sets a flag and
+// a 30 ms tick repaints the views whose flag is set, as the live play control does.
 #include <QOpenGLFunctions_2_0>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLWidget>
+#include <QPainter>
 #include <QTimer>
+#include <QWidget>
 #include <cstdint>
 #include <vector>
+
+#include "Common/YuvFramePuller.h"
+#include "Common/YuvScaler.h"
 
 namespace LiveBench {
 
@@ -91,15 +99,52 @@ private:
     bool m_dirty = false;
 };
 
+class RasterProbeView : public QWidget {
+public:
+    RasterProbeView(int width, int height, uint8_t shade) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_frame.width = width;
+        m_frame.height = height;
+        m_frame.y.assign(size_t(width) * height, shade);
+        m_frame.u.assign(size_t(width / 2) * (height / 2), 90);
+        m_frame.v.assign(size_t(width / 2) * (height / 2), 160);
+    }
+
+    quint64 produced = 0, drawn = 0;
+    bool pending = false;
+
+    void newFrame() {
+        ++produced;
+        ++m_frame.y[size_t(produced) % m_frame.y.size()];
+        m_dirty = true;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if ((m_dirty || m_scaler.image().size() != size()) && m_scaler.scale(m_frame, size())) {
+            if (m_dirty) ++drawn;
+            m_dirty = false;
+        }
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_scaler.image());
+    }
+
+private:
+    YuvPlanes m_frame;
+    YuvScaler m_scaler;
+    bool m_dirty = false;
+};
+
 // Frame clocks and, in the ticked form, the 30 ms tick for a set of probe views.
+template <typename View>
 class ProbeClock : public QObject {
 public:
-    ProbeClock(const std::vector<ProbeView*>& views, int fps, bool ticked) : m_views(views) {
+    ProbeClock(const std::vector<View*>& views, int fps, bool ticked) : m_views(views) {
         const int interval = 1000 / fps;
         for (size_t i = 0; i < views.size(); ++i) {
             auto* timer = new QTimer(this);
             timer->setTimerType(Qt::PreciseTimer);
-            ProbeView* view = views[i];
+            View* view = views[i];
             connect(timer, &QTimer::timeout, this, [view, ticked] {
                 view->newFrame();
                 if (ticked) view->pending = true;
@@ -111,7 +156,7 @@ public:
         if (ticked) {
             auto* tick = new QTimer(this);
             connect(tick, &QTimer::timeout, this, [this] {
-                for (ProbeView* view : m_views) {
+                for (View* view : m_views) {
                     if (!view->pending) continue;
                     view->pending = false;
                     view->update();
@@ -122,7 +167,7 @@ public:
     }
 
 private:
-    std::vector<ProbeView*> m_views;
+    std::vector<View*> m_views;
 };
 
 }  // namespace LiveBench

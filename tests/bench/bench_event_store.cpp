@@ -7,7 +7,9 @@
 //    cloud answering each page after a delay): the time until the first fifteen tiles are shown and the
 //    time until the whole day is in the store.
 //
-//   QT_QPA_PLATFORM=offscreen tests/bench/bench_event_store [events [page delay ms]]
+//   QT_QPA_PLATFORM=offscreen tests/bench/bench_event_store [events [page delay ms]] [--merge]
+//
+// --merge runs the merge phase alone (the shell's marks, one statement each, take long at 100,000).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +19,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #include "BL/BL_EventMsg.h"
@@ -47,15 +51,24 @@ EventMsg_t Event(int i) {
 
 struct Phases {
     double merge = 0, read = 0, remove = 0;
+    double mergeCpu = 0;  // the store's process CPU in the merge (the rows made included)
 };
 
-Phases RunStore(const QString& path, int events) {
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+Phases RunStore(const QString& path, int events, bool mergeOnly) {
     Phases t;
     EventMsgModel store(path);
     store.RefreshDbCache(kUser, kKey, kBegin, kBegin + 86399);
     store.Flush();
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = ProcessCpuMs();
     for (int first = 0; first < events; first += 100) {
         QVector<EventMsg_t> page;
         for (int i = first; i < std::min(events, first + 100); ++i) page.append(Event(i));
@@ -63,6 +76,8 @@ Phases RunStore(const QString& path, int events) {
     }
     store.Flush();
     t.merge = clock.nsecsElapsed() / 1e6;
+    t.mergeCpu = ProcessCpuMs() - cpuBefore;
+    if (mergeOnly) return t;
     clock.restart();
     for (int i = 0; i < events; ++i) store.ReadEventMsg(kKey, Id(i));
     store.Flush();
@@ -88,7 +103,7 @@ double RunShell(const QString& path, const QString& script) {
 
 QString Quoted(const QString& text) { return QLatin1Char('\'') + QString(text).replace("'", "''") + '\''; }
 
-Phases RunSqliteShell(const QString& path, int events) {
+Phases RunSqliteShell(const QString& path, int events, bool mergeOnly) {
     Phases t;
     RunShell(
         path,
@@ -114,6 +129,7 @@ Phases RunSqliteShell(const QString& path, int events) {
         return s;
     };
     t.merge = RunShell(path, merge);
+    if (mergeOnly) return t;
     t.read = RunShell(path, marks("is_read"));
     t.remove = RunShell(path, marks("is_delete"));
     return t;
@@ -158,21 +174,26 @@ int main(int argc, char** argv) {
     TestSupport::isolateEnvironment();
     FLAGS_minloglevel = 2;
     QApplication app(argc, argv);
-    const int events = argc > 1 ? QString(argv[1]).toInt() : 10000;
-    const int delayMs = argc > 2 ? QString(argv[2]).toInt() : 50;
+    QStringList args = app.arguments().mid(1);
+    const bool mergeOnly = args.removeAll(QStringLiteral("--merge")) > 0;
+    const int events = args.size() > 0 ? args[0].toInt() : 10000;
+    const int delayMs = args.size() > 1 ? args[1].toInt() : 50;
     AccountInfo_t account;
     account.uid = kUser;
     AccountInfoModel::instance().SetAccountInfo(account);
 
     QTemporaryDir dir(QDir::tempPath() + "/kvs-bench-XXXXXX");
-    const Phases store = RunStore(dir.filePath("store.db"), events);
-    const Phases shell = RunSqliteShell(dir.filePath("shell.db"), events);
+    const Phases store = RunStore(dir.filePath("store.db"), events, mergeOnly);
+    const Phases shell = RunSqliteShell(dir.filePath("shell.db"), events, mergeOnly);
     auto row = [](const char* name, double a, double b) {
         std::printf("%-8s store %9.1f ms   sqlite3 shell %9.1f ms   ratio %.2f%s\n", name, a, b,
                     b > 0 ? a / b : 0.0, b > 0 && a / b <= 2.0 ? "" : "  (goal 2x missed)");
     };
     std::printf("event store, %d events (file in %s)\n", events, qPrintable(dir.path()));
     row("merge", store.merge, shell.merge);
+    std::printf("         store CPU in the merge %.1f ms, %.1f us a row\n", store.mergeCpu,
+                events ? 1000.0 * store.mergeCpu / events : 0.0);
+    if (mergeOnly) return 0;
     row("read", store.read, shell.read);
     row("delete", store.remove, shell.remove);
     PageBench(500, delayMs);

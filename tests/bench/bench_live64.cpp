@@ -1,14 +1,16 @@
-// 64 live panes of SD 640x360 at 15 fps in a 1920x1080 window: frames produced and drawn, the cost of a
-// pull against a plain copy of the same bytes, GUI-thread CPU per drawn frame, the window's update passes
-// (one paint of the dirty panes plus one composition of the whole window each) and resident memory per pane;
-// last, the composition floor: the time of a pass when the same grid holds views that draw nothing.
+// 64 live panes of SD 640x360 at 15 fps in a 1920x1080 window, the players' frame clocks out of phase as
+// independent cameras run: frames produced and drawn, the cost of a pull against a plain copy of the same
+// bytes, GUI-thread and process CPU, the window's update passes and resident memory; on the GL path last
+// the composition floor (the time of a pass when the same grid holds GL views that draw nothing).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
-//       tests/bench/bench_live64 [seconds] [panes]
+//       [KVS_RENDER=gl|raster] tests/bench/bench_live64 [seconds] [panes] [grid-ticked|grid-direct|floor]
 //
-// With --compare [rounds] [seconds] it runs 16, 36 and 64 panes in interleaved rounds with Mesa's default
-// rasteriser thread count and with the program's start-up setting, and prints the drawn share and the
-// window-pass time of each (min/median/max).
+// "floor" runs the raster floor instead of the client: a bare QPainter grid of the same frames, each new
+// frame scaled to its pane by libswscale. With --compare [rounds] [seconds] [--busy] it runs 64 panes on
+// both render paths and the raster floor in interleaved rounds and prints the drawn share beside process
+// CPU, window passes per second and resident memory (min/median/max); --busy runs one spinning process per
+// core beside it. --compare-grid [rounds] [seconds] compares the client's GL views with the bare GL grids.
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,7 +27,7 @@
 #include <vector>
 
 #include "BL/BL_LivePlayControl.h"
-#include "Common/CRenderYuv420p.h"
+#include "Common/CRenderRaster.h"
 #include "Common/Log.h"
 #include "Common/RenderViewMgr.h"
 #include "LiveBench.h"
@@ -62,13 +64,18 @@ double MemcpyNanosPerFrame(int frames) {
     return double(clock.nsecsElapsed()) / frames;
 }
 
-// A 1920x1080 window with a gap-free grid of `panes` views made by `make`, shown.
-template <typename View, typename Make>
-std::vector<View*> ShowGrid(QWidget& window, int panes, Make make) {
+QGridLayout* GridOf(QWidget& window) {
     window.setFixedSize(1920, 1080);
     auto* grid = new QGridLayout(&window);
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
+    return grid;
+}
+
+// A 1920x1080 window with a gap-free grid of `panes` views made by `make`, shown.
+template <typename View, typename Make>
+std::vector<View*> ShowGrid(QWidget& window, int panes, Make make) {
+    QGridLayout* grid = GridOf(window);
     std::vector<View*> views;
     for (int pane = 0; pane < panes; ++pane) {
         views.push_back(make(pane));
@@ -76,6 +83,17 @@ std::vector<View*> ShowGrid(QWidget& window, int panes, Make make) {
     }
     window.show();
     return views;
+}
+
+// The figures of a measured stretch of `wallMs`.
+Round RoundOf(double drawnShare, const PassWindow& window, double wallMs, double processMs) {
+    Round r;
+    r.drawnShare = drawnShare;
+    r.passMs = window.averageMs();
+    r.passesPerSecond = window.passes * 1000.0 / wallMs;
+    r.cpuPercent = 100.0 * processMs / wallMs;
+    r.residentMb = ResidentKb() / 1024.0;
+    return r;
 }
 
 // A view that draws nothing: what Qt's own per-widget frame buffer and composition cost.
@@ -106,63 +124,66 @@ double CompositionFloorMs(QApplication& app, int panes, int seconds, int* passes
     return passes ? clock.nsecsElapsed() / 1e6 / passes : 0.0;
 }
 
-// The bare grid of the same size instead of the client's views; returns the drawn share, and the pass time
-// through passMs.
-double ProbeGridShare(QApplication& app, int panes, int seconds, bool ticked, double* passMs) {
-    QWidget window;
-    const std::vector<ProbeView*> views = ShowGrid<ProbeView>(
-        window, panes, [](int pane) { return new ProbeView(kWidth, kHeight, uint8_t(40 + pane)); });
-    ProbeClock clock(views, 15, ticked);
+// A bare grid of the same size instead of the client's views, measured as the client is.
+template <typename View>
+Round ProbeGridRound(QApplication& app, int panes, int seconds, bool ticked) {
+    PassWindow window;
+    const std::vector<View*> views = ShowGrid<View>(
+        window, panes, [](int pane) { return new View(kWidth, kHeight, uint8_t(40 + pane)); });
+    ProbeClock<View> clock(views, 15, ticked);
     // Warm-up, as for the client's views.
     QTimer::singleShot(3000, &app, &QCoreApplication::quit);
     app.exec();
-    PassMeter meter;
-    window.installEventFilter(&meter);
-    QObject::connect(views.front(), &QOpenGLWidget::frameSwapped, &meter, [&meter] { meter.swapped(); });
     quint64 producedBefore = 0, drawnBefore = 0;
-    for (ProbeView* v : views) producedBefore += v->produced, drawnBefore += v->drawn;
+    for (View* v : views) producedBefore += v->produced, drawnBefore += v->drawn;
+    window.resetPasses();
+    const double processBefore = ProcessCpuMs();
+    QElapsedTimer wall;
+    wall.start();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
+    const double wallMs = double(wall.elapsed());
+    const double processMs = ProcessCpuMs() - processBefore;
     quint64 produced = 0, drawn = 0;
-    for (ProbeView* v : views) produced += v->produced, drawn += v->drawn;
+    for (View* v : views) produced += v->produced, drawn += v->drawn;
     produced -= producedBefore;
     drawn -= drawnBefore;
-    *passMs = meter.averageMs();
-    window.removeEventFilter(&meter);
-    return produced ? double(drawn) / produced : 0.0;
+    return RoundOf(produced ? double(drawn) / produced : 0.0, window, wallMs, processMs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     FLAGS_minloglevel = 2;  // errors only: 64 outputs without a sound device would flood the log
+    if (argc > 1 && std::strcmp(argv[1], kSpinOption) == 0) return SpinForever();
     if (argc > 1 && std::strcmp(argv[1], "--compare") == 0) {
         QCoreApplication app(argc, argv);
-        const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-        const QString seconds = argc > 3 ? QString::number(std::max(2, atoi(argv[3]))) : QStringLiteral("10");
+        const CompareOptions o = ParseCompare(argc, argv);
         return CompareSettings(QCoreApplication::applicationFilePath(),
-                               {{seconds, "16"}, {seconds, "36"}, {seconds, "64"}}, rounds);
+                               {{{o.seconds, "64"}, {"gl", "raster"}}, {{o.seconds, "64", "floor"}, {"raster"}}},
+                               o.rounds, o.busy);
     }
     if (argc > 1 && std::strcmp(argv[1], "--compare-grid") == 0) {
-        // The client's views against the bare grid, in the ticked and direct forms, with the new setting.
+        // The client's GL views against the bare GL grid, in the ticked and direct forms.
         QCoreApplication app(argc, argv);
-        const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-        const QString seconds = argc > 3 ? QString::number(std::max(2, atoi(argv[3]))) : QStringLiteral("10");
+        const CompareOptions o = ParseCompare(argc, argv);
         return CompareSettings(QCoreApplication::applicationFilePath(),
-                               {{seconds, "64"}, {seconds, "64", "grid-ticked"}, {seconds, "64", "grid-direct"}},
-                               rounds);
+                               {{{o.seconds, "64"}, {"gl"}},
+                                {{o.seconds, "64", "grid-ticked"}, {"gl"}},
+                                {{o.seconds, "64", "grid-direct"}, {"gl"}}},
+                               o.rounds, o.busy);
     }
     const bool child = ApplyChildSetting(argc, argv);
+    argc = PlainArgc(argc, argv);
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
     if (argc > 2) kPanes = std::min(64, std::max(1, atoi(argv[2])));
-    if (argc > 3 && std::strncmp(argv[3], "grid-", 5) == 0) {
-        const bool ticked = std::strcmp(argv[3], "grid-ticked") == 0;
-        double passMs = 0;
-        const double share = ProbeGridShare(app, kPanes, seconds, ticked, &passMs);
-        std::printf("bare grid (%s)  %d panes: drawn share %.3f, window pass %.1f ms\n", argv[3], kPanes, share,
-                    passMs);
-        if (child) ReportRound(argv[3], share, passMs);
+    if (argc > 3 && (std::strncmp(argv[3], "grid-", 5) == 0 || std::strcmp(argv[3], "floor") == 0)) {
+        const bool floor = std::strcmp(argv[3], "floor") == 0;
+        const Round r = floor ? ProbeGridRound<RasterProbeView>(app, kPanes, seconds, true)
+                              : ProbeGridRound<ProbeView>(app, kPanes, seconds, std::strcmp(argv[3], "grid-ticked") == 0);
+        PrintRound(qPrintable(QStringLiteral("%1 %2").arg(argv[3]).arg(kPanes)), r);
+        if (child) ReportRound(argv[3], r);
         return 0;
     }
 
@@ -174,20 +195,18 @@ int main(int argc, char** argv) {
     facts.fps = 15;
     lvsim::setDefaultFacts(facts);
 
-    QWidget window;
-    window.setFixedSize(1920, 1080);
-    auto* grid = new QGridLayout(&window);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
+    PassWindow window;
+    QGridLayout* grid = GridOf(window);
     window.show();
     app.processEvents();
     const long baseKb = ResidentKb();
+    const RenderPath path = RenderViewMgr::instance().renderPath();
 
     BL_LivePlayControl control;
     control.CreateLivePlayers();
     for (int pane = 0; pane < kPanes; ++pane) {
         RenderViewMgr::instance().CreateLiveView(pane);
-        grid->addWidget(RenderViewMgr::instance().GetLiveView(pane), pane / kColumns, pane % kColumns);
+        grid->addWidget(RenderViewMgr::instance().GetLiveView(pane)->widget(), pane / kColumns, pane % kColumns);
     }
     for (int pane = 0; pane < kPanes; ++pane)
         control.slot_StartPlay(pane, QStringLiteral("bench-%1").arg(pane), 1);
@@ -196,12 +215,19 @@ int main(int argc, char** argv) {
     WaitUntilAllPlay(app, control, kPanes, 15000);
     const long runKb = ResidentKb();
 
-    PassMeter meter;
-    window.installEventFilter(&meter);
-    // Every pane is composed in every pass, so one pane's swap signal marks the end of each pass.
-    QObject::connect(RenderViewMgr::instance().GetLiveView(0), &QOpenGLWidget::frameSwapped, &meter,
-                     [&meter] { meter.swapped(); });
+    window.resetPasses();
     const Totals before = Collect(control, kPanes);
+    quint64 scaleBefore = 0, scaleNanosBefore = 0;
+    auto scaled = [](quint64* count, quint64* nanos) {
+        *count = *nanos = 0;
+        for (int pane = 0; pane < kPanes; ++pane) {
+            if (auto* raster = qobject_cast<CRenderRaster*>(RenderViewMgr::instance().GetLiveView(pane)->widget())) {
+                *count += raster->scaleCount();
+                *nanos += raster->scaleNanos();
+            }
+        }
+    };
+    scaled(&scaleBefore, &scaleNanosBefore);
     const double guiBefore = ThreadCpuMs();
     const double processBefore = ProcessCpuMs();
     QElapsedTimer wall;
@@ -212,6 +238,8 @@ int main(int argc, char** argv) {
     const double guiMs = ThreadCpuMs() - guiBefore;
     const double processMs = ProcessCpuMs() - processBefore;
     const Totals after = Collect(control, kPanes);
+    quint64 scaleAfter = 0, scaleNanosAfter = 0;
+    scaled(&scaleAfter, &scaleNanosAfter);
     const long endKb = ResidentKb();
 
     const int64_t produced = after.produced - before.produced;
@@ -219,25 +247,29 @@ int main(int argc, char** argv) {
     const quint64 pulls = after.pulls - before.pulls;
     const double pullNs = pulls ? double(after.pullNanos - before.pullNanos) / pulls : 0;
     const double copyNs = MemcpyNanosPerFrame(int(std::max<quint64>(pulls, 2000)));
+    const quint64 scales = scaleAfter - scaleBefore;
+    const Round round = RoundOf(produced ? double(drawn) / produced : 0, window, wallMs, processMs);
 
-    std::printf("panes                      %d x SD %dx%d at 15 fps, window 1920x1080, %.1f s\n", kPanes,
-                kWidth, kHeight, wallMs / 1000);
+    std::printf("panes                      %d x SD %dx%d at 15 fps, window 1920x1080, %.1f s, %s path\n", kPanes,
+                kWidth, kHeight, wallMs / 1000, path == RenderPath::Gl ? "GL" : "raster");
     std::printf("frames produced            %lld (%.0f/s)\n", (long long)produced,
                 produced * 1000.0 / wallMs);
     std::printf("frames pulled              %llu (%.0f/s)\n", (unsigned long long)pulls,
                 pulls * 1000.0 / wallMs);
-    std::printf("frames drawn               %llu (%.0f/s)\n", (unsigned long long)drawn,
-                drawn * 1000.0 / wallMs);
+    std::printf("frames drawn               %llu (%.0f/s), drawn share %.3f\n", (unsigned long long)drawn,
+                drawn * 1000.0 / wallMs, round.drawnShare);
     std::printf("pull cost per frame        %.1f us (plain memcpy of the same bytes: %.1f us)\n",
                 pullNs / 1000, copyNs / 1000);
+    if (scales > 0)
+        std::printf("scaling per frame          %.1f us on the GUI thread (%llu scalings)\n",
+                    double(scaleNanosAfter - scaleNanosBefore) / scales / 1000, (unsigned long long)scales);
     std::printf("GUI-thread CPU             %.0f ms (%.0f%% of one core), %.2f ms per drawn frame\n", guiMs,
                 100.0 * guiMs / wallMs, drawn ? guiMs / drawn : 0.0);
     std::printf(
         "update passes              %d (%.1f/s), %.1f ms each (longest %.1f), %.1f panes drawn per pass\n",
-        meter.passes, meter.passes * 1000.0 / wallMs, meter.passes ? meter.totalMs / meter.passes : 0.0,
-        meter.maxMs, meter.passes ? double(drawn) / meter.passes : 0.0);
-    std::printf("process CPU                %.0f ms (%.0f%% of one core)\n", processMs,
-                100.0 * processMs / wallMs);
+        window.passes, round.passesPerSecond, window.averageMs(), window.maxMs,
+        window.passes ? double(drawn) / window.passes : 0.0);
+    std::printf("process CPU                %.0f ms (%.0f%% of one core)\n", processMs, round.cpuPercent);
     std::printf("resident memory            %ld KB before the pool, %ld KB playing, %ld KB at the end\n",
                 baseKb, runKb, endKb);
     std::printf("resident memory per pane   %.0f KB\n", double(endKb - baseKb) / kPanes);
@@ -246,10 +278,10 @@ int main(int argc, char** argv) {
     RenderViewMgr::instance().DestroyAllViews();
     window.hide();
     if (child) {
-        ReportRound(qPrintable(QStringLiteral("%1-panes").arg(kPanes)), produced ? double(drawn) / produced : 0,
-                    meter.averageMs());
+        ReportRound(qPrintable(QStringLiteral("%1-panes").arg(kPanes)), round);
         return 0;
     }
+    if (path != RenderPath::Gl) return 0;
 
     int floorPasses = 0;
     const double floorMs = CompositionFloorMs(app, kPanes, std::min(seconds, 5), &floorPasses);

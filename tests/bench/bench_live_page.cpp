@@ -7,8 +7,10 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" env LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 //       tests/bench/bench_live_page [seconds per phase]
 //
-// With --compare [rounds] [seconds per phase] both phases run in interleaved rounds with Mesa's default
-// rasteriser thread count and with the program's start-up setting (drawn share and window-pass time).
+// The render path is the program's choice (KVS_RENDER=gl|raster|auto). With --compare [rounds] [seconds per
+// phase] [--busy] both phases run on both render paths in interleaved rounds, the players' frame clocks out
+// of phase, and print the drawn share beside process CPU, window passes per second and resident memory;
+// --busy runs one spinning process per core beside it.
 #include <time.h>
 
 #include <QApplication>
@@ -22,7 +24,6 @@
 #include <cstring>
 
 #include "BL/BL_LivePlayControl.h"
-#include "Common/CRenderYuv420p.h"
 #include "Common/Log.h"
 #include "Common/RenderViewMgr.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_Live.h"
@@ -42,22 +43,32 @@ constexpr int kHeight = 360;
 struct Figures {
     double seconds = 0;
     double passMs = 0;
+    int passes = 0;
     int64_t produced = 0;
     quint64 drawn = 0;
     double guiMs = 0;
+    double processMs = 0;
+    long residentKb = 0;
     double drawnPerProduced() const { return produced ? double(drawn) / produced : 0; }
     double guiPerDrawn() const { return drawn ? guiMs / drawn : 0; }
+    Round round() const {
+        Round r;
+        r.drawnShare = drawnPerProduced();
+        r.passMs = passMs;
+        r.passesPerSecond = seconds > 0 ? passes / seconds : 0;
+        r.cpuPercent = seconds > 0 ? processMs / (seconds * 10) : 0;
+        r.residentMb = residentKb / 1024.0;
+        return r;
+    }
 };
 
 // Waits until every pane plays and has drawn, then measures for the given time; `window` holds the views.
-Figures Measure(QApplication& app, BL_LivePlayControl& control, QWidget& window, int seconds) {
+Figures Measure(QApplication& app, BL_LivePlayControl& control, PassWindow& window, int seconds) {
     WaitUntilAllPlay(app, control, kPanes, 20000);
-    PassMeter meter;
-    window.installEventFilter(&meter);
-    QObject::connect(RenderViewMgr::instance().GetLiveView(0), &QOpenGLWidget::frameSwapped, &meter,
-                     [&meter] { meter.swapped(); });
+    window.resetPasses();
     const Totals before = Collect(control, kPanes);
     const double guiBefore = ThreadCpuMs();
+    const double processBefore = ProcessCpuMs();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
@@ -66,10 +77,12 @@ Figures Measure(QApplication& app, BL_LivePlayControl& control, QWidget& window,
     Figures f;
     f.seconds = wall.elapsed() / 1000.0;
     f.guiMs = ThreadCpuMs() - guiBefore;
+    f.processMs = ProcessCpuMs() - processBefore;
     f.produced = after.produced - before.produced;
     f.drawn = after.draws - before.draws;
-    f.passMs = meter.averageMs();
-    window.removeEventFilter(&meter);
+    f.passMs = window.averageMs();
+    f.passes = window.passes;
+    f.residentKb = ResidentKb();
     return f;
 }
 
@@ -78,6 +91,7 @@ void Print(const char* name, const Figures& f) {
                 "(%.0f%% of one core), %.3f ms per drawn frame, window pass %.1f ms\n",
                 name, f.seconds, (long long)f.produced, (unsigned long long)f.drawn, f.drawnPerProduced(),
                 f.guiMs, 100.0 * f.guiMs / (f.seconds * 1000), f.guiPerDrawn(), f.passMs);
+    PrintRound(name, f.round());
 }
 
 void StopAll(QApplication& app, BL_LivePlayControl& control) {
@@ -96,13 +110,15 @@ void StopAll(QApplication& app, BL_LivePlayControl& control) {
 
 int main(int argc, char** argv) {
     FLAGS_minloglevel = 2;  // errors only: 64 outputs without a sound device would flood the log
+    if (argc > 1 && std::strcmp(argv[1], kSpinOption) == 0) return SpinForever();
     if (argc > 1 && std::strcmp(argv[1], "--compare") == 0) {
         QCoreApplication app(argc, argv);
-        const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-        const QString seconds = argc > 3 ? QString::number(std::max(2, atoi(argv[3]))) : QStringLiteral("10");
-        return CompareSettings(QCoreApplication::applicationFilePath(), {{seconds}}, rounds);
+        const CompareOptions o = ParseCompare(argc, argv);
+        return CompareSettings(QCoreApplication::applicationFilePath(), {{{o.seconds}, {"gl", "raster"}}}, o.rounds,
+                               o.busy);
     }
     const bool child = ApplyChildSetting(argc, argv);
+    argc = PlainArgc(argc, argv);
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
 
@@ -120,14 +136,14 @@ int main(int argc, char** argv) {
     // Phase 1: the bare renderer.
     Figures bare;
     {
-        QWidget window;
+        PassWindow window;
         window.setFixedSize(1920, 1080);
         auto* grid = new QGridLayout(&window);
         grid->setSpacing(0);
         grid->setContentsMargins(0, 0, 0, 0);
         for (int pane = 0; pane < kPanes; ++pane) {
             RenderViewMgr::instance().CreateLiveView(pane);
-            grid->addWidget(RenderViewMgr::instance().GetLiveView(pane), pane / 8, pane % 8);
+            grid->addWidget(RenderViewMgr::instance().GetLiveView(pane)->widget(), pane / 8, pane % 8);
         }
         window.show();
         for (int pane = 0; pane < kPanes; ++pane)
@@ -135,16 +151,23 @@ int main(int argc, char** argv) {
         bare = Measure(app, control, window, seconds);
         StopAll(app, control);
         // The views go with the window; the page gets new ones.
-        for (int pane = 0; pane < kPanes; ++pane) RenderViewMgr::instance().GetLiveView(pane)->setParent(nullptr);
+        for (int pane = 0; pane < kPanes; ++pane)
+            RenderViewMgr::instance().GetLiveView(pane)->widget()->setParent(nullptr);
     }
     for (int pane = 0; pane < kPanes; ++pane) RenderViewMgr::instance().CreateLiveView(pane);
     app.processEvents();
 
     // Phase 2: the live page, routed as the main window does it.
-    Figures page;
+    Figures pageFigures;
     {
-        UI_LiveStackWidget live;
-        live.setFixedSize(1920, 1080);
+        // The page in a window of its own that counts the passes.
+        PassWindow window;
+        window.setFixedSize(1920, 1080);
+        auto* layout = new QGridLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new UI_LiveStackWidget(&window);
+        layout->addWidget(page);
+        UI_LiveStackWidget& live = *page;
         QObject::connect(&live, &UI_LiveStackWidget::sig_LiveStartPlay, &control,
                          &BL_LivePlayControl::slot_StartPlay);
         QObject::connect(&live, &UI_LiveStackWidget::sig_LiveStopPlay, &control, &BL_LivePlayControl::slot_StopPlay);
@@ -152,7 +175,7 @@ int main(int argc, char** argv) {
                          &UI_LiveStackWidget::LiveFirstFrameArrived, Qt::QueuedConnection);
         QObject::connect(&control, &BL_LivePlayControl::sig_LivePlayError, &live,
                          &UI_LiveStackWidget::LivePlayError, Qt::QueuedConnection);
-        live.show();
+        window.show();
         app.processEvents();
         // A drop of 64 devices over the video area: the layout grows to 64 and every pane starts.
         UI_SplitDisplay* split = live.splitDisplay();
@@ -165,21 +188,23 @@ int main(int argc, char** argv) {
             split->slot_ChangeDisplay(kPanes);
             for (int pane = 0; pane < kPanes; ++pane) split->Pane(pane)->SelIot(ids[pane], true);
         }
-        page = Measure(app, control, live, seconds);
+        pageFigures = Measure(app, control, window, seconds);
         StopAll(app, control);
     }
 
-    std::printf("panes        %d x SD %dx%d at 15 fps, window 1920x1080\n", kPanes, kWidth, kHeight);
+    std::printf("panes        %d x SD %dx%d at 15 fps, window 1920x1080, %s path\n", kPanes, kWidth, kHeight,
+                RenderViewMgr::instance().renderPath() == RenderPath::Gl ? "GL" : "raster");
     Print("bare", bare);
-    Print("live page", page);
-    const double added = bare.guiPerDrawn() > 0 ? 100.0 * (page.guiPerDrawn() / bare.guiPerDrawn() - 1) : 0;
+    Print("live page", pageFigures);
+    const double added =
+        bare.guiPerDrawn() > 0 ? 100.0 * (pageFigures.guiPerDrawn() / bare.guiPerDrawn() - 1) : 0;
     std::printf("page adds    %+.1f%% GUI-thread CPU per drawn frame (goal: at most +20%%); drawn per produced "
                 "%.3f against %.3f\n",
-                added, page.drawnPerProduced(), bare.drawnPerProduced());
+                added, pageFigures.drawnPerProduced(), bare.drawnPerProduced());
 
     if (child) {
-        ReportRound("bare", bare.drawnPerProduced(), bare.passMs);
-        ReportRound("live-page", page.drawnPerProduced(), page.passMs);
+        ReportRound("bare", bare.round());
+        ReportRound("live-page", pageFigures.round());
     }
     control.slot_DestroyLivePlayers();
     RenderViewMgr::instance().DestroyAllViews();

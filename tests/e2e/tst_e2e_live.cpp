@@ -13,7 +13,7 @@
 #include "BL/BL_Login.h"
 #include "CloudSim.h"
 #include "E2ESupport.h"
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"
@@ -98,12 +98,15 @@ class TestE2ELive : public QObject {
     // The pane's picture: its device's colour and a block code of a running stream.
     static void checkPicture(UI_MainDlg* w, WindowManage& root, int paneIndex, const QString& id) {
         QTRY_COMPARE_WITH_TIMEOUT(root.liveControl()->PlayState(paneIndex), 2, 20000);
-        CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(paneIndex);
+        RenderView* view = RenderViewMgr::instance().GetLiveView(paneIndex);
         QVERIFY(view);
-        QCOMPARE(view->parentWidget(), static_cast<QWidget*>(split(w)->Pane(paneIndex)));
+        // The path the run asked for (KVS_RENDER) draws it.
+        QCOMPARE(qobject_cast<QOpenGLWidget*>(view->widget()) != nullptr,
+                 RenderViewMgr::instance().renderPath() == RenderPath::Gl);
+        QCOMPARE(view->widget()->parentWidget(), static_cast<QWidget*>(split(w)->Pane(paneIndex)));
         const quint64 drawn = view->drawCount();
         QTRY_VERIFY_WITH_TIMEOUT(view->drawCount() >= drawn + 3, 20000);
-        const QImage image = view->grabFramebuffer();
+        const QImage image = view->grabPicture();
         const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
         int frameNo = -1;
         int64_t mediaSeconds = -1;
@@ -116,7 +119,11 @@ class TestE2ELive : public QObject {
                  qPrintable(id + ": " + background.name() + " expected " + DeviceColour(id).name()));
     }
 
-    void screenshot(QWidget* w, const QString& name) { E2E::Screenshot(w, name, &m_shots, 400); }
+    // One set of screenshots per render path.
+    void screenshot(QWidget* w, const QString& name) {
+        const bool gl = RenderViewMgr::instance().renderPath() == RenderPath::Gl;
+        E2E::Screenshot(w, name + (gl ? "-gl" : "-raster"), &m_shots, 400);
+    }
 
     // The close button, as the user ends the program (the process itself goes on for the next test).
     static void closeProgram(UI_MainDlg* main) {

@@ -14,7 +14,7 @@
 #include "BL/BL_MsgPlayControl.h"
 #include "CloudSim.h"
 #include "E2ESupport.h"
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"
@@ -264,7 +264,7 @@ private slots:
         qint64 shown = -1;
         QTRY_VERIFY_WITH_TIMEOUT((shown = ShownSecond()) >= 0 && (shown - eventSecond + 86400) % 86400 <= 30,
                                  kWaitMs);
-        const QImage picture = RenderViewMgr::instance().GetMsgView(0)->grabFramebuffer();
+        const QImage picture = RenderViewMgr::instance().GetMsgView(0)->grabPicture();
         const QColor background = picture.pixelColor(picture.width() / 2, picture.height() * 3 / 4);
         QVERIFY2(ColourDistance(background, DeviceColour(kCamera)) <= 12,
                  qPrintable(background.name() + " expected " + DeviceColour(kCamera).name()));
@@ -274,7 +274,7 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton*>("pushButton_close_2"), Qt::LeftButton);
         QVERIFY(dialog->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(root.msgPlayControl()->Player()->GetPlayerState() == 0, kWaitMs);
-        QVERIFY(RenderViewMgr::instance().GetMsgView(0)->parentWidget() == nullptr);
+        QVERIFY(RenderViewMgr::instance().GetMsgView(0)->widget()->parentWidget() == nullptr);
         QVERIFY(m_sim.reset());
     }
 };

@@ -11,7 +11,7 @@
 #include "BL/BL_VodPlayControl.h"
 #include "CloudSim.h"
 #include "E2ESupport.h"
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/DataPaths.h"

@@ -1,11 +1,12 @@
-// Live panes on screen: each pane's view shows its own device's stream, repainted by the play control's
-// render timer; the block code read back from the drawn picture tells the instant.
+// Live panes on screen, with GL views and with raster views: each pane's view shows its own device's
+// stream, repainted by the play control's render timer; the block code read back from the drawn picture
+// tells the instant.
 #include <QGridLayout>
 #include <cmath>
 #include <memory>
 
 #include "BL/BL_LivePlayControl.h"
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "Common/ConfigMgr.h"
 #include "Common/RenderViewMgr.h"
 #include "ShaderColour.h"
@@ -18,7 +19,15 @@ class TstLivePlayGl : public QObject {
 private slots:
     void initTestCase() { ConfigMgr::instance().Init(); }
 
+    void panesShowTheirDevices_data() {
+        QTest::addColumn<int>("path");
+        QTest::newRow("gl") << int(RenderPath::Gl);
+        QTest::newRow("raster") << int(RenderPath::Raster);
+    }
+
     void panesShowTheirDevices() {
+        QFETCH(int, path);
+        RenderViewMgr::instance().SetRenderPath(RenderPath(path));
         lvsim::reset();
         lvsim::setCloudLookup(false);
         lvsim::DeviceFacts facts;
@@ -35,9 +44,9 @@ private slots:
         grid->setContentsMargins(0, 0, 0, 0);
         for (int pane = 0; pane < devices.size(); ++pane) {
             RenderViewMgr::instance().CreateLiveView(pane);
-            CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane);
-            view->setFixedSize(320, 180);  // the stream's shape: the whole frame, no bars
-            grid->addWidget(view, pane / 2, pane % 2);
+            RenderView* view = RenderViewMgr::instance().GetLiveView(pane);
+            view->widget()->setFixedSize(320, 180);  // the stream's shape: the whole frame, no bars
+            grid->addWidget(view->widget(), pane / 2, pane % 2);
         }
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -47,13 +56,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(first.values.size(), devices.size(), 10000);
 
         for (int pane = 0; pane < devices.size(); ++pane) {
-            CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane);
+            RenderView* view = RenderViewMgr::instance().GetLiveView(pane);
             // The render timer repaints the view as frames arrive.
             QTRY_VERIFY_WITH_TIMEOUT(view->drawCount() >= 5, 10000);
             QCOMPARE(view->frameWidth(), 640);
             QCOMPARE(view->frameHeight(), 360);
             const int seconds = QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay() / 1000;
-            const QImage image = view->grabFramebuffer();
+            const QImage image = view->grabPicture();
             const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
             int frameNo = -1;
             int64_t mediaSeconds = -1;
@@ -76,7 +85,7 @@ private slots:
         // A stopped pane keeps its last picture; its player no longer reports new frames.
         control.slot_StopPlay(0);
         QTRY_COMPARE_WITH_TIMEOUT(control.PlayState(0), 0, 5000);
-        const QImage still = RenderViewMgr::instance().GetLiveView(0)->grabFramebuffer();
+        const QImage still = RenderViewMgr::instance().GetLiveView(0)->grabPicture();
         QVERIFY(ColourDistance(still.pixelColor(160, 150), DeviceColour(devices[0])) <= 9);
 
         control.slot_DestroyLivePlayers();

@@ -1,5 +1,5 @@
-// The YUV renderer drawing for real: colours of the conversion, black bars, texture updates, the pull per
-// paint, a broken shader and a new GL context.
+// The render views drawing for real, the GL view and the raster view alike: colours of the conversion,
+// black bars, frame updates, the pull per paint; for the GL view also a broken shader and a new GL context.
 #include <QOpenGLContext>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Common/CRenderRaster.h"
 #include "Common/CRenderYuv420p.h"
 #include "FakeYuvPlayer.h"
 #include "LogCapture.h"
@@ -26,22 +27,42 @@ QString Describe(const QColor& c) {
 
 bool IsBlack(const QColor& c) { return c.red() <= 2 && c.green() <= 2 && c.blue() <= 2; }
 
+enum Path { Gl, Raster };
+
+RenderView* MakeView(int path) {
+    if (path == Raster) return new CRenderRaster;
+    return new CRenderYuv420p;
+}
+
+// The rows of a test for both views.
+void AddPathColumn() { QTest::addColumn<int>("path"); }
+void AddPathRows() {
+    AddPathColumn();
+    QTest::newRow("gl") << int(Gl);
+    QTest::newRow("raster") << int(Raster);
+}
+
 // One shown view with its own fake player.
 struct Fixture {
+    explicit Fixture(int path = Gl) : view(MakeView(path)), widget(view->widget()) {}
+    ~Fixture() { delete widget; }
+
     FakeLivePlayer player;
     ILVLivePlayer* slot = &player;
-    std::unique_ptr<CRenderYuv420p> view = std::make_unique<CRenderYuv420p>();
+    RenderView* view;
+    QWidget* widget;
 
     bool show(int w, int h) {
         view->setLivePlayer(&slot);
-        view->resize(w, h);
-        view->show();
-        return QTest::qWaitForWindowExposed(view.get());
+        widget->resize(w, h);
+        widget->show();
+        return QTest::qWaitForWindowExposed(widget);
     }
     QImage draw() {
         view->updateFrame();
-        return view->grabFramebuffer();
+        return view->grabPicture();
     }
+    CRenderYuv420p* gl() const { return qobject_cast<CRenderYuv420p*>(widget); }
 };
 
 }  // namespace
@@ -56,26 +77,31 @@ private slots:
     }
 
     void colours_data() {
+        AddPathColumn();
         QTest::addColumn<int>("y");
         QTest::addColumn<int>("u");
         QTest::addColumn<int>("v");
-        QTest::newRow("grey") << 128 << 128 << 128;
-        QTest::newRow("black") << 0 << 128 << 128;
-        QTest::newRow("white") << 255 << 128 << 128;
-        QTest::newRow("reddish") << 110 << 90 << 200;
-        QTest::newRow("bluish") << 100 << 190 << 100;
-        QTest::newRow("greenish") << 150 << 60 << 60;
-        QTest::newRow("clamped") << 235 << 240 << 16;
+        for (const int path : {Gl, Raster}) {
+            const char* p = path == Gl ? "gl" : "raster";
+            QTest::addRow("grey, %s", p) << path << 128 << 128 << 128;
+            QTest::addRow("black, %s", p) << path << 0 << 128 << 128;
+            QTest::addRow("white, %s", p) << path << 255 << 128 << 128;
+            QTest::addRow("reddish, %s", p) << path << 110 << 90 << 200;
+            QTest::addRow("bluish, %s", p) << path << 100 << 190 << 100;
+            QTest::addRow("greenish, %s", p) << path << 150 << 60 << 60;
+            QTest::addRow("clamped, %s", p) << path << 235 << 240 << 16;
+        }
     }
 
     void colours() {
+        QFETCH(int, path);
         QFETCH(int, y);
         QFETCH(int, u);
         QFETCH(int, v);
-        Fixture f;
+        Fixture f(path);
         f.player.frame = FakeI420::Uniform(64, 36, uint8_t(y), uint8_t(u), uint8_t(v));
         QVERIFY(f.show(160, 90));
-        QVERIFY(f.view->programReady());
+        if (path == Gl) QVERIFY(f.gl()->programReady());
         const QImage image = f.draw();
         const QColor expected = ShaderColour(y, u, v);
         for (const QPoint p : {QPoint(80, 45), QPoint(5, 5), QPoint(154, 84)}) {
@@ -86,23 +112,28 @@ private slots:
 
     // Picture wider than the widget: bars above and below; narrower: bars left and right.
     void letterbox_data() {
+        AddPathColumn();
         QTest::addColumn<int>("frameW");
         QTest::addColumn<int>("frameH");
         QTest::addColumn<int>("wndW");
         QTest::addColumn<int>("wndH");
         QTest::addColumn<QRect>("picture");
-        QTest::newRow("bars above and below") << 1920 << 1080 << 200 << 150 << QRect(0, 19, 200, 112);
-        QTest::newRow("bars at the sides") << 640 << 480 << 320 << 135 << QRect(70, 0, 180, 135);
-        QTest::newRow("no bars") << 1280 << 720 << 320 << 180 << QRect(0, 0, 320, 180);
+        for (const int path : {Gl, Raster}) {
+            const char* p = path == Gl ? "gl" : "raster";
+            QTest::addRow("bars above and below, %s", p) << path << 1920 << 1080 << 200 << 150 << QRect(0, 19, 200, 112);
+            QTest::addRow("bars at the sides, %s", p) << path << 640 << 480 << 320 << 135 << QRect(70, 0, 180, 135);
+            QTest::addRow("no bars, %s", p) << path << 1280 << 720 << 320 << 180 << QRect(0, 0, 320, 180);
+        }
     }
 
     void letterbox() {
+        QFETCH(int, path);
         QFETCH(int, frameW);
         QFETCH(int, frameH);
         QFETCH(int, wndW);
         QFETCH(int, wndH);
         QFETCH(QRect, picture);
-        Fixture f;
+        Fixture f(path);
         f.player.frame = FakeI420::Uniform(frameW, frameH, 180, 60, 200);
         QVERIFY(f.show(wndW, wndH));
         const QImage image = f.draw();
@@ -127,8 +158,10 @@ private slots:
     }
 
     // Same size: the new frame replaces the texture contents; a new size reallocates and refits.
+    void framesUpdateTextures_data() { AddPathRows(); }
     void framesUpdateTextures() {
-        Fixture f;
+        QFETCH(int, path);
+        Fixture f(path);
         f.player.frame = FakeI420::Uniform(64, 36, 60, 200, 90);
         QVERIFY(f.show(160, 90));
         QVERIFY(Near(f.draw().pixelColor(80, 45), ShaderColour(60, 200, 90)));
@@ -145,8 +178,10 @@ private slots:
     }
 
     // A picture drawn into the Y plane lands at the same place on screen, the first row at the top.
+    void orientation_data() { AddPathRows(); }
     void orientation() {
-        Fixture f;
+        QFETCH(int, path);
+        Fixture f(path);
         f.player.frame = FakeI420::Uniform(64, 36, 16, 128, 128);
         for (int row = 0; row < 18; ++row) {
             std::memset(f.player.frame.bytes.data() + row * 64, 235, 32);  // top-left quarter bright
@@ -160,8 +195,10 @@ private slots:
 
     // However many repaint requests come, one paint pulls one frame; a paint without a request pulls
     // nothing and shows the last frame again.
+    void onePullPerPaint_data() { AddPathRows(); }
     void onePullPerPaint() {
-        Fixture f;
+        QFETCH(int, path);
+        Fixture f(path);
         f.player.frame = FakeI420::Uniform(64, 36, 120, 80, 170);
         QVERIFY(f.show(160, 90));
         QCoreApplication::processEvents();
@@ -169,12 +206,12 @@ private slots:
         f.view->updateFrame();
         f.view->updateFrame();
         f.view->updateFrame();
-        QImage image = f.view->grabFramebuffer();
+        QImage image = f.view->grabPicture();
         QCOMPARE(f.player.acquires, before + 1);
         QCOMPARE(f.player.releases, f.player.acquires);
         QVERIFY(!f.view->framePending());
 
-        image = f.view->grabFramebuffer();
+        image = f.view->grabPicture();
         QCOMPARE(f.player.acquires, before + 1);
         QVERIFY(Near(image.pixelColor(80, 45), ShaderColour(120, 80, 170)));
     }
@@ -195,11 +232,11 @@ private slots:
         QVERIFY(Near(f.draw().pixelColor(80, 45), ShaderColour(200, 128, 128)));
 
         ErrorCapture errors;
-        f.view->makeCurrent();
-        QVERIFY(!f.view->initShaders(bad.fileName(), QStringLiteral(":/opengl/shader/yuv420p.frag")));
-        f.view->doneCurrent();
+        f.gl()->makeCurrent();
+        QVERIFY(!f.gl()->initShaders(bad.fileName(), QStringLiteral(":/opengl/shader/yuv420p.frag")));
+        f.gl()->doneCurrent();
         QVERIFY(errors.lines().join('\n').contains("VS Compile ERROR:"));
-        QVERIFY(!f.view->programReady());
+        QVERIFY(!f.gl()->programReady());
 
         const quint64 draws = f.view->drawCount();
         const QImage image = f.draw();
@@ -207,9 +244,11 @@ private slots:
         QVERIFY(IsBlack(image.pixelColor(80, 45)));
     }
 
-    // Moving the view into another window gives it a new context: the old textures go with the old
-    // context and the last frame is drawn again from the view's own copy, without a new pull.
-    void newContextRedrawsLastFrame() {
+    // Moving the view into another window (as full screen does) draws the last frame again from the
+    // view's own copy, without a new pull; the GL view does it in a new context, without the old textures.
+    void newWindowRedrawsLastFrame_data() { AddPathRows(); }
+    void newWindowRedrawsLastFrame() {
+        QFETCH(int, path);
         FakeLivePlayer player;
         ILVLivePlayer* slot = &player;
         player.frame = FakeI420::Uniform(64, 36, 140, 70, 190);
@@ -217,30 +256,31 @@ private slots:
         QWidget first;
         auto* firstLayout = new QVBoxLayout(&first);
         firstLayout->setContentsMargins(0, 0, 0, 0);
-        auto* view = new CRenderYuv420p;
+        RenderView* view = MakeView(path);
         view->setLivePlayer(&slot);
-        firstLayout->addWidget(view);
+        firstLayout->addWidget(view->widget());
         first.resize(160, 90);
         first.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
         view->updateFrame();
-        QVERIFY(Near(view->grabFramebuffer().pixelColor(80, 45), ShaderColour(140, 70, 190)));
+        QVERIFY(Near(view->grabPicture().pixelColor(80, 45), ShaderColour(140, 70, 190)));
         const int pulls = player.acquires;
 
         QWidget second;
         auto* secondLayout = new QVBoxLayout(&second);
         secondLayout->setContentsMargins(0, 0, 0, 0);
-        firstLayout->removeWidget(view);
-        view->setParent(nullptr);
-        secondLayout->addWidget(view);
-        second.resize(160, 90);
+        firstLayout->removeWidget(view->widget());
+        view->widget()->setParent(nullptr);
+        secondLayout->addWidget(view->widget());
+        second.resize(320, 180);
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
-        const QImage image = view->grabFramebuffer();
-        QVERIFY(view->glReady());
+        const QImage image = view->grabPicture();
+        if (auto* gl = qobject_cast<CRenderYuv420p*>(view->widget())) QVERIFY(gl->glReady());
         QCOMPARE(player.acquires, pulls);
-        QVERIFY2(Near(image.pixelColor(80, 45), ShaderColour(140, 70, 190)),
-                 qPrintable(Describe(image.pixelColor(80, 45))));
+        QCOMPARE(image.size(), QSize(320, 180));
+        QVERIFY2(Near(image.pixelColor(160, 90), ShaderColour(140, 70, 190)),
+                 qPrintable(Describe(image.pixelColor(160, 90))));
     }
 };
 

@@ -45,8 +45,8 @@ void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint pos
 }
 
 bool ViewAttached(UI_Live& pane) {
-    CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(pane.GetIndex());
-    return view && view->parentWidget() == &pane;
+    RenderView* view = RenderViewMgr::instance().GetLiveView(pane.GetIndex());
+    return view && view->widget()->parentWidget() == &pane;
 }
 
 QStringList Ids(const QSignalSpy& spy, int column = 0) {

@@ -19,7 +19,7 @@ extern "C" {
 #include <mutex>
 
 #include "BL/BL_LivePlayControl.h"
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "Common/ConfigMgr.h"
 #include "Common/IotModel.h"
 #include "Common/RenderViewMgr.h"
@@ -660,7 +660,7 @@ private slots:
     void firstFrameKeepsTheFirstRepaint() {
         RenderViewMgr& views = RenderViewMgr::instance();
         views.CreateLiveView(9);
-        CRenderYuv420p* view = views.GetLiveView(9);
+        RenderView* view = views.GetLiveView(9);
         view->updateFrame();  // a repaint still pending from the earlier source
         ctl->onRenderedFirstFrame(40, 9);
         QVERIFY(!view->framePending());
@@ -683,7 +683,7 @@ private slots:
     // The view of a pane pulls from the pane's player once it is started.
     void viewFollowsThePlayer() {
         RenderViewMgr::instance().CreateLiveView(12);
-        CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(12);
+        RenderView* view = RenderViewMgr::instance().GetLiveView(12);
         QVERIFY(play(12, "camA"));
         QVERIFY(view->getYuvFrame());
         QCOMPARE(view->frameWidth(), 640);

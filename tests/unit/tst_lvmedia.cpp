@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -488,6 +489,80 @@ private slots:
 
     // A start right after a stop comes after the stopped session's last report: 0, then the new session's
     // 1 and 2.
+    // Independent cameras run on their own clocks: two players of one device started half a frame apart
+    // deliver their frames together; players of different devices started together do not.
+    void framesRunOnTheDevicesOwnClock() {
+        lvsim::DeviceFacts facts;
+        facts.fps = 10;  // frames 100 ms apart
+        facts.firstFrameDelayMs = 10;
+        lvsim::setDefaultFacts(facts);
+        constexpr double kInterval = 100.0;
+        struct Clocked {
+            LivePlayer player;
+            std::mutex mu;
+            std::vector<double> arrivals;  // ms of the steady clock
+        };
+        auto watch = [](Clocked& c) {
+            c.player.probe.onFrame = [&c](int64_t) {
+                const double ms = std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count();
+                std::lock_guard<std::mutex> lock(c.mu);
+                c.arrivals.push_back(ms);
+            };
+        };
+        // The phase against another one's, in (-50, 50] ms: the median over the frames after the first,
+        // which comes at once.
+        auto phaseApart = [&](Clocked& a, Clocked& b) {
+            std::lock_guard<std::mutex> la(a.mu);
+            std::lock_guard<std::mutex> lb(b.mu);
+            std::vector<double> d;
+            for (size_t i = 1; i < a.arrivals.size(); ++i) {
+                for (size_t j = 1; j < b.arrivals.size(); ++j) {
+                    double x = std::fmod(a.arrivals[i] - b.arrivals[j], kInterval);
+                    if (x > kInterval / 2) x -= kInterval;
+                    if (x <= -kInterval / 2) x += kInterval;
+                    d.push_back(x);
+                }
+            }
+            std::sort(d.begin(), d.end());
+            return d.empty() ? 1e9 : std::fabs(d[d.size() / 2]);
+        };
+        auto enoughFrames = [](std::vector<std::unique_ptr<Clocked>>& all) {
+            return QTest::qWaitFor(
+                [&] {
+                    for (auto& c : all)
+                        if (c->player.probe.frames < 8) return false;
+                    return true;
+                },
+                10000);
+        };
+
+        std::vector<std::unique_ptr<Clocked>> same;
+        for (int i = 0; i < 2; ++i) {
+            same.push_back(std::make_unique<Clocked>());
+            watch(*same.back());
+            QCOMPARE(same.back()->player.start("phase-cam", 1), 0);
+            QTest::qWait(50);
+        }
+        QVERIFY(enoughFrames(same));
+        const double sameApart = phaseApart(*same[0], *same[1]);
+        QVERIFY2(sameApart < 15, qPrintable(QString::number(sameApart)));
+        for (auto& c : same) c->player.destroy();
+
+        std::vector<std::unique_ptr<Clocked>> others;
+        for (int i = 0; i < 6; ++i) {
+            others.push_back(std::make_unique<Clocked>());
+            watch(*others.back());
+        }
+        for (int i = 0; i < 6; ++i) QCOMPARE(others[size_t(i)]->player.start("phase-cam-" + std::to_string(i), 1), 0);
+        QVERIFY(enoughFrames(others));
+        double widest = 0;
+        for (size_t i = 1; i < others.size(); ++i) widest = std::max(widest, phaseApart(*others[0], *others[i]));
+        QVERIFY2(widest > 25, qPrintable(QString::number(widest)));
+        for (auto& c : others) c->player.destroy();
+    }
+
     void restartAtOnceReportsTheEndFirst() {
         lvsim::setDeviceFacts("cam", fastFacts());
         lvsim::setDeviceFacts("cam2", fastFacts());

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "Common/CRenderYuv420p.h"
+#include "Common/RenderView.h"
 #include "Common/IotModel.h"
 #include "Common/RenderViewMgr.h"
 #include "Common/Translate.h"
@@ -163,9 +163,9 @@ private slots:
         QCOMPARE(r.plays.at(0).at(3).toString(), Message().eventTimeUTC);
         QVERIFY(!r.play()->isEnabled());
         QCOMPARE(r.dlg.Pane()->LastIotId(), QString("dev"));
-        CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(0);
+        RenderView* view = RenderViewMgr::instance().GetMsgView(0);
         QVERIFY(view);
-        QCOMPARE(view->parentWidget(), r.dlg.Pane());
+        QCOMPARE(view->widget()->parentWidget(), r.dlg.Pane());
         QVERIFY(r.dlg.Pane()->FlowTips() && r.dlg.Pane()->FlowTips()->isVisible());
     }
 
@@ -220,16 +220,16 @@ private slots:
         r.dlg.MsgVodCompletion();
         QCOMPARE(r.dlg.Pane()->TipsStyle(), 8);
         QVERIFY(r.dlg.Pane()->LastIotId().isEmpty());
-        QVERIFY(RenderViewMgr::instance().GetMsgView(0)->parentWidget() == nullptr);
+        QVERIFY(RenderViewMgr::instance().GetMsgView(0)->widget()->parentWidget() == nullptr);
         r.dlg.SetPlayStatus("dev", 3);
         QCOMPARE(r.play()->GetState(), UI_MsgVideo::kPlay);
         r.press();
         QCOMPARE(r.plays.size(), 2);
-        QCOMPARE(RenderViewMgr::instance().GetMsgView(0)->parentWidget(), r.dlg.Pane());
+        QCOMPARE(RenderViewMgr::instance().GetMsgView(0)->widget()->parentWidget(), r.dlg.Pane());
 
         r.dlg.MsgVodPlayError();
         QCOMPARE(r.dlg.Pane()->TipsStyle(), 5);
-        QVERIFY(RenderViewMgr::instance().GetMsgView(0)->parentWidget() == nullptr);
+        QVERIFY(RenderViewMgr::instance().GetMsgView(0)->widget()->parentWidget() == nullptr);
     }
 
     void mute() {
@@ -295,7 +295,7 @@ private slots:
         QCOMPARE(r.stops.at(0).at(0).toInt(), 0);
         QCOMPARE(r.mutes.last().at(0).toInt(), 0);
         QCOMPARE(r.mutes.last().at(1).toBool(), true);
-        QVERIFY(RenderViewMgr::instance().GetMsgView(0)->parentWidget() == nullptr);
+        QVERIFY(RenderViewMgr::instance().GetMsgView(0)->widget()->parentWidget() == nullptr);
         QVERIFY(r.dlg.Pane()->FlowTips()->isHidden());
         QVERIFY(r.play()->isEnabled());
         QCOMPARE(r.dlg.PlayStatus(), 0);

@@ -20,6 +20,28 @@ int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 
 std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 
+// Independent cameras run on their own clocks: a device's frames fall at its own phase of the frame
+// interval, whenever its stream was started. The phase comes from the device id, so runs repeat.
+PlayerCore::Clock::time_point framePhaseStart(const std::string& iotId, PlayerCore::Clock::time_point now,
+                                              PlayerCore::Clock::duration interval) {
+    if (interval.count() <= 0) return now;
+    uint32_t h = 2166136261u;  // FNV-1a, then a final mix so that ids differing in one digit spread out
+    for (unsigned char ch : iotId) {
+        h ^= ch;
+        h *= 16777619u;
+    }
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    const int64_t period = interval.count();
+    const int64_t phase = int64_t((uint64_t(h) * uint64_t(period)) >> 32);
+    int64_t sinceTick = (now.time_since_epoch().count() - phase) % period;
+    if (sinceTick < 0) sinceTick += period;
+    return now - PlayerCore::Clock::duration(sinceTick);
+}
+
 std::string speedText(float s) {
     std::ostringstream out;
     out << s;
@@ -399,7 +421,8 @@ void PlayerCore::taskFirstFrame(uint64_t s) {
     state_ = 2;
     const uint64_t gen = ++frameGen_;
     ++mapEpoch_;
-    t0_ = now;
+    // The first frame comes at once; the following ones on the device's own frame clock.
+    t0_ = framePhaseStart(active_.iotId, now, interval_);
     int64_t ts, mediaSeconds;
     stampLocked(now, &ts, &mediaSeconds);
     const bool ok = produceFrame(lk, gen, mediaSeconds, now);

@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QResizeEvent>
 
-#include "Common/CRenderYuv420p.h"
 #include "Common/Log.h"
 #include "Common/RenderViewMgr.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_FlowTips.h"
@@ -33,7 +32,7 @@ UI_MsgPlayback::UI_MsgPlayback(QWidget* parent) : QWidget(parent) {
 
 UI_MsgPlayback::~UI_MsgPlayback() {
     // The view belongs to the view manager: give it back rather than delete it with the pane.
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(m_nIndex)) {
+    if (QWidget* view = ViewWidget(RenderViewMgr::instance().GetMsgView(m_nIndex))) {
         if (view->parentWidget() == this) view->setParent(nullptr);
     }
 }
@@ -44,7 +43,7 @@ void UI_MsgPlayback::SetIot(QString sIotId) {
         return;
     }
     RenderViewMgr::instance().CreateMsgView(m_nIndex);
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(m_nIndex)) {
+    if (QWidget* view = ViewWidget(RenderViewMgr::instance().GetMsgView(m_nIndex))) {
         m_GLayout->addWidget(view, 0, 0);
         view->show();
     }
@@ -61,7 +60,7 @@ void UI_MsgPlayback::StopView() {
         return;
     }
     if (m_FlowTips) m_FlowTips->hide();
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetMsgView(m_nIndex)) {
+    if (QWidget* view = ViewWidget(RenderViewMgr::instance().GetMsgView(m_nIndex))) {
         m_GLayout->removeWidget(view);
         view->setParent(nullptr);
     }

@@ -34,7 +34,7 @@ UI_Playback::UI_Playback(QWidget* parent) : QWidget(parent) {
 
 UI_Playback::~UI_Playback() {
     // The render view belongs to RenderViewMgr: hand it back rather than delete it with the pane.
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetVodView(m_index)) {
+    if (QWidget* view = ViewWidget(RenderViewMgr::instance().GetVodView(m_index))) {
         if (view->parentWidget() == this) view->setParent(nullptr);
     }
 }
@@ -53,7 +53,7 @@ void UI_Playback::SelIot(QString sIotId) {
     }
     m_pTips->hide();
     RenderViewMgr::instance().CreateVodView(m_index);
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetVodView(m_index)) {
+    if (QWidget* view = ViewWidget(RenderViewMgr::instance().GetVodView(m_index))) {
         m_GLayout->addWidget(view, 0, 0);
         view->show();
     }
@@ -96,7 +96,7 @@ void UI_Playback::StopPlay() {
     m_pTimer->stop();
     emit sig_StopPlay(m_index);
     LOG(WARNING) << "[" << m_index << "] callend StopPlay. m_GLayout->removeWidget m_sLastIotId" << m_sLastIotId;
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetVodView(m_index)) {
+    if (QWidget* view = ViewWidget(RenderViewMgr::instance().GetVodView(m_index))) {
         m_GLayout->removeWidget(view);
         view->hide();
         view->setParent(nullptr);

@@ -107,7 +107,7 @@ void UI_Live::SelIot(QString sIotId, bool bEmitSel) {
     m_pTimer->start(kViewTickMs);
 
     RenderViewMgr::instance().CreateLiveView(m_nIndex);
-    if (CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(m_nIndex)) {
+    if (QWidget* view = ViewWidget(RenderViewMgr::instance().GetLiveView(m_nIndex))) {
         m_pLayout->addWidget(view, 0, 0);
     }
     emit sig_LiveStartPlay(m_nIndex, sIotId, m_nResolution == 1 ? 1 : 0);
@@ -334,7 +334,7 @@ void UI_Live::ReleaseStream() {
 }
 
 void UI_Live::DetachView() {
-    CRenderYuv420p* view = RenderViewMgr::instance().GetLiveView(m_nIndex);
+    QWidget* view = ViewWidget(RenderViewMgr::instance().GetLiveView(m_nIndex));
     if (!view || view->parentWidget() != this) return;
     m_pLayout->removeWidget(view);
     view->setParent(nullptr);
