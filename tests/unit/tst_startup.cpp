@@ -235,6 +235,9 @@ private slots:
     // A media thread's frames go back to the system when they are freed, even with a block of the thread
     // still in use above them (which keeps its heap from shrinking).
     void largeBlocksGoBackToTheSystem() {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+        QSKIP("the setting is the C library's allocator's; this build has another one");
+#endif
         Startup::ReturnLargeBlocksToSystem();
         long before = 0;
         long whileHeld = 0;
