@@ -14,7 +14,7 @@ PACKAGES=(
   qtmultimedia5-dev libqt5multimedia5-plugins libqt5opengl5-dev libqt5sql5-sqlite
   libcurl4-openssl-dev libssl-dev openssl libjsoncpp-dev libgoogle-glog-dev libx11-dev
   libcpp-httplib-dev mosquitto libmosquitto-dev sqlite3
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev zlib1g-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-noto-cjk ca-certificates
 )
 

@@ -16,6 +16,7 @@
 #include "Common/Log.h"
 #include "Common/NetworkHandler.h"
 #include "Common/OSS.h"
+#include "Common/PictureBounds.h"
 #include "Common/PoolTask.h"
 #include "Common/RequestManage.h"
 #include "Common/UpgradeOffer.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr int kTokenCheckIntervalMs = 10000;
 constexpr int kAvatarTimeoutMs = 20000;
-
-QString CachedAvatarPath() { return DataFolder() + QStringLiteral("/avatar.jpg"); }
 
 // Token expired, account cancelled or taken offline: the answers that sign the user out.
 bool EndsSession(int code) { return code == 100410 || code == 100446 || (code >= 100471 && code <= 100474); }
@@ -484,7 +483,7 @@ void BL_Login::OnAvatarDownloaded(const QByteArray& data, bool success) {
         emit sig_ShowHeadPortrait(QString());
         return;
     }
-    const QImage picture = QImage::fromData(data);
+    const QImage picture = DecodeBoundedPicture(data);
     if (picture.isNull()) {
         LOG(ERROR) << "onImageDownloaded Failed to load image.";
         emit sig_ShowHeadPortrait(QString());

@@ -42,10 +42,12 @@ void CRenderYuv420p::updateFrame() {
 void CRenderYuv420p::clearFrameFlag() { m_frames.setPending(false); }
 
 void CRenderYuv420p::initializeGL() {
-    if (!initializeOpenGLFunctions()) {
+    QOpenGLContext* ctx = context();
+    if (!ctx || !ctx->isValid() || (!ctx->isOpenGLES() && ctx->format().majorVersion() < 2)) {
         LOG(ERROR) << "CRenderYuv420p: OpenGL 2.0 functions are not available";
         return;
     }
+    initializeOpenGLFunctions();
     // A new context (first show, or a move to another window) starts without our textures.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &CRenderYuv420p::releaseGL,
             Qt::UniqueConnection);
@@ -108,7 +110,6 @@ void CRenderYuv420p::paintGL() {
     if (m_frames.planes() && m_glReady) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (m_programReady) {
-            glLoadIdentity();
             m_program->bind();
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             const int position = m_positionLocation;

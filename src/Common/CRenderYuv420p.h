@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QOpenGLFunctions_2_0>
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <array>
 #include <cstdint>
@@ -15,8 +15,10 @@ class QOpenGLShaderProgram;
 // (GUI thread only): updateFrame marks a new frame as waiting, paintGL takes it with AcquireYuvFrame,
 // copies the three planes and releases the library's frame at once. The planes are kept in three
 // single-channel textures that are refilled with glTexSubImage2D while the frame size stays the same.
-// The picture keeps its aspect ratio; the rest of the widget stays black.
-class CRenderYuv420p : public QOpenGLWidget, public RenderView, protected QOpenGLFunctions_2_0 {
+// The picture keeps its aspect ratio; the rest of the widget stays black. The GL function table is the
+// context's own: a view gets a new context each time it is placed in a pane again, and a versioned table
+// of its own would keep the earlier contexts' function tables for ever.
+class CRenderYuv420p : public QOpenGLWidget, public RenderView, protected QOpenGLFunctions {
     Q_OBJECT
 
 public:

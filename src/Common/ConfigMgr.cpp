@@ -25,11 +25,19 @@ QString SettingString(const Json::Value& v, const char* key) {
 
 std::string ToStd(const QString& s) { return s.toUtf8().toStdString(); }
 
-// A device text used inside a file name must not leave the folder or break the name.
-QString SafeNamePart(QString text) {
+// A device text used inside a file name must not leave the folder or break the name. Format characters
+// (a right-to-left override among them) are invisible and would disguise the name: they are dropped.
+QString SafeNamePart(const QString& source) {
     static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
-    for (QChar& c : text) {
-        if (unsafe.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('_');
+    QString text;
+    text.reserve(source.size());
+    for (const uint code : source.toUcs4()) {
+        if (QChar::category(code) == QChar::Other_Format) continue;
+        if (code < 0x20 || code == 0x7F || (code < 0x80 && unsafe.contains(QChar(code)))) {
+            text += QLatin1Char('_');
+        } else {
+            text += QString::fromUcs4(&code, 1);
+        }
     }
     text.replace(QStringLiteral(".."), QStringLiteral("_"));
     return text;

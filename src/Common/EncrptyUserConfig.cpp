@@ -94,7 +94,12 @@ LoggedInfo_t EncrptyUserConfig::ReadFile() {
         info.index = o.value(QStringLiteral("index")).toInt(0);
         info.key = o.value(QStringLiteral("key")).toString();
         info.value = o.value(QStringLiteral("value")).toString();
+        // The photo is the client's own cached file or nothing: a file names no other path to be read.
         info.head = o.value(QStringLiteral("head")).toString();
+        if (!info.head.isEmpty() && info.head != CachedAvatarPath()) {
+            LOG(WARNING) << "configData.json names another photo than the cached one; none is shown";
+            info.head.clear();
+        }
         info.region = o.value(QStringLiteral("region")).toString();
     }
     return info;

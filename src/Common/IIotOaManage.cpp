@@ -32,7 +32,54 @@ IotRequest IotApiClientHolder::MakeRequest(IIotApiClient* client, const char* pa
     return request;
 }
 
-IIotOaManage::IIotOaManage(int loginTimeoutMs) : QObject(nullptr) {
+// Passes the library's calls on to its manager while the manager lives. A call in progress holds the
+// lock, so the manager's destructor waits for it and no call starts after the withdrawal. The library
+// keeps the pointer for as long as it likes, so a relay is never freed.
+class IIotOaManage::Relay : public IIotOaInitCallback, public IIotOaCallback {
+public:
+    explicit Relay(IIotOaManage* owner) : m_owner(owner) {}
+
+    void withdraw() {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_owner = nullptr;
+    }
+
+    void onInitSuccess() override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_owner) m_owner->onInitSuccess();
+    }
+    void onInitFailure(int code, std::string message) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_owner) m_owner->onInitFailure(code, std::move(message));
+    }
+    void onInitProgress(int percent) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_owner) m_owner->onInitProgress(percent);
+    }
+    void onSuccess(std::string requestId) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_owner) {
+            m_owner->onSuccess(std::move(requestId));
+        } else {
+            LOG(INFO) << "IIotOaManage gone, sign-in answer dropped, requestId: " << requestId;
+        }
+    }
+    void onFailure(std::string requestId, int code, std::string error, std::string localizedMessage) override {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_owner) {
+            m_owner->onFailure(std::move(requestId), code, std::move(error), std::move(localizedMessage));
+        } else {
+            LOG(INFO) << "IIotOaManage gone, sign-in answer dropped, requestId: " << requestId;
+        }
+    }
+
+private:
+    // Recursive: an answer given inside loginWithAuthCode on the calling thread may come back here.
+    std::recursive_mutex m_mutex;
+    IIotOaManage* m_owner;
+};
+
+IIotOaManage::IIotOaManage(int loginTimeoutMs) : QObject(nullptr), m_relay(new Relay(this)) {
     m_loginTimer.setSingleShot(true);
     m_loginTimer.setInterval(loginTimeoutMs);
     connect(&m_loginTimer, &QTimer::timeout, this, &IIotOaManage::slot_LoginTimeout);
@@ -52,10 +99,13 @@ IIotOaManage::IIotOaManage(int loginTimeoutMs) : QObject(nullptr) {
     config.appKey = settings.IotAppKey().toStdString();
     config.securityBlob = settings.IotSecurityBlob().toStdString();
     if (IIotSmart* smart = getSharedIotSmart()) smart->init(config);
-    if (IIotOpenAccount* account = getSharedIotOpenAccount()) account->init(this);
+    if (IIotOpenAccount* account = getSharedIotOpenAccount()) account->init(m_relay);
 }
 
-IIotOaManage::~IIotOaManage() { m_loginTimer.stop(); }
+IIotOaManage::~IIotOaManage() {
+    m_relay->withdraw();
+    m_loginTimer.stop();
+}
 
 void IIotOaManage::SetAuthCode(QString authcode) {
     IIotOpenAccount* account = getSharedIotOpenAccount();
@@ -66,7 +116,7 @@ void IIotOaManage::SetAuthCode(QString authcode) {
         m_early.clear();
     }
     const std::string requestId =
-        account ? account->loginWithAuthCode(authcode.toUtf8().toStdString(), this) : std::string();
+        account ? account->loginWithAuthCode(authcode.toUtf8().toStdString(), m_relay) : std::string();
 
     bool reportNow = false;
     bool result = false;

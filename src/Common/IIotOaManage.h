@@ -61,6 +61,7 @@ signals:
     void sig_LoginCB(bool);
 
 private:
+    class Relay;
     void slot_LoginTimeout();
     enum class AnswerUse { Report, Kept, Dropped };
     // Decides under the lock what becomes of an answer: reported now (at most once per attempt), kept
@@ -83,4 +84,7 @@ private:
     std::vector<Answer> m_early;
 
     QTimer m_loginTimer;
+    // What the library holds in place of this object: it outlives the manager, and the destructor
+    // withdraws the manager from it, so an answer arriving later reaches nobody.
+    Relay* m_relay = nullptr;
 };

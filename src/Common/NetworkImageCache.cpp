@@ -11,9 +11,11 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "BL/utils/httpsrequest.h"
 #include "Common/Log.h"
+#include "Common/PictureBounds.h"
 #include "Common/TrustedSsl.h"
 #include "Platform/FileAccess.h"
 
@@ -44,6 +46,11 @@ QString NetworkImageCache::CacheKey(const QString& url, const QSize& size) {
 qint64 NetworkImageCache::now() const { return m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch(); }
 
 void NetworkImageCache::setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+void NetworkImageCache::setTransferLimits(int stallMs, int overallMs) {
+    m_stallMs = stallMs;
+    m_overallMs = overallMs;
+}
 
 bool NetworkImageCache::contains(const QString& key) const {
     QMutexLocker lock(&m_mutex);
@@ -97,25 +104,57 @@ void NetworkImageCache::load(const QString& url, Callback callback, const QSize&
         }
     }
 
+    const QUrl address(url);
+    const QString host = HostOf(address);
+    m_waiting[host].enqueue(Fetch{address, std::move(callback), size, key});
+    startWaiting(host);
+}
+
+QString NetworkImageCache::HostOf(const QUrl& url) { return url.host() + QLatin1Char(':') + QString::number(url.port(443)); }
+
+void NetworkImageCache::startWaiting(const QString& host) {
+    auto waiting = m_waiting.find(host);
+    while (waiting != m_waiting.end() && !waiting->isEmpty() && m_inFlight.value(host) < kMaxFetchesPerHost) {
+        Fetch fetch = waiting->dequeue();
+        if (waiting->isEmpty()) m_waiting.erase(waiting);
+        start(std::move(fetch), host);
+        waiting = m_waiting.find(host);
+    }
+}
+
+void NetworkImageCache::start(Fetch fetch, const QString& host) {
     LOG(INFO) << "SSL supported:" << QSslSocket::supportsSsl();
     LOG(INFO) << "SSL library build version:" << QSslSocket::sslLibraryBuildVersionString();
     LOG(INFO) << "SSL library version:" << QSslSocket::sslLibraryVersionString();
 
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request{fetch.url};
     QSslConfiguration ssl = TrustedSslConfiguration();
     ssl.setProtocol(QSsl::TlsV1_2OrLater);
     request.setSslConfiguration(ssl);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setTransferTimeout(m_stallMs);
 
+    ++m_inFlight[host];
     QNetworkReply* reply = m_manager.get(request);
+    // The stall watch alone lets a dripping reply run for ever: each fetch also has an overall limit.
+    auto* overall = new QTimer(reply);
+    overall->setSingleShot(true);
+    connect(overall, &QTimer::timeout, reply, [reply] {
+        LOG(WARNING) << "Image load over the overall time limit";
+        reply->abort();
+    });
+    overall->start(m_overallMs);
     // A picture over the reply size limit is no picture; the transfer ends there.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > kMaxReplyBytes || total > kMaxReplyBytes) reply->abort();
     });
     connect(
         reply, &QNetworkReply::finished, reply,
-        [this, reply, callback = std::move(callback), size, key] { finish(reply, callback, size, key); },
+        [this, reply, host, callback = std::move(fetch.callback), size = fetch.size, key = fetch.key] {
+            if (--m_inFlight[host] <= 0) m_inFlight.remove(host);
+            finish(reply, callback, size, key);
+            startWaiting(host);
+        },
         Qt::DirectConnection);
 }
 
@@ -129,7 +168,8 @@ void NetworkImageCache::finish(QNetworkReply* reply, const Callback& callback, c
     }
     QPixmap pixmap;
     const QByteArray data = reply->readAll();
-    if (data.size() <= kMaxReplyBytes) pixmap.loadFromData(data);
+    // The declared size is checked before anything is decoded.
+    if (data.size() <= kMaxReplyBytes) pixmap = QPixmap::fromImage(DecodeBoundedPicture(data));
     if (size.isValid() && !pixmap.isNull()) {
         pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }

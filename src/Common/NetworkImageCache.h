@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
+#include <QQueue>
+#include <QHash>
 #include <QSize>
 #include <QSslConfiguration>
 #include <QString>
@@ -37,7 +39,10 @@ public:
     // Memory-cache key of a URL and requested size: "<md5 hex of the URL>_<w>x<h>".
     static QString CacheKey(const QString& url, const QSize& size);
     static constexpr int kMaxEntries = 100;
-    static constexpr int kTransferTimeoutMs = 10000;
+    static constexpr int kTransferTimeoutMs = 10000;  // stall watch: no byte for this long ends a fetch
+    static constexpr int kOverallLimitMs = 30000;     // a fetch ends after this long, however it moves
+    // Fetches in flight per host; more wait in the host's own queue, so a slow host holds only its own.
+    static constexpr int kMaxFetchesPerHost = 4;
     static constexpr qint64 kMaxDiskCacheBytes = 50 * 1024 * 1024;  // older responses are expired first
 
     // Inspection and test hooks.
@@ -47,6 +52,8 @@ public:
     QString diskCacheFolder() const { return m_cacheFolder; }
     // Source of "now" in Unix seconds for the last-used times (the system clock unless replaced).
     void setClock(std::function<qint64()> clock);
+    // Stall and overall limits of later fetches, in ms (the constants above unless replaced).
+    void setTransferLimits(int stallMs, int overallMs);
     QNetworkAccessManager& manager() { return m_manager; }
 
 private:
@@ -58,6 +65,15 @@ private:
         qint64 lastUsed = 0;
     };
 
+    struct Fetch {
+        QUrl url;
+        Callback callback;
+        QSize size;
+        QString key;
+    };
+    static QString HostOf(const QUrl& url);
+    void startWaiting(const QString& host);
+    void start(Fetch fetch, const QString& host);
     void finish(class QNetworkReply* reply, const Callback& callback, const QSize& size, const QString& key);
     qint64 now() const;
 
@@ -67,4 +83,8 @@ private:
     QMap<QString, Entry> m_memory;
     QString m_cacheFolder;
     std::function<qint64()> m_clock;
+    QHash<QString, int> m_inFlight;          // host -> fetches running
+    QHash<QString, QQueue<Fetch>> m_waiting; // host -> fetches not started yet
+    int m_stallMs = kTransferTimeoutMs;
+    int m_overallMs = kOverallLimitMs;
 };

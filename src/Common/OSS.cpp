@@ -36,8 +36,9 @@ std::unique_ptr<oss::OssClient> MakeClient(const QString& accessKeyId, const QSt
                                            const QString& region) {
     oss::ClientConfiguration configuration;
     configuration.signatureVersion = oss::SignatureVersionType::V4;
-    configuration.requestTimeoutMs = 10000;
-    configuration.connectTimeoutMs = 10000;
+    configuration.requestTimeoutMs = OssUploader::kStallLimitMs;
+    configuration.connectTimeoutMs = OssUploader::kConnectTimeoutMs;
+    configuration.transferTimeoutMs = OssUploader::kTransferLimitMs;
     configuration.retryStrategy = std::make_shared<NoRetryStrategy>();
     configuration.caFile = InstallSettings::instance().CaFile().toLocal8Bit().toStdString();
     configuration.connectTo = Utf8(InstallSettings::instance().OssConnectTo());

@@ -11,6 +11,11 @@ class OssUploader {
 public:
     static OssUploader& instance();
 
+    // Limits of every upload: no progress for kStallLimitMs, or more than kTransferLimitMs in all, ends it.
+    static constexpr long kStallLimitMs = 10000;
+    static constexpr long kConnectTimeoutMs = 10000;
+    static constexpr long kTransferLimitMs = 120000;
+
     // True when the list is empty or every file existed and was stored. uploaded, when given, receives
     // the paths that were stored.
     bool uploadLogFiles(const QStringList& filePaths, const QString& accessKeyId, const QString& accessKeySecret,

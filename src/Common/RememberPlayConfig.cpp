@@ -41,15 +41,23 @@ RememberPlayInfo_t RememberPlayConfig::GetRememberPlay() {
         LOG(ERROR) << "Can't find RememberPlay.json to [Read], Please check file location! :" << FilePath();
         return info;
     }
-    const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
+    if (file.size() > kMaxFileBytes) {
+        LOG(ERROR) << "RememberPlay.json is larger than any layout, nothing restored: " << file.size() << " bytes";
+        return info;
+    }
+    const QJsonObject obj = QJsonDocument::fromJson(file.read(kMaxFileBytes + 1)).object();
     const QString owner = obj.value(QStringLiteral("owner")).toString();
     if (owner != OwnerDigest()) {
         LOG(WARNING) << "RememberPlay.json belongs to another account, nothing restored.";
         return info;
     }
+    const QJsonArray list = obj.value(QStringLiteral("list")).toArray();
+    if (list.size() > kMaxPanes) {
+        LOG(ERROR) << "RememberPlay.json holds more panes than any layout, nothing restored: " << list.size();
+        return info;
+    }
     info.owner = owner;
     info.count = obj.value(QStringLiteral("count")).toInt(0);
-    const QJsonArray list = obj.value(QStringLiteral("list")).toArray();
     for (const QJsonValue& element : list) {
         if (!element.isObject()) {
             LOG(ERROR) << "Parsing a single node failed";

@@ -26,6 +26,11 @@ class RememberPlayConfig {
 public:
     static RememberPlayConfig& instance();
 
+    // The largest layout, and the largest file that can hold it: a file beyond either is refused whole
+    // (nothing remembered), the file's size before it is parsed.
+    static constexpr int kMaxPanes = 64;
+    static constexpr qint64 kMaxFileBytes = 64 * 1024;
+
     // A layout of another account than the current one gives count 0 and an empty list.
     RememberPlayInfo_t GetRememberPlay();
     // Stamps the layout with the current account and returns its ticket. Call it when the save is started.

@@ -1,5 +1,9 @@
 #include "main/Startup.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -35,6 +39,12 @@ void ApplyDesktopScaling(const QSize& desktop) {
 void ApplySoftwareRasteriserThreads() {
     if (qEnvironmentVariableIsSet(kSoftwareRasteriserThreadsVariable)) return;
     qputenv(kSoftwareRasteriserThreadsVariable, QByteArray::number(kSoftwareRasteriserThreads));
+}
+
+void ReturnLargeBlocksToSystem() {
+#ifdef __GLIBC__
+    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+#endif
 }
 
 bool IsEnglish(const QString& languageCode) { return languageCode == QLatin1String("en-US"); }

@@ -35,6 +35,13 @@ void ApplyDesktopScaling(const QSize& desktop);
 // it. Hardware drivers ignore the variable.
 void ApplySoftwareRasteriserThreads();
 
+// First of all: blocks of kLargeBlockBytes and more get mappings of their own, which go back to the
+// system when they are freed. Frames and plane buffers of a session are allocated on the media threads,
+// each with a heap of its own that would otherwise keep them after the session ends. An explicit
+// MALLOC_MMAP_THRESHOLD_ in the environment wins.
+constexpr int kLargeBlockBytes = 512 * 1024;
+void ReturnLargeBlocksToSystem();
+
 // The English interface is chosen exactly when the stored language is "en-US".
 bool IsEnglish(const QString& languageCode);
 

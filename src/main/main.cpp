@@ -13,6 +13,7 @@
 #include "main/Startup.h"
 
 int main(int argc, char* argv[]) {
+    Startup::ReturnLargeBlocksToSystem();
     Startup::ApplyDesktopScaling(Platform::DesktopPixelSize());
     Startup::ApplySoftwareRasteriserThreads();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));

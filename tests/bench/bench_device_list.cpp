@@ -29,6 +29,7 @@
 #include "BL/BL_IotManage.h"
 #include "BL/BL_Login.h"
 #include "CloudSim.h"
+#include "ProcStatus.h"
 #include "Common/AccountInfoModel.h"
 #include "Common/Constants.h"
 #include "Common/IIotOaManage.h"
@@ -53,17 +54,6 @@ double GuiCpuMs() {
     timespec ts{};
     clock_gettime(g_guiClock, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-// A value from /proc/self/status in kB ("VmHWM", "VmRSS").
-long StatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-    }
-    return -1;
 }
 
 // Counts the ticks of the refresh's poll timer: the only repeating timer of that interval. The tick
@@ -149,7 +139,7 @@ int main(int argc, char** argv) {
         for (const QString& path : {API_STORAGE_STATUS, API_HIDE_CHANNEL, API_SHARE_PERMISSION})
             sim.scriptReply(path, CloudSimProcess::kNoCode, followUpDelayMs, 0, QString(), 0);
     }
-    const long rssBeforeKb = StatusKb("VmRSS");
+    const long rssBeforeKb = ProcStatus::Kb("VmRSS");
 
     IIotOaManage oa;
     IotConnectChannelMgr channel;
@@ -327,7 +317,7 @@ int main(int argc, char** argv) {
     std::printf("  build tick: %.1f ms (GUI CPU %.1f ms); GUI CPU before it %.1f ms, after it %.1f ms\n",
                 build, buildCpuEnd - buildCpuAt, buildCpuAt - cpuAnswer.load(), cpuUpdate - buildCpuEnd);
     std::printf("peak resident memory (VmHWM): %ld kB (resident before the sign-in: %ld kB)\n",
-                StatusKb("VmHWM"), rssBeforeKb);
+                ProcStatus::Kb("VmHWM"), rssBeforeKb);
     std::printf("requests the cloud received until the follow-ups settled%s:\n",
                 logComplete ? "" : " (request log incomplete)");
     int sum = 0;

@@ -37,7 +37,7 @@ private slots:
     }
 
     void rememberedSignInShowsLastPage() {
-        remember(852, "sa", "user@example.com", "pw", "/data/avatar.jpg");
+        remember(852, "sa", "user@example.com", "pw", CachedAvatarPath());
         BL_Login login;
         QSignalSpy last(&login, &BL_Login::sig_LoginLast);
         QSignalSpy next(&login, &BL_Login::sig_LoginNext);
@@ -57,9 +57,10 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("head");
         QTest::newRow("no photo path") << 86 << "a@b.c" << "pw" << "";
-        QTest::newRow("no password") << 86 << "a@b.c" << "" << "/h.jpg";
-        QTest::newRow("no account") << 86 << "" << "pw" << "/h.jpg";
-        QTest::newRow("no calling code") << -1 << "a@b.c" << "pw" << "/h.jpg";
+        QTest::newRow("no password") << 86 << "a@b.c" << "" << CachedAvatarPath();
+        QTest::newRow("no account") << 86 << "" << "pw" << CachedAvatarPath();
+        QTest::newRow("no calling code") << -1 << "a@b.c" << "pw" << CachedAvatarPath();
+        QTest::newRow("photo elsewhere") << 86 << "a@b.c" << "pw" << "/h.jpg";
     }
     void incompleteMemoryShowsNextPage() {
         QFETCH(int, index);

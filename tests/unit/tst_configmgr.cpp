@@ -153,6 +153,9 @@ private slots:
         QTest::newRow("recorder channel") << "ch3" << "RV5K31D-A1B2-IPC3-";
         QTest::newRow("unknown device") << "nope" << "--";
         QTest::newRow("unsafe texts") << "evil" << "_-_etc_passwd-";
+        QTest::newRow("right-to-left override") << "rlo" << "RV5K-A1B2gpj.exe-";
+        QTest::newRow("other format characters") << "format" << QString::fromUtf8("Cam\u00e9-\u95e8\u53e3-");
+        QTest::newRow("format among unsafe") << "mixed" << "__-_-";
     }
     void fileNames() {
         QFETCH(QString, iotId);
@@ -172,7 +175,20 @@ private slots:
         evil.iotId = "evil";
         evil.modelName = "..";
         evil.deviceNameTail = "/etc/passwd";
-        IotModel::instance().SetDeviceList({camera, recorder, evil});
+        // Format characters (category Cf) are invisible: they are dropped, whatever plane they are in.
+        Iot_DeviceInfo rlo;
+        rlo.iotId = "rlo";
+        rlo.modelName = QString::fromUtf8("RV\u202e5K");
+        rlo.deviceNameTail = QString::fromUtf8("A1B2\u202egpj.exe");
+        Iot_DeviceInfo format;
+        format.iotId = "format";
+        format.modelName = QString::fromUtf8("\u200bCam\u00ad\u00e9\ufeff");
+        format.deviceNameTail = QString::fromUtf8("\u2066\u95e8\u2069\u53e3") + QString::fromUcs4(U"\U000E0041");
+        Iot_DeviceInfo mixed;
+        mixed.iotId = "mixed";
+        mixed.modelName = QString::fromUtf8("/\u202e:");
+        mixed.deviceNameTail = QString::fromUtf8(".\u200b.");
+        IotModel::instance().SetDeviceList({camera, recorder, evil, rlo, format, mixed});
 
         ConfigMgr::instance().Init();
         const QString photoFolder = DataFolder() + "/new/pictures";

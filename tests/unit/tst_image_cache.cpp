@@ -9,12 +9,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <zlib.h>
 
 #include "BL/utils/httpsrequest.h"
 #include "Common/IconPaths.h"
 #include "Common/NetworkImageCache.h"
 #include "Common/InstallSettings.h"
+#include "Common/PictureBounds.h"
+#include "DripServer.h"
 #include "LogCapture.h"
+#include "ProcStatus.h"
 #include "TestCa.h"
 #include "TestTlsServer.h"
 #include "TestSupport.h"
@@ -30,6 +34,49 @@ QByteArray PngBytes(const QSize& size, QColor color) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// A PNG chunk: length, type, data, CRC over type and data.
+QByteArray PngChunk(const char* type, const QByteArray& data) {
+    QByteArray chunk;
+    const quint32 length = quint32(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += char((length >> shift) & 0xFF);
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk += body;
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += char((crc >> shift) & 0xFF);
+    return chunk;
+}
+
+// An 8-bit grey PNG of the given size, all black; with whole=false it holds the header alone. The image
+// data is deflated a row at a time, so that even 30000 x 30000 pixels take under a megabyte to build.
+QByteArray GreyPng(int width, int height, bool whole = true) {
+    QByteArray header;
+    for (quint32 v : {quint32(width), quint32(height)})
+        for (int shift = 24; shift >= 0; shift -= 8) header += char((v >> shift) & 0xFF);
+    header += QByteArray("\x08\x00\x00\x00\x00", 5);  // depth 8, grey, deflate, no filter set, no interlace
+    QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header);
+    if (whole) {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_RLE);
+        const QByteArray row(width + 1, '\0');  // filter byte and the row
+        QByteArray out(1 << 20, '\0');
+        QByteArray data;
+        for (int y = 0; y < height; ++y) {
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+            z.avail_in = uInt(row.size());
+            const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(out.data());
+                z.avail_out = uInt(out.size());
+                deflate(&z, flush);
+                data.append(out.constData(), out.size() - int(z.avail_out));
+            } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+        }
+        deflateEnd(&z);
+        png += PngChunk("IDAT", data);
+    }
+    return png + PngChunk("IEND", QByteArray());
 }
 
 // Answers GET requests over HTTPS (under the test CA) by path:
@@ -126,6 +173,7 @@ private slots:
     void init() {
         cache().clearMemory();
         cache().setClock(nullptr);
+        cache().setTransferLimits(NetworkImageCache::kTransferTimeoutMs, NetworkImageCache::kOverallLimitMs);
     }
 
     void diskCacheLivesInTheCacheFolder() {
@@ -258,6 +306,110 @@ private slots:
         Result small;
         loadAndWait(stub.url("/img/small"), &small);
         QVERIFY(!small.pixmap.isNull());
+    }
+
+    // The declared size is read before anything is decoded; beyond the limit nothing is.
+    void declaredSize_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("expected");  // invalid: refused
+        QTest::newRow("30000 square, header alone") << GreyPng(30000, 30000, false) << QSize();
+        QTest::newRow("one pixel too wide") << GreyPng(kMaxPictureSide + 1, 1) << QSize();
+        QTest::newRow("one pixel too tall") << GreyPng(1, kMaxPictureSide + 1) << QSize();
+        QTest::newRow("largest allowed") << GreyPng(kMaxPictureSide, kMaxPictureSide) << QSize(kMaxPictureSide, kMaxPictureSide);
+        QTest::newRow("thumbnail") << PngBytes(QSize(320, 180), Qt::blue) << QSize(320, 180);
+        QTest::newRow("zero width") << GreyPng(0, 10, false) << QSize();
+        QTest::newRow("no picture") << QByteArray("<html>not a picture</html>") << QSize();
+        QTest::newRow("empty") << QByteArray() << QSize();
+        QTest::newRow("cut after the header") << GreyPng(64, 64, false).left(33) << QSize();
+    }
+    void declaredSize() {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, expected);
+        const QImage image = DecodeBoundedPicture(data);
+        QCOMPARE(image.isNull(), !expected.isValid());
+        if (expected.isValid()) QCOMPARE(image.size(), expected);
+    }
+
+    // A picture of under a megabyte that declares 30000 x 30000 pixels (900 MB decoded) is refused by
+    // the loader before it is decoded: the process does not grow.
+    void hugeDeclaredPictureRefusedWithMemoryUnchanged() {
+        const QByteArray png = GreyPng(30000, 30000);
+        QVERIFY2(png.size() < kMaxReplyBytes, "the picture must pass the reply size limit");
+        DripServer server;
+        // Warm up the connection, TLS and decoding with a small picture so their memory is in the figures before.
+        server.setBody(PngBytes(QSize(64, 64), Qt::blue));
+        Result warm;
+        loadAndWait(server.url("/warm.png"), &warm);
+        QVERIFY(!warm.pixmap.isNull());
+        server.setBody(png);
+        const int stored = cache().memoryCount();
+        const long peakBefore = ProcStatus::Kb("VmHWM");
+        const long rssBefore = ProcStatus::Kb("VmRSS");
+        Result r;
+        loadAndWait(server.url("/huge.png"), &r);
+        const long peakAfter = ProcStatus::Kb("VmHWM");
+        const long rssAfter = ProcStatus::Kb("VmRSS");
+        qInfo() << "picture" << png.size() << "bytes; resident kB before" << rssBefore << "after" << rssAfter
+                << "; peak kB before" << peakBefore << "after" << peakAfter;
+        QCOMPARE(r.calls, 1);
+        QVERIFY(r.pixmap.isNull());
+        QCOMPARE(cache().memoryCount(), stored);
+        QVERIFY2(peakAfter - peakBefore < 32 * 1024, "the peak resident size grew");
+        QVERIFY2(rssAfter - rssBefore < 32 * 1024, "the resident size grew");
+    }
+
+    // A reply dripping a byte every half second never stalls; the overall limit ends it.
+    void overallLimitEndsDrippingPicture() {
+        DripServer server;
+        cache().setTransferLimits(NetworkImageCache::kTransferTimeoutMs, 1500);
+        WarningCapture warnings;
+        Result r;
+        cache().load(server.url("/drip/1"), [&](const QPixmap& p) {
+            ++r.calls;
+            r.pixmap = p;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return r.calls > 0; }, 20000));
+        cache().setTransferLimits(NetworkImageCache::kTransferTimeoutMs, NetworkImageCache::kOverallLimitMs);
+        QCOMPARE(r.calls, 1);
+        QVERIFY(r.pixmap.isNull());
+        QCOMPARE(warnings.lines().filter("overall time limit").size(), 1);
+        QCOMPARE(warnings.lines().filter("Image load failed:").size(), 1);
+    }
+
+    // Six dripping pictures of one host hold neither another host's picture nor, past the overall
+    // limit, a good picture of their own host.
+    void slowHostHoldsOnlyItsOwnFetches() {
+        DripServer slow;
+        DripServer other;
+        slow.setBody(PngBytes(QSize(20, 20), Qt::green));
+        other.setBody(PngBytes(QSize(30, 30), Qt::red));
+        cache().setTransferLimits(NetworkImageCache::kTransferTimeoutMs, 2000);
+        int dripsDone = 0;
+        for (int i = 0; i < 6; ++i)
+            cache().load(slow.url(QString("/drip/%1").arg(i)), [&](const QPixmap& p) {
+                QVERIFY(p.isNull());
+                ++dripsDone;
+            });
+        Result own;
+        int dripsDoneBeforeOwn = -1;
+        cache().load(slow.url("/img/good"), [&](const QPixmap& p) {
+            ++own.calls;
+            own.pixmap = p;
+            dripsDoneBeforeOwn = dripsDone;
+        });
+        Result elsewhere;
+        const bool early = loadAndWait(other.url("/img/elsewhere"), &elsewhere);
+        QVERIFY(!early);
+        QCOMPARE(elsewhere.pixmap.size(), QSize(30, 30));
+        QCOMPARE(dripsDone, 0);  // still dripping when the other host's picture came
+        QCOMPARE(own.calls, 0);  // waiting in its host's queue
+        QVERIFY(slow.requests() <= NetworkImageCache::kMaxFetchesPerHost);
+
+        QVERIFY(QTest::qWaitFor([&] { return own.calls > 0; }, 20000));
+        QCOMPARE(own.pixmap.size(), QSize(20, 20));
+        QVERIFY(dripsDoneBeforeOwn >= NetworkImageCache::kMaxFetchesPerHost);
+        QVERIFY(QTest::qWaitFor([&] { return dripsDone == 6; }, 20000));
+        cache().setTransferLimits(NetworkImageCache::kTransferTimeoutMs, NetworkImageCache::kOverallLimitMs);
     }
 
     void notFoundIsLoggedAndGivesNull() {

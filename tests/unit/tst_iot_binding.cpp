@@ -1,11 +1,16 @@
 // Device-cloud sign-in and the shared IoT API client.
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "Common/IIotOaManage.h"
+#include "Common/InstallSettings.h"
+#include "DripServer.h"
 #include "LogCapture.h"
+#include "TestCa.h"
 #include "TestSupport.h"
 #include "iot_sim.h"
 
@@ -199,6 +204,38 @@ private slots:
         manage.release(0);
         QCoreApplication::processEvents();
         QCOMPARE(spy.count(), 1);
+    }
+
+    // The manager deleted while its sign-in waits for the device cloud: the answer that comes later
+    // reaches nobody. The library answers in order, so a second manager's answer marks that the first
+    // one has been handled.
+    void deletedDuringSlowSignIn() {
+        TestCa ca;
+        QString why;
+        QVERIFY2(TestCa::Prepare(&ca, &why), qPrintable(why));
+        DripServer cloud;
+        cloud.setBody(R"({"code":200,"message":"ok","data":{"iotToken":"tok","identityId":"u1","loginId":"u1"}})");
+        const QJsonObject settings{{"device_cloud", cloud.url("/hold")}, {"ca_file", ca.caFile}};
+        QVERIFY(InstallSettings::instance().LoadFromJson(QJsonDocument(settings).toJson()));
+
+        auto* first = new IIotOaManage;
+        QSignalSpy firstSpy(first, &IIotOaManage::sig_LoginCB);
+        first->SetAuthCode("code-first");
+        QTRY_COMPARE(cloud.requests(), 1);  // the sign-in is with the device cloud
+        delete first;
+
+        IIotOaManage& second = *makeManager<IIotOaManage>();
+        QSignalSpy secondSpy(&second, &IIotOaManage::sig_LoginCB);
+        second.SetAuthCode("code-second");
+        cloud.release();
+        QTRY_COMPARE(secondSpy.count(), 1);
+        QCOMPARE(secondSpy.at(0).at(0).toBool(), true);
+        QCOMPARE(cloud.requests(), 2);
+        QCOMPARE(firstSpy.count(), 0);
+
+        // Back to the in-process device cloud for what follows.
+        QVERIFY(InstallSettings::instance().LoadFromJson("{}"));
+        makeManager<IIotOaManage>();
     }
 };
 

@@ -1,6 +1,7 @@
 // The remembered sign-in and the remembered live layout files.
 #include <sys/stat.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +31,20 @@ class TestRememberedFiles : public QObject {
     static int mode(const QString& path) {
         struct stat st {};
         return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    }
+    // A layout file of the given count with panes playing "dev-0", "dev-1", ...
+    static QByteArray layoutText(int count, int paneCount) {
+        QByteArray list;
+        list.reserve(paneCount * 32);
+        for (int i = 0; i < paneCount; ++i)
+            list += (i ? "," : "") + QByteArray("{\"index\":") + QByteArray::number(i % 64) + ",\"iot\":\"dev-" +
+                    QByteArray::number(i) + "\"}";
+        return "{\"count\":" + QByteArray::number(count) + ",\"list\":[" + list + "]}";
+    }
+    static QStringList panes(int n) {
+        QStringList ids;
+        for (int i = 0; i < n; ++i) ids << QString("dev-%1").arg(i);
+        return ids;
     }
     QString signInFile() const { return EncrptyUserConfig::instance().FilePath(); }
     QString layoutFile() const { return RememberPlayConfig::instance().FilePath(); }
@@ -102,13 +117,13 @@ private slots:
     void lastObjectWinsAndSaveKeepsOne() {
         QJsonObject a{{"head", "/a"}, {"index", 7}, {"key", DevUtil::EncodeUserField("first")},
                       {"region", "eu"}, {"value", DevUtil::EncodeUserField("one")}};
-        QJsonObject b{{"head", "/b"}, {"index", 44}, {"key", DevUtil::EncodeUserField("second")},
+        QJsonObject b{{"head", CachedAvatarPath()}, {"index", 44}, {"key", DevUtil::EncodeUserField("second")},
                       {"region", "eu"}, {"value", DevUtil::EncodeUserField("two")}};
         writeAll(signInFile(), QJsonDocument(QJsonArray{a, 5, b}).toJson());
         LoggedInfo_t loaded = EncrptyUserConfig::instance().LoadUserConfig();
         QCOMPARE(loaded.index, 44);
         QCOMPARE(loaded.key, QString("second"));
-        QCOMPARE(loaded.head, QString("/b"));
+        QCOMPARE(loaded.head, CachedAvatarPath());
 
         LoginRecord_t record;
         record.index = 33;
@@ -174,6 +189,34 @@ private slots:
         // An empty password needs no key: nothing is lost.
         record.value.clear();
         QVERIFY(EncrptyUserConfig::instance().SaveUserConfig(record));
+    }
+
+    // The photo named by the file is the cached one or nothing: no other path or address is passed on.
+    void rememberedPhoto_data() {
+        QTest::addColumn<QJsonValue>("head");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("cached photo") << QJsonValue(CachedAvatarPath()) << CachedAvatarPath();
+        QTest::newRow("none") << QJsonValue("") << QString();
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << QString();
+        QTest::newRow("other file") << QJsonValue("/etc/passwd") << QString();
+        QTest::newRow("device file") << QJsonValue("/dev/zero") << QString();
+        QTest::newRow("climbs out") << QJsonValue(DataFolder() + "/../avatar.jpg") << QString();
+        QTest::newRow("https address") << QJsonValue("https://example.com/a.jpg") << QString();
+        QTest::newRow("plain http") << QJsonValue("http://example.com/a.jpg") << QString();
+        QTest::newRow("file url") << QJsonValue("file://" + CachedAvatarPath()) << QString();
+        QTest::newRow("number") << QJsonValue(12) << QString();
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"path", CachedAvatarPath()}}) << QString();
+    }
+    void rememberedPhoto() {
+        QFETCH(QJsonValue, head);
+        QFETCH(QString, expected);
+        QJsonObject o{{"index", 86}, {"key", DevUtil::EncodeUserField("13800138000")}, {"region", "cn"},
+                      {"value", DevUtil::EncodeUserField("plainPass1")}};
+        if (!head.isUndefined()) o.insert("head", head);
+        writeAll(signInFile(), QJsonDocument(QJsonArray{o}).toJson(QJsonDocument::Compact));
+        const LoggedInfo_t loaded = EncrptyUserConfig::instance().LoadUserConfig();
+        QCOMPARE(loaded.head, expected);
+        QCOMPARE(loaded.key, QString("13800138000"));  // the rest of the record stands
     }
 
     void unreadableSignInGivesNothingRemembered_data() {
@@ -243,6 +286,12 @@ private slots:
             << QByteArray(R"({"count":9,"list":[{"index":1,"iot":"a"},7,{"index":3,"iot":"b"}]})") << true << 9
             << QStringList{"a", "b"};
         QTest::newRow("no list") << QByteArray(R"({"count":16})") << true << 16 << QStringList();
+        QTest::newRow("largest layout") << layoutText(64, 64) << true << 64 << panes(64);
+        QTest::newRow("more panes than any layout") << layoutText(64, 65) << true << 0 << QStringList();
+        QTest::newRow("a million panes") << layoutText(64, 1000000) << true << 0 << QStringList();
+        QByteArray padded = layoutText(4, 2);
+        padded.insert(padded.size() - 1, QByteArray(int(RememberPlayConfig::kMaxFileBytes), ' '));
+        QTest::newRow("larger than any layout's file") << padded << true << 0 << QStringList();
     }
     void layoutDamage() {
         QFETCH(QByteArray, content);
@@ -250,7 +299,10 @@ private slots:
         QFETCH(int, count);
         QFETCH(QStringList, iots);
         if (create) writeAll(layoutFile(), content);
+        QElapsedTimer clock;
+        clock.start();
         const RememberPlayInfo_t loaded = RememberPlayConfig::instance().GetRememberPlay();
+        qInfo() << "read in" << clock.elapsed() << "ms";
         QCOMPARE(loaded.count, count);
         QStringList got;
         for (const auto& item : loaded.list) got << item.iot;

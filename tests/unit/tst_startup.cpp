@@ -14,6 +14,7 @@
 #include "Platform/DataProtection.h"
 #include "Common/Log.h"
 #include "ReachableStub.h"
+#include "ProcStatus.h"
 #include "TestSupport.h"
 #include "Common/InstallSettings.h"
 #include <QJsonDocument>
@@ -23,6 +24,11 @@
 #include "main/Startup.h"
 
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -226,6 +232,38 @@ private slots:
             QVERIFY(ok);
         }
     }
+    // A media thread's frames go back to the system when they are freed, even with a block of the thread
+    // still in use above them (which keeps its heap from shrinking).
+    void largeBlocksGoBackToTheSystem() {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+        QSKIP("the setting is the C library's allocator's; this build has another one");
+#endif
+        Startup::ReturnLargeBlocksToSystem();
+        long before = 0;
+        long whileHeld = 0;
+        std::thread media([&] {
+            constexpr size_t kFrame = 1920 * 1080 * 3 / 2;
+            char* volatile first = static_cast<char*>(std::malloc(kFrame));  // as a first frame of the process
+            first[0] = 1;
+            free(first);
+            before = ProcStatus::Kb("VmRSS");
+            std::vector<char*> frames;
+            for (int i = 0; i < 3; ++i) {
+                frames.push_back(static_cast<char*>(std::malloc(kFrame)));
+                std::memset(frames.back(), i + 1, kFrame);
+            }
+            // Carved from the top of the thread's heap, above the frames.
+            char* held = static_cast<char*>(std::malloc(256 * 1024));
+            std::memset(held, 1, 256 * 1024);
+            for (char* f : frames) free(f);
+            whileHeld = ProcStatus::Kb("VmRSS");
+            free(held);
+        });
+        media.join();
+        qInfo() << "resident kB before the frames" << before << "after they were freed" << whileHeld;
+        QVERIFY2(whileHeld - before < 2048, "freed frames stayed resident");
+    }
+
     void buildTag() {
         QCOMPARE(MakeBuildTag(QDate(2024, 6, 15)), QString("(24061501)"));
         QCOMPARE(MakeBuildTag(QDate(2025, 3, 1)), QString("(25030101)"));

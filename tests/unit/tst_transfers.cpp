@@ -1,10 +1,14 @@
 // Reply transfers of the REST transport and the network handler: a body over the size limit, a body cut
-// shorter than its Content-Length, or a broken connection is no reply, never a parsed one.
+// shorter than its Content-Length, or a broken connection is no reply, never a parsed one. Uploads to the
+// object store end at their overall limit and at an endless reply.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent>
+#include <ossclient.h>
 #include <atomic>
 #include <mutex>
 
@@ -12,6 +16,9 @@
 #include "Common/InstallSettings.h"
 #include "Common/NetworkHandler.h"
 #include "Common/RequestManage.h"
+#include "DripServer.h"
+#include "ServerThread.h"
+#include "TestCa.h"
 #include "TestSupport.h"
 
 namespace {
@@ -21,24 +28,16 @@ namespace {
 class RawHttpServer {
 public:
     RawHttpServer() {
-        m_anchor.moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            &m_anchor,
-            [this] {
-                m_server = new QTcpServer;
-                m_server->listen(QHostAddress::LocalHost, 0);
-                QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
-                    while (QTcpSocket* s = m_server->nextPendingConnection()) serve(s);
-                });
-            },
-            Qt::BlockingQueuedConnection);
+        m_thread.run([this] {
+            m_server = new QTcpServer;
+            m_server->listen(QHostAddress::LocalHost, 0);
+            QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] {
+                while (QTcpSocket* s = m_server->nextPendingConnection()) serve(s);
+            });
+        });
     }
     ~RawHttpServer() {
-        QMetaObject::invokeMethod(
-            &m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+        m_thread.run([this] { delete m_server; });
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort()); }
     void setReply(const QByteArray& raw) {
@@ -58,13 +57,7 @@ private:
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             m_buffers[socket] += socket->readAll();
-            const QByteArray& buffer = m_buffers[socket];
-            const int end = buffer.indexOf("\r\n\r\n");
-            if (end < 0) return;
-            int length = 0;
-            for (const QByteArray& line : buffer.left(end).split('\n'))
-                if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toInt();
-            if (buffer.size() < end + 4 + length) return;
+            if (!WholeRequest(m_buffers[socket])) return;
             m_buffers.remove(socket);
             ++m_requests;
             QByteArray raw;
@@ -77,8 +70,7 @@ private:
         });
     }
 
-    QThread m_thread;
-    QObject m_anchor;
+    ServerThread m_thread;
     QTcpServer* m_server = nullptr;
     std::mutex m_mutex;
     QByteArray m_raw;
@@ -167,6 +159,52 @@ private slots:
         if (!taken) QVERIFY(data.size() < 1000);  // the error text, not the body
         QTest::qWait(20);
         QCOMPARE(calls, 1);
+    }
+
+    // The stall watch alone never ends a reply that drips a byte every half second; the transfer limit
+    // does. A reply body without an end is refused once it outgrows any reply of the store.
+    void objectStoreLimits_data() {
+        QTest::addColumn<QString>("key");  // its first level picks the server's answer
+        QTest::addColumn<long>("transferMs");
+        QTest::addColumn<QString>("code");  // empty: stored
+        QTest::newRow("dripping reply") << "drip/a.log" << 1500L << "RequestTimeout";
+        QTest::newRow("endless reply") << "endless/a.log" << oss::kDefaultTransferTimeoutMs << "InvalidResponse";
+        QTest::newRow("whole reply") << "log/a.log" << 1500L << "";
+    }
+    void objectStoreLimits() {
+        QFETCH(QString, key);
+        QFETCH(long, transferMs);
+        QFETCH(QString, code);
+        TestCa ca;
+        QString why;
+        QVERIFY2(TestCa::Prepare(&ca, &why), qPrintable(why));
+        DripServer server;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.log");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(20000, 'L'));
+        }
+        oss::InitializeSdk();
+        oss::ClientConfiguration configuration;
+        configuration.requestTimeoutMs = 10000;
+        configuration.connectTimeoutMs = 5000;
+        configuration.transferTimeoutMs = transferMs;
+        configuration.caFile = ca.caFile.toStdString();
+        configuration.connectTo = QString("127.0.0.1:%1").arg(server.port()).toStdString();
+        struct Fixed : oss::CredentialsProvider {
+            oss::Credentials getCredentials() override { return oss::Credentials("id", "secret", "token"); }
+        };
+        oss::OssClient client("oss-china.localhost", std::make_shared<Fixed>(), configuration);
+        client.SetRegion("cn-test");
+        QFuture<oss::PutObjectOutcome> put = QtConcurrent::run(
+            [&] { return client.PutObject("logs", key.toStdString(), path.toStdString()); });
+        QVERIFY(QTest::qWaitFor([&] { return put.isFinished(); }, 30000));
+        const oss::PutObjectOutcome outcome = put.result();
+        QCOMPARE(server.requests(), 1);
+        QCOMPARE(outcome.isSuccess(), code.isEmpty());
+        QCOMPARE(QString::fromStdString(outcome.error().Code()), code);
     }
 };
 

@@ -26,7 +26,9 @@
 //   header    Authorization: OSS4-HMAC-SHA256 Credential=<key id>/<scope>,SignedHeaders=<signed>,
 //             Signature=hex(HMAC(k4, to sign))
 // Results: HTTP 200 is success; another status is a failure whose error code and message come from the
-// XML body (<Code>, <Message>); a transport failure is a failure with curl's text.
+// XML body (<Code>, <Message>); a transport failure is a failure with curl's text. A transfer ends as a
+// failure when nothing moves for the request time-out, when it runs beyond the transfer time-out, or
+// when the reply body grows beyond kMaxReplyBodyBytes.
 
 #include <cstdint>
 #include <map>
@@ -89,11 +91,17 @@ public:
 
 enum class SignatureVersionType { V1, V4 };
 
+// Longest whole transfer (connect, request and reply together) unless the configuration says otherwise.
+constexpr long kDefaultTransferTimeoutMs = 120000;
+// Longest reply body kept or read: a stored object's reply is empty and an error body is short.
+constexpr size_t kMaxReplyBodyBytes = 64 * 1024;
+
 class OSS_EXPORT ClientConfiguration {
 public:
     SignatureVersionType signatureVersion = SignatureVersionType::V4;
     long requestTimeoutMs = 3000;   // longest time without any transfer progress
     long connectTimeoutMs = 5000;
+    long transferTimeoutMs = kDefaultTransferTimeoutMs;  // longest whole transfer, however it moves
     std::shared_ptr<RetryStrategy> retryStrategy;  // none: no retries
     std::string caFile;             // extra trusted CA bundle (PEM), beside the system's certificates
     // "host:port" every connection goes to instead of the endpoint's address; the Host header, the TLS

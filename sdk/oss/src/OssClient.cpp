@@ -49,11 +49,20 @@ size_t ReadChunk(char* buffer, size_t size, size_t count, void* user) {
     return fread(buffer, size, count, upload->file);
 }
 
+struct ReplyBody {
+    std::string text;
+    bool tooLong = false;
+};
+
 size_t KeepBody(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
+    auto* body = static_cast<ReplyBody*>(user);
     const size_t bytes = size * count;
-    // An error body is short; the rest is not kept.
-    if (body->size() < 64 * 1024) body->append(data, bytes);
+    // An error body is short: a longer one (an endless reply among them) ends the transfer.
+    if (bytes > kMaxReplyBodyBytes - body->text.size()) {
+        body->tooLong = true;
+        return 0;
+    }
+    body->text.append(data, bytes);
     return bytes;
 }
 
@@ -139,7 +148,7 @@ PutObjectOutcome OssClient::PutOnce(const std::string& bucket, const std::string
     if (!m_configuration.connectTo.empty())
         connectTo = curl_slist_append(connectTo, (host + ":443:" + m_configuration.connectTo).c_str());
 
-    std::string body;
+    ReplyBody body;
     char errorText[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
@@ -163,6 +172,9 @@ PutObjectOutcome OssClient::PutOnce(const std::string& bucket, const std::string
     }
     if (connectTo) curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_configuration.connectTimeoutMs);
+    // The whole transfer is bounded too: a reply dripping one byte at a time never stalls.
+    if (m_configuration.transferTimeoutMs > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_configuration.transferTimeoutMs);
     // The request time-out is a stall limit: no byte moving either way for that long ends the transfer.
     upload.stallLimitMs = m_configuration.requestTimeoutMs;
     clock_gettime(CLOCK_MONOTONIC, &upload.lastMove);
@@ -179,12 +191,15 @@ PutObjectOutcome OssClient::PutOnce(const std::string& bucket, const std::string
     fclose(upload.file);
 
     if (upload.stalled) return PutObjectOutcome(OssError("RequestTimeout", "no progress within the request time-out"));
+    if (result == CURLE_OPERATION_TIMEDOUT)
+        return PutObjectOutcome(OssError("RequestTimeout", "the transfer ran beyond its time limit"));
+    if (body.tooLong) return PutObjectOutcome(OssError("InvalidResponse", "the reply body is too long"));
     if (result != CURLE_OK) {
         OssError error("ClientError", errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(result)));
         return PutObjectOutcome(error);
     }
     if (status == 200) return PutObjectOutcome::Success();
-    OssError error(XmlText(body, "Code"), XmlText(body, "Message"));
+    OssError error(XmlText(body.text, "Code"), XmlText(body.text, "Message"));
     if (error.Code().empty()) error = OssError("HttpError", "HTTP status " + std::to_string(status));
     error.setStatus(static_cast<int>(status));
     return PutObjectOutcome(error);
