@@ -15,7 +15,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev openssl libjsoncpp-dev libgoogle-glog-dev libx11-dev
   libcpp-httplib-dev mosquitto libmosquitto-dev sqlite3
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev zlib1g-dev
-  xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-noto-cjk ca-certificates
+  xvfb xauth libgl1-mesa-dri libglx-mesa0 fonts-noto-cjk ca-certificates procps
 )
 
 log() { printf '[run.sh] %s\n' "$*" >&2; }
