@@ -102,6 +102,8 @@ inline const QString COMBO_STYLE = QStringLiteral(
     "QComboBox QAbstractItemView::item:selected{color:#FFFFFF;background-color:#666666;}");
 inline const QString DROPDOWN_FRAME_STYLE = QStringLiteral(
     "color:#D9FFFFFF;font-size:14px;background-color:#1C1C1E;border:1px solid #333333;border-radius:2px;");
+// The framed look with room between a text and the frame's sides, for framed buttons that carry a text.
+inline const QString DROPDOWN_FRAME_TEXT_STYLE = DROPDOWN_FRAME_STYLE + QStringLiteral("padding:0px 8px;");
 inline const QString DROPDOWN_BUTTON_STYLE = QStringLiteral(
     "QPushButton{color:#D9FFFFFF;font-size:14px;text-align:left;background-color:#1C1C1E;"
     "padding-left:10px;padding-right:10px;border:1px solid #333333;}"
@@ -625,6 +627,7 @@ inline const QVector<Rule>& AllRules() {
         KVS_THEME_RULE(LINE_EDIT_SEARCH_STYLE, LineEdit),
         KVS_THEME_RULE(COMBO_STYLE, ComboBox),
         KVS_THEME_RULE(DROPDOWN_FRAME_STYLE, PushButton),
+        KVS_THEME_RULE(DROPDOWN_FRAME_TEXT_STYLE, PushButton),
         KVS_THEME_RULE(DROPDOWN_BUTTON_STYLE, PushButton),
         KVS_THEME_RULE(DATE_BUTTON_STYLE, PushButton),
         KVS_THEME_RULE(COUNTRY_TABLE_STYLE, TableView),

@@ -1,5 +1,5 @@
-// Every text of the about page, a shared device's row in the tree and the PTZ panel fits its widget in
-// both languages, with the window at its minimum size and the fonts installed.
+// Every text of the about page, a shared device's row in the tree, the PTZ panel and the message page's
+// buttons fits its widget in both languages, with the window at its minimum size and the fonts installed.
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,6 +14,7 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZ.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
 #include "UI/MainWindow/PersonalCenter/UI_AboutUs.h"
 #include "UI/MainWindow/UI_MainDlg.h"
 #include "UI/MainWindow/UI_MenuBar.h"
@@ -163,6 +164,39 @@ private slots:
         // Closing gives back only the width that was added.
         emit w->liveStack()->liveBar()->sig_ShowPTZ(false, QStringLiteral("fits-cam"));
         QTRY_COMPARE(w->width(), before);
+    }
+
+    // The message page's buttons hold their texts, "Select All" and its "Unselect All" alike, and the
+    // refresh button keeps its square.
+    void messagePageButtons_data() { TestLanguage::addRows(); }
+    void messagePageButtons() {
+        QFETCH(bool, english);
+        QVERIFY(m_language.use(english));
+        auto w = minimumWindow();
+        QVERIFY(w);
+        w->slot_ChangeDisplay(DisplayWidget_Message);
+        UI_MsgStackWidget* page = w->msgStack();
+        page->SetMsgIot(QStringLiteral("fits-cam"));
+        QVERIFY(page->isVisible());
+        auto* chooseAll = page->findChild<QPushButton*>("pushButton_ChooseAll");
+        QVERIFY(chooseAll);
+        QTRY_VERIFY(chooseAll->isVisible());
+        QStringList misfits;
+        for (const char* name : {"pushButton_ChooseAll", "pushButton_Read", "pushButton_Delete"}) {
+            auto* button = page->findChild<QPushButton*>(name);
+            QVERIFY(button && button->isVisible() && !button->text().isEmpty());
+            misfits << ButtonMisfit(button);
+        }
+        // The same button with its other text, after a click on it.
+        const QString selectAll = chooseAll->text();
+        QTest::mouseClick(chooseAll, Qt::LeftButton);
+        QVERIFY(chooseAll->text() != selectAll);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        misfits << ButtonMisfit(chooseAll);
+        misfits.removeAll(QString());
+        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join("; ")));
+        QCOMPARE(page->findChild<QPushButton*>("pushButton_Fresh")->size(), QSize(32, 32));
+        QCOMPARE(w->size(), w->minimumSize());
     }
 };
 

@@ -124,8 +124,7 @@ void UI_MsgStackWidget::BuildForm() {
     top->addWidget(pushButton_Read);
     pushButton_Delete = new QPushButton(this);
     pushButton_Delete->setObjectName(QStringLiteral("pushButton_Delete"));
-    pushButton_Delete->setFixedSize(82, 32);
-    pushButton_Delete->setCursor(Qt::PointingHandCursor);
+    sized(pushButton_Delete);
     top->addWidget(pushButton_Delete);
     grid->addLayout(top, 0, 0);
 
@@ -165,9 +164,9 @@ void UI_MsgStackWidget::InitializeUI() {
     m_tileGrid->setContentsMargins(1, 1, 1, 1);
 
     SetChooseAllState(kChooseAll);
-    pushButton_ChooseAll->setStyleSheet(DROPDOWN_FRAME_STYLE);
-    pushButton_Read->setStyleSheet(DROPDOWN_FRAME_STYLE);
-    pushButton_Delete->setStyleSheet(DROPDOWN_FRAME_STYLE);
+    pushButton_ChooseAll->setStyleSheet(DROPDOWN_FRAME_TEXT_STYLE);
+    pushButton_Read->setStyleSheet(DROPDOWN_FRAME_TEXT_STYLE);
+    pushButton_Delete->setStyleSheet(DROPDOWN_FRAME_TEXT_STYLE);
     pushButton_Fresh->setStyleSheet(DROPDOWN_FRAME_STYLE);
     SetControlsVisible(false);
 
