@@ -320,6 +320,36 @@ private slots:
         QCOMPARE(reboot.size(), 1);
     }
 
+    // A user's click has the event loop running between press and release; the field's deferred refill
+    // comes inside it and must not cancel the click on the card.
+    void aSlowClickAfterThePagerStillLands() {
+        StoreDevices(3);
+        for (int i = 0; i < 3; ++i) {
+            Iot_Properties props;
+            props.reboot = 1;
+            IotModel::instance().SetIotProperties(QStringLiteral("cam-%1").arg(i), props);
+        }
+        UI_DeviceManageStackWidget page;
+        page.resize(1200, 800);
+        page.SetDeviceList(Tree(3));
+        page.ShowCurPage();
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto* field = page.pager()->findChild<QLineEdit*>("lineEdit");
+        UI_DevInfoCard* card = page.card(0);
+        auto* button = Child<QPushButton>(card, "RebootButton");
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::mousePress(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(card->rebootPopup()->isVisible());
+        card->rebootPopup()->hide();
+    }
+
     void progressShownBeforeRebootLeavesThePage() {
         StoreDevices(1);
         UI_DeviceManageStackWidget page;
