@@ -51,6 +51,21 @@ T* Child(QWidget* w, const char* name) {
 
 bool ShowsEmpty(UI_DevInfoCard* card) { return Child<QStackedWidget>(card, "stackedWidget")->currentIndex() == 1; }
 
+// Shows count devices that can be rebooted, in a window asked to become active.
+void ShowRebootablePage(UI_DeviceManageStackWidget& page, int count) {
+    StoreDevices(count);
+    for (int i = 0; i < count; ++i) {
+        Iot_Properties props;
+        props.reboot = 1;
+        IotModel::instance().SetIotProperties(QStringLiteral("cam-%1").arg(i), props);
+    }
+    page.resize(1200, 800);
+    page.SetDeviceList(Tree(count));
+    page.ShowCurPage();
+    page.show();
+    page.activateWindow();
+}
+
 }  // namespace
 
 class TestDeviceManage : public QObject {
@@ -271,18 +286,8 @@ private slots:
     // card's reboot button takes it. The page is refilled after that click; a card that then shows another
     // device drops the confirmation its click opened, so no reboot reaches a device the user did not see.
     void focusInThePagerThenAClickOnACard() {
-        StoreDevices(20);
-        for (int i = 0; i < 20; ++i) {
-            Iot_Properties props;
-            props.reboot = 1;
-            IotModel::instance().SetIotProperties(QStringLiteral("cam-%1").arg(i), props);
-        }
         UI_DeviceManageStackWidget page;
-        page.resize(1200, 800);
-        page.SetDeviceList(Tree(20));
-        page.ShowCurPage();
-        page.show();
-        page.activateWindow();
+        ShowRebootablePage(page, 20);
         QVERIFY(QTest::qWaitForWindowActive(&page));
         UI_PageWidget* pager = page.pager();
         auto* field = pager->findChild<QLineEdit*>("lineEdit");
@@ -318,6 +323,26 @@ private slots:
         QVERIFY(!card->rebootPopup()->isVisible());
         QVERIFY(!button->isDown());
         QCOMPARE(reboot.size(), 1);
+    }
+
+    // A user's click has the event loop running between press and release; the field's deferred refill
+    // comes inside it and must not cancel the click on the card.
+    void aSlowClickAfterThePagerStillLands() {
+        UI_DeviceManageStackWidget page;
+        ShowRebootablePage(page, 3);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto* field = page.pager()->findChild<QLineEdit*>("lineEdit");
+        UI_DevInfoCard* card = page.card(0);
+        auto* button = Child<QPushButton>(card, "RebootButton");
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        QTest::mousePress(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(card->rebootPopup()->isVisible());
+        card->rebootPopup()->hide();
     }
 
     void progressShownBeforeRebootLeavesThePage() {

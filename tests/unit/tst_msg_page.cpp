@@ -294,6 +294,41 @@ private slots:
         QTRY_VERIFY(old.isNull());
     }
 
+    // A user's click is a press and a later release, with the event loop running between them: the
+    // field's deferred refill lands inside the click and must not cancel it.
+    void aSlowClickAfterThePagerStillLands() {
+        ServeDayEvents(6);
+        Rig r;
+        r.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&r.page));
+        QVERIFY(r.open());
+        QLineEdit* edit = Child<QLineEdit>(r.page.pager(), "lineEdit");
+        auto slowClick = [](QWidget* w) {
+            QTest::mousePress(w, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QTest::mouseRelease(w, Qt::LeftButton);
+        };
+        auto* check = Child<UI_PushButton>(r.page.tiles().at(1), "pushButton_Check");
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY(edit->hasFocus());
+        slowClick(check);
+        QVERIFY(!edit->hasFocus());
+        QVERIFY(r.page.tiles().at(1)->IsChecked());
+
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY(edit->hasFocus());
+        slowClick(Child<QPushButton>(&r.page, "pushButton_Read"));
+        QCOMPARE(r.reads.count(), 1);
+        QCOMPARE(r.reads.at(0).at(1).toString(), r.page.tiles().at(1)->GetEventId());
+
+        // Enter in the field still hands the keyboard focus to the page.
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_VERIFY(r.page.hasFocus());
+    }
+
     void deleteAsksFirst() {
         ServeDayEvents(4);
         Rig r;

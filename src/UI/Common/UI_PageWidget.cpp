@@ -75,3 +75,8 @@ void UI_PageWidget::BuildForm() {
 void UI_PageWidget::SetPage(int page) { lineEdit->setText(QString::number(page)); }
 
 int UI_PageWidget::GetPage() const { return lineEdit->text().toInt(); }
+
+
+void UI_PageWidget::GiveUpFocusTo(QWidget* owner) {
+    if (lineEdit->hasFocus()) owner->setFocus();
+}

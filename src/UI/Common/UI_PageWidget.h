@@ -16,6 +16,9 @@ public:
     void SetPage(int page);
     // The number in the field; 0 when it holds none.
     int GetPage() const;
+    // The number field hands the keyboard focus to owner. When the focus has already gone elsewhere (the
+    // user clicked a tick box or a button, whose click is still under way) it stays there.
+    void GiveUpFocusTo(QWidget* owner);
 
 signals:
     void sig_ChangePage(int page);

@@ -56,8 +56,7 @@ UI_DeviceManageStackWidget::UI_DeviceManageStackWidget(QWidget* parent) : QWidge
     connect(widget_Page, &UI_PageWidget::sig_ChangePage, this, &UI_DeviceManageStackWidget::ChangePage);
     connect(widget_Page, &UI_PageWidget::sig_LineChangePage, this, [this](int page) {
         ChangePage(page);
-        // The number field gives up the keyboard focus.
-        setFocus();
+        widget_Page->GiveUpFocusTo(this);
     });
     for (UI_DevInfoCard* card : m_cards) {
         connect(card, &UI_DevInfoCard::sig_RebootDevice, this, [this](QString sIotId) {

@@ -184,7 +184,7 @@ void UI_MsgStackWidget::InitConnect() {
     connect(widget_Page, &UI_PageWidget::sig_ChangePage, this, &UI_MsgStackWidget::ChangePage);
     connect(widget_Page, &UI_PageWidget::sig_LineChangePage, this, [this](int page) {
         ChangePage(page);
-        setFocus();
+        widget_Page->GiveUpFocusTo(this);
     });
     connect(pushButton_ChooseAll, &QPushButton::clicked, this, &UI_MsgStackWidget::slot_ChooseAll);
     connect(pushButton_Read, &QPushButton::clicked, this, &UI_MsgStackWidget::slot_ReadMsg);
