@@ -274,7 +274,6 @@ BL_Login::AccountOutcome BL_Login::SignInProfile() {
     AccountOutcome outcome;
     outcome.result = RequestManage::instance().GetLoginAccountInfo_External(outcome.info);
     if (outcome.result != 0) return outcome;
-    const AccountInfo_t& info = outcome.info;
     std::string phoneCode, region, countryCode, account, password;
     RequestManage::instance().GetLoginParams(phoneCode, region, countryCode, account, password);
     int callingCode = 0;

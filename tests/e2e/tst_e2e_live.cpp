@@ -7,6 +7,7 @@
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QTimer>
 #include <cmath>
 
 #include "BL/BL_LivePlayControl.h"
@@ -361,12 +362,18 @@ private slots:
         // A hold of 2.5 s: the start again at 1 s and 2 s (the panel's repeat), one stop at the release.
         QVERIFY(m_sim.setDeviceKey(kDevices[0], "ptz", QJsonObject{{"pan", 0}, {"tilt", -45}}));
         QVERIFY(m_sim.clearDeviceCommands());
-        // The repeats come a second apart, so each has reached the device before the next is sent.
+        // The repeats come a second apart, so each has reached the device before the next is sent. The test
+        // fires the repeat itself and puts the panel's own second out of reach: on a slow machine that second
+        // passes before the cloud has counted a command.
+        auto* repeat = panel->findChild<QTimer*>("ptzRepeatTimer");
+        QVERIFY(repeat);
         QTest::mousePress(up, Qt::LeftButton);
+        QVERIFY(repeat->isActive());
+        repeat->setInterval(3600 * 1000);
         QTRY_COMPARE_WITH_TIMEOUT(count("StartPTZAction"), 1, 20000);
-        panel->onTimePtzMove();
+        QVERIFY(TestSupport::FireTimer(repeat));
         QTRY_COMPARE_WITH_TIMEOUT(count("StartPTZAction"), 2, 20000);
-        panel->onTimePtzMove();
+        QVERIFY(TestSupport::FireTimer(repeat));
         QTRY_COMPARE_WITH_TIMEOUT(count("StartPTZAction"), 3, 20000);
         QTest::mouseRelease(up, Qt::LeftButton);
         quietAfter(3);
@@ -380,6 +387,7 @@ private slots:
         QVERIFY(m_sim.setDeviceKey(kDevices[0], "ptz", QJsonObject{{"pan", 0}, {"tilt", 44}}));
         QVERIFY(m_sim.clearDeviceCommands());
         QTest::mousePress(up, Qt::LeftButton);
+        repeat->setInterval(3600 * 1000);
         QTRY_VERIFY_WITH_TIMEOUT(page(main)->ptzTips()->isVisible(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(count("StopPTZAction"), 1, 20000);
         QTest::mouseRelease(up, Qt::LeftButton);

@@ -91,7 +91,8 @@ UI_PTZ::UI_PTZ(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_StyledBackground);
     SetSpeed(PTZ_SPEED_HIGH);
 
-    m_pTimer = new QTimer();
+    m_pTimer = new QTimer(this);
+    m_pTimer->setObjectName(QStringLiteral("ptzRepeatTimer"));
     connect(m_pTimer, &QTimer::timeout, this, &UI_PTZ::onTimePtzMove);
 
     const QPushButton* pads[4] = {pushBtn_Left, pushBtn_Right, pushBtn_Up, pushBtn_Down};
