@@ -23,6 +23,18 @@
 
 namespace UiProbe {
 
+// Gives a field the keyboard focus with a click. The display is shared with the other test programs, and
+// one of their windows may have taken the activation that focus needs: the field's window takes it back.
+inline bool FocusByClick(QWidget* field) {
+    QWidget* window = field->window();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window)) return false;
+    }
+    QTest::mouseClick(field, Qt::LeftButton);
+    return QTest::qWaitFor([field] { return field->hasFocus(); });
+}
+
 // Some pixel is not fully transparent.
 inline bool HasInk(const QImage& image) {
     const QImage img = image.convertToFormat(QImage::Format_ARGB32);

@@ -15,6 +15,7 @@
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_ProgressCircle.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_RebootPopupWindow.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_RebootProgressWidget.h"
+#include "UiProbe.h"
 
 namespace {
 
@@ -297,8 +298,7 @@ private slots:
         QVERIFY(button->isVisible() && button->isEnabled());
 
         // The same page: the click opens the confirmation of the device it was made on.
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(UiProbe::FocusByClick(field));
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!field->hasFocus());
         QCoreApplication::processEvents();
@@ -313,8 +313,7 @@ private slots:
         // Page 2 typed, not entered: the page turns after the click, and the card's confirmation goes.
         page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&page));
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(UiProbe::FocusByClick(field));
         field->selectAll();
         QTest::keyClicks(field, "2");
         QTest::mouseClick(button, Qt::LeftButton);
@@ -334,8 +333,7 @@ private slots:
         auto* field = page.pager()->findChild<QLineEdit*>("lineEdit");
         UI_DevInfoCard* card = page.card(0);
         auto* button = Child<QPushButton>(card, "RebootButton");
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTRY_VERIFY(field->hasFocus());
+        QVERIFY(UiProbe::FocusByClick(field));
         QTest::mousePress(button, Qt::LeftButton);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

@@ -25,6 +25,7 @@
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgTips.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgView.h"
 #include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
+#include "UiProbe.h"
 #include "iot_sim.h"
 
 namespace {
@@ -246,14 +247,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&r.page));
         QVERIFY(r.open());
         QLineEdit* edit = Child<QLineEdit>(r.page.pager(), "lineEdit");
-        auto focusTheField = [&] {
-            QTest::mouseClick(edit, Qt::LeftButton);
-            QTRY_VERIFY(edit->hasFocus());
-        };
         r.tick(0);
         r.tick(1);
         const QPointer<UI_MsgView> third(r.page.tiles().at(2));
-        focusTheField();
+        QVERIFY(UiProbe::FocusByClick(edit));
         r.tick(2);
         QVERIFY(!edit->hasFocus());
         QCoreApplication::processEvents();  // the field's refill
@@ -263,7 +260,7 @@ private slots:
         for (int i = 0; i < r.page.tiles().size(); ++i)
             QCOMPARE(r.page.tiles().at(i)->IsChecked(), i < 3);
 
-        focusTheField();
+        QVERIFY(UiProbe::FocusByClick(edit));
         r.click("pushButton_Read");
         QCoreApplication::processEvents();
         QCOMPARE(r.reads.count(), 3);
@@ -271,7 +268,7 @@ private slots:
         QVERIFY(!third->ShowsUnread());
         QCOMPARE(r.page.tiles().at(2)->IsChecked(), true);
 
-        focusTheField();
+        QVERIFY(UiProbe::FocusByClick(edit));
         r.click("pushButton_Delete");
         QCoreApplication::processEvents();
         QVERIFY(r.page.deleteConfirmation()->isVisible());
@@ -283,7 +280,7 @@ private slots:
 
         // A page number typed but not entered: the click that takes the focus still lands, the new page
         // follows it, and the tiles it replaced go once that click is done.
-        focusTheField();
+        QVERIFY(UiProbe::FocusByClick(edit));
         edit->selectAll();
         QTest::keyClicks(edit, "2");
         const QPointer<UI_MsgView> old(r.page.tiles().first());
@@ -310,21 +307,18 @@ private slots:
             QTest::mouseRelease(w, Qt::LeftButton);
         };
         auto* check = Child<UI_PushButton>(r.page.tiles().at(1), "pushButton_Check");
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY(UiProbe::FocusByClick(edit));
         slowClick(check);
         QVERIFY(!edit->hasFocus());
         QVERIFY(r.page.tiles().at(1)->IsChecked());
 
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY(UiProbe::FocusByClick(edit));
         slowClick(Child<QPushButton>(&r.page, "pushButton_Read"));
         QCOMPARE(r.reads.count(), 1);
         QCOMPARE(r.reads.at(0).at(1).toString(), r.page.tiles().at(1)->GetEventId());
 
         // Enter in the field still hands the keyboard focus to the page.
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY(UiProbe::FocusByClick(edit));
         QTest::keyClick(edit, Qt::Key_Return);
         QTRY_VERIFY(r.page.hasFocus());
     }
