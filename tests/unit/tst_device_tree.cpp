@@ -275,8 +275,8 @@ private slots:
         }
         QCOMPARE(RowOf(panel, "c5")->GetsNickName(), QString("Channel5-No Device"));
 
-        // Too narrow for the rows even with their names cut: the bar is needed.
-        tree->setFixedWidth(110);
+        // Too narrow for the rows even with their texts cut: the bar is needed.
+        tree->setFixedWidth(80);
         QTRY_VERIFY(tree->horizontalScrollBar()->isVisible());
         // Wide again: the names in full, without tool tips, and no bar.
         tree->setMinimumWidth(0);

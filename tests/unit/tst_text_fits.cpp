@@ -1,5 +1,6 @@
-// Every text of the about page, a shared device's row in the tree, the PTZ panel and the message page's
-// buttons fits its widget in both languages, with the window at its minimum size and the fonts installed.
+// Every text of the about page, a shared device's row and a shared recorder's channel rows in the tree,
+// the PTZ panel and the message page's buttons fits its widget in both languages, with the window at its
+// minimum size and the fonts installed.
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -11,10 +12,10 @@
 #include "TestSupport.h"
 #include "UI/MainWindow/DeviceTree/UI_DeviceTreeLabel.h"
 #include "UI/MainWindow/DeviceTree/UI_Equipment.h"
+#include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZ.h"
-#include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
 #include "UI/MainWindow/PersonalCenter/UI_AboutUs.h"
 #include "UI/MainWindow/UI_MainDlg.h"
 #include "UI/MainWindow/UI_MenuBar.h"
@@ -52,6 +53,26 @@ QString ButtonMisfit(QPushButton* button, int sideRoom = kButtonSideRoom) {
         .arg(button->width());
 }
 
+// Why a row's state or friend mark does not fit or is not shown, or nothing when both fit; a text cut
+// short ends in an ellipsis and shows whole as its tool tip.
+QString StateMisfits(UI_DeviceTreeLabel* row) {
+    QStringList misfits;
+    for (const char* name : {"label_stateText", "label_friend"}) {
+        auto* label = row->findChild<QLabel*>(name);
+        if (!label || !label->isVisible()) {
+            misfits << QStringLiteral("%1 not shown").arg(name);
+            continue;
+        }
+        misfits << LabelMisfit(label);
+        const bool cut = label->text().endsWith(QChar(0x2026));
+        if (cut ? !label->toolTip().startsWith(label->text().chopped(1)) : !label->toolTip().isEmpty())
+            misfits
+                << QStringLiteral("%1 \"%2\" has tool tip \"%3\"").arg(name, label->text(), label->toolTip());
+    }
+    misfits.removeAll(QString());
+    return misfits.join("; ");
+}
+
 // A camera shared by a friend, online.
 Iot_DeviceInfo SharedCamera() {
     Iot_DeviceInfo d;
@@ -60,6 +81,31 @@ Iot_DeviceInfo SharedCamera() {
     d.categoryKey = QStringLiteral("Camera");
     d.status = 1;
     d.owned = 0;
+    return d;
+}
+
+// A recorder shared by a friend, online, with its four channels.
+Iot_DeviceInfo SharedRecorder() {
+    Iot_DeviceInfo d;
+    d.iotId = QStringLiteral("fits-nvr");
+    d.deviceName = QStringLiteral("NVRFITS");
+    d.nickName = QStringLiteral("Shop recorder");
+    d.categoryKey = QStringLiteral("NVR");
+    d.status = 1;
+    d.owned = 0;
+    const QStringList names{"Entrance", "Counter", "Store room", "Back door"};
+    for (int n = 1; n <= names.size(); ++n) {
+        Iot_DeviceInfo c;
+        c.iotId = QStringLiteral("fits-nvr-ch%1").arg(n);
+        c.deviceName = QStringLiteral("NVRFITSIPC%1").arg(n);
+        c.nickName = names.at(n - 1);
+        c.categoryKey = QStringLiteral("Camera");
+        c.status = 1;
+        c.owned = 0;
+        c.parentIotId = d.iotId;
+        c.channelNumber = n;
+        d.children.append(c);
+    }
     return d;
 }
 
@@ -76,6 +122,14 @@ class TestTextFits : public QObject {
         w->resize(w->minimumSize());
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get())) return nullptr;
+        return w;
+    }
+
+    // That window with the account's one device in its tree.
+    std::unique_ptr<UI_MainDlg> minimumWindowWith(const Iot_DeviceInfo& device) {
+        IotModel::instance().SetDeviceList({device});
+        auto w = minimumWindow();
+        if (w) w->SetDeviceList(ToDeviceTree(IotModel::instance().GetDeviceList()));
         return w;
     }
 
@@ -115,10 +169,8 @@ private slots:
     void sharedDeviceRow() {
         QFETCH(bool, english);
         QVERIFY(m_language.use(english));
-        IotModel::instance().SetDeviceList({SharedCamera()});
-        auto w = minimumWindow();
+        auto w = minimumWindowWith(SharedCamera());
         QVERIFY(w);
-        w->SetDeviceList(ToDeviceTree(IotModel::instance().GetDeviceList()));
         UI_DeviceTreeLabel* row = w->equipment()->findChild<UI_DeviceTreeLabel*>();
         QVERIFY(row);
         QTRY_VERIFY(row->isVisible());
@@ -127,16 +179,49 @@ private slots:
         // No horizontal bar: the row fits the tree.
         QVERIFY(tree->columnWidth(0) <= tree->viewport()->width());
         QCOMPARE(tree->horizontalScrollBar()->maximum(), 0);
+        const QString misfit = StateMisfits(row);
+        QVERIFY2(misfit.isEmpty(), qPrintable(misfit));
+        // The row gets the tree's width, its name cut to fit.
+        QTRY_VERIFY(row->geometry().right() < tree->viewport()->width());
+        IotModel::instance().ClearDeviceList();
+    }
+
+    // A shared recorder opened in the tree: its channel rows, one level deeper, fit as well.
+    void sharedRecorderChannels_data() { TestLanguage::addRows(); }
+    void sharedRecorderChannels() {
+        QFETCH(bool, english);
+        QVERIFY(m_language.use(english));
+        auto w = minimumWindowWith(SharedRecorder());
+        QVERIFY(w);
+        auto* tree = w->equipment()->findChild<QTreeWidget*>();
+        QVERIFY(tree);
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* recorder = tree->topLevelItem(0);
+        QCOMPARE(recorder->childCount(), 4);
+        recorder->setExpanded(true);
+        QList<UI_DeviceTreeLabel*> rows;
+        for (int i = 0; i < recorder->childCount(); ++i)
+            rows << qobject_cast<UI_DeviceTreeLabel*>(tree->itemWidget(recorder->child(i), 0));
+        QVERIFY(!rows.contains(nullptr));
+        QTRY_VERIFY(rows.first()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // No horizontal bar: every row fits the tree.
+        QVERIFY2(tree->columnWidth(0) <= tree->viewport()->width(),
+                 qPrintable(QStringLiteral("column %1 px, tree %2 px")
+                                .arg(tree->columnWidth(0))
+                                .arg(tree->viewport()->width())));
+        QCOMPARE(tree->horizontalScrollBar()->maximum(), 0);
         QStringList misfits;
-        for (const char* name : {"label_stateText", "label_friend"}) {
-            auto* label = row->findChild<QLabel*>(name);
-            QVERIFY(label && label->isVisible());
-            misfits << LabelMisfit(label);
+        for (int i = 0; i < rows.size(); ++i) {
+            UI_DeviceTreeLabel* row = rows.at(i);
+            // The tree shows a row's widget only while the row is scrolled into view.
+            tree->scrollToItem(recorder->child(i));
+            QTRY_VERIFY(row->isVisible());
+            misfits << StateMisfits(row);
+            QVERIFY(row->geometry().right() < tree->viewport()->width());
         }
         misfits.removeAll(QString());
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join("; ")));
-        // The row gets the tree's width, its name cut to fit.
-        QTRY_VERIFY(row->geometry().right() < tree->viewport()->width());
         IotModel::instance().ClearDeviceList();
     }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -24,6 +25,60 @@ QFont YaHei(int pointSize) {
     return font;
 }
 
+// A one-line label that asks for its whole text and, given less, shows it cut with an ellipsis and in
+// full as its tool tip.
+class ElidingLabel : public QLabel {
+public:
+    explicit ElidingLabel(QWidget* parent) : QLabel(parent) {}
+    void SetFullText(const QString& text) {
+        m_sFull = text;
+        setText(text);
+        updateGeometry();
+        // A row not yet laid out has no width to cut to; its first resize fits it.
+        if (isVisible()) Fit();
+    }
+    QSize sizeHint() const override {
+        const QMargins margins = contentsMargins();
+        return QSize(
+            Needs(QRect(0, 0, QWIDGETSIZE_MAX, height()), m_sFull) + margins.left() + margins.right(),
+            QLabel::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override {
+        return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)), QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            updateGeometry();
+            if (isVisible()) Fit();
+        }
+    }
+
+private:
+    void Fit() {
+        const int room = contentsRect().width();
+        // Cut by advance, then a pixel more while the laid-out text is still wider than the label.
+        QString shown = fontMetrics().elidedText(m_sFull, Qt::ElideRight, room);
+        for (int less = 1; less < room && Needs(contentsRect(), shown) > room; ++less)
+            shown = fontMetrics().elidedText(m_sFull, Qt::ElideRight, room - less);
+        if (shown != text()) setText(shown);
+        setToolTip(shown == m_sFull ? QString() : m_sFull);
+    }
+
+    // The width the text takes laid out in the label's way.
+    int Needs(const QRect& room, const QString& text) const {
+        return fontMetrics().boundingRect(room, int(alignment()), text).width();
+    }
+
+    QString m_sFull;
+};
+
 }  // namespace
 
 UI_DeviceTreeLabel::UI_DeviceTreeLabel(const QString& sIotId, const QString& name, int status, int owned,
@@ -38,7 +93,7 @@ UI_DeviceTreeLabel::UI_DeviceTreeLabel(const QString& sIotId, const QString& nam
     label_DeviceIcon->setAttribute(Qt::WA_TranslucentBackground, true);
 
     label_nickName->setText(name);
-    label_friend->setText(Tr("FromFriend"));
+    static_cast<ElidingLabel*>(label_friend)->SetFullText(Tr("FromFriend"));
     m_nStatus = status;
 
     const IotModel& model = IotModel::instance();
@@ -119,7 +174,8 @@ void UI_DeviceTreeLabel::BuildForm() {
     label_stateIcon->setFixedSize(4, 4);
     stateRow->addWidget(label_stateIcon);
 
-    label_stateText = new QLabel(this);
+    // The state and the friend mark give way too when a deep row gets less than its whole width.
+    label_stateText = new ElidingLabel(this);
     label_stateText->setObjectName(QStringLiteral("label_stateText"));
     label_stateText->setFixedHeight(14);
     label_stateText->setFont(YaHei(9));
@@ -131,7 +187,7 @@ void UI_DeviceTreeLabel::BuildForm() {
     label_line->setFixedSize(1, 8);
     stateRow->addWidget(label_line);
 
-    label_friend = new QLabel(this);
+    label_friend = new ElidingLabel(this);
     label_friend->setObjectName(QStringLiteral("label_friend"));
     label_friend->setFixedHeight(14);
     label_friend->setFont(YaHei(9));
@@ -147,12 +203,12 @@ void UI_DeviceTreeLabel::ApplyLook(bool online) {
     if (online) {
         label_DeviceIcon->setPixmap(QPixmap(m_bNvrIcon ? ICON_DEVICE_NVR_ON : ICON_DEVICE_ON));
         label_stateText->setStyleSheet(DEVTREE_ROW_ONLINE_TEXT_STYLE);
-        label_stateText->setText(Tr("Online"));
+        static_cast<ElidingLabel*>(label_stateText)->SetFullText(Tr("Online"));
         label_stateIcon->setStyleSheet(DEVTREE_ROW_ONLINE_MARK_STYLE);
     } else {
         label_DeviceIcon->setPixmap(QPixmap(m_bNvrIcon ? ICON_DEVICE_NVR_OFF : ICON_DEVICE_OFF));
         label_stateText->setStyleSheet(DEVTREE_ROW_OFFLINE_TEXT_STYLE);
-        label_stateText->setText(Tr("Offline"));
+        static_cast<ElidingLabel*>(label_stateText)->SetFullText(Tr("Offline"));
         label_stateIcon->setStyleSheet(DEVTREE_ROW_OFFLINE_MARK_STYLE);
     }
 }

@@ -20,7 +20,7 @@ public:
 
     QString GetsIotId() const { return m_sIotId; }
     QString GetsNickName() const { return m_sNickName; }
-    // The width of the row with its whole name, and the narrowest it can take with its name cut short.
+    // The width of the row with its whole texts, and the narrowest it can take with its texts cut short.
     int FullWidth() const { return m_nFullWidth; }
     int NarrowestWidth() const;
     int GetnStatus() const { return m_nStatus; }
