@@ -7,7 +7,7 @@
 #include <QWindow>
 
 #include "Common/Log.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_FullScreenTips.h"
+#include "UI/Common/UI_FullScreenTips.h"
 
 void PageFullScreen::Enter(QWidget* page, UI_FullScreenTips* tips) {
     m_saved = page->windowFlags();

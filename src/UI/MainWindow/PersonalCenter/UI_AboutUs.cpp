@@ -9,7 +9,7 @@
 
 #include "Common/Constants.h"
 #include "Common/RequestManage.h"
-#include "UI/Login/UI_UrlOpener.h"
+#include "UI/Common/UI_UrlOpener.h"
 #include "Common/Translate.h"
 
 namespace {

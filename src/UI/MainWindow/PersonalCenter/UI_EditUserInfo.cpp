@@ -17,7 +17,7 @@
 #include "Common/Constants.h"
 #include "Common/IconPathsLoginDialogs.h"
 #include "Common/Log.h"
-#include "UI/Login/UI_PopupTips.h"
+#include "UI/Common/UI_PopupTips.h"
 #include "Common/Translate.h"
 
 namespace {

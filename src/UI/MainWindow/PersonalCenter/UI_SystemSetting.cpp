@@ -16,8 +16,8 @@
 #include "Common/Constants.h"
 #include "Common/Log.h"
 #include "UI/Common/UI_PushButton.h"
-#include "UI/Login/UI_PopupTips.h"
-#include "UI/Login/UI_UrlOpener.h"
+#include "UI/Common/UI_PopupTips.h"
+#include "UI/Common/UI_UrlOpener.h"
 #include "UI/MainWindow/PersonalCenter/UI_ChangeLanguageTips.h"
 #include "Common/Translate.h"
 
