@@ -7,8 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QRegularExpression>
@@ -17,6 +15,7 @@
 #include "Common/Constants.h"
 #include "Common/IconPathsLoginDialogs.h"
 #include "Common/Log.h"
+#include "UI/Common/RoundPixmap.h"
 #include "UI/Common/UI_PopupTips.h"
 #include "Common/Translate.h"
 
@@ -291,17 +290,7 @@ void UI_EditUserInfo::ClearUserInfo() {
 void UI_EditUserInfo::SetRoundPhoto(const QString& path) {
     const QPixmap source(path);
     if (source.isNull()) return;
-    const QPixmap scaled = source.scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap round(scaled.size());
-    round.fill(Qt::transparent);
-    QPainter painter(&round);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addEllipse(QRectF(round.rect()));
-    painter.setClipPath(clip);
-    painter.drawPixmap(0, 0, scaled);
-    painter.end();
-    label_Photo->setPixmap(round);
+    label_Photo->setPixmap(RoundPixmap(source, QSize(120, 120)));
 }
 
 void UI_EditUserInfo::slot_EditPhoto() {
