@@ -11,7 +11,7 @@
 #include "Common/Constants.h"
 #include "Common/Translate.h"
 #include "UI/Common/RoundPixmap.h"
-#include "UI/Login/CentredRow.h"
+#include "UI/Common/Spacers.h"
 
 namespace {
 

@@ -9,20 +9,9 @@
 
 #include "Common/Constants.h"
 #include "Common/RequestManage.h"
+#include "UI/Common/Spacers.h"
 #include "UI/Common/UI_UrlOpener.h"
 #include "Common/Translate.h"
-
-namespace {
-
-QHBoxLayout* CentredRow(QWidget* widget) {
-    auto* row = new QHBoxLayout();
-    row->addStretch();
-    row->addWidget(widget);
-    row->addStretch();
-    return row;
-}
-
-}  // namespace
 
 UI_AboutUs::UI_AboutUs(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ProgramTitle());
@@ -61,19 +50,19 @@ UI_AboutUs::UI_AboutUs(QWidget* parent) : QWidget(parent) {
     label_Icon->setObjectName(QStringLiteral("label_Icon"));
     label_Icon->setFixedSize(100, 23);
     label_Icon->setAlignment(Qt::AlignCenter);
-    column->addLayout(CentredRow(label_Icon));
+    column->addLayout(CentredInRow(nullptr, label_Icon, QSize(0, 0), QSize(0, 0)));
     column->addSpacing(30);
     label_Version = new QLabel(this);
     label_Version->setObjectName(QStringLiteral("label_Version"));
     label_Version->setMinimumSize(160, 20);
     label_Version->setAlignment(Qt::AlignCenter);
-    column->addLayout(CentredRow(label_Version));
+    column->addLayout(CentredInRow(nullptr, label_Version, QSize(0, 0), QSize(0, 0)));
     label_Company = new QLabel(this);
     label_Company->setObjectName(QStringLiteral("label_Company"));
     label_Company->setMinimumSize(160, 20);
     label_Company->setAlignment(Qt::AlignCenter);
     label_Company->setWordWrap(true);
-    column->addLayout(CentredRow(label_Company));
+    column->addLayout(CentredInRow(nullptr, label_Company, QSize(0, 0), QSize(0, 0)));
     grid->addLayout(column, 3, 0);
     grid->addItem(new QSpacerItem(20, 48), 4, 0);
 
