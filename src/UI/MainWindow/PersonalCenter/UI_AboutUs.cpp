@@ -9,9 +9,10 @@
 
 #include "Common/Constants.h"
 #include "Common/RequestManage.h"
+#include "Common/Translate.h"
 #include "UI/Common/Spacers.h"
 #include "UI/Common/UI_UrlOpener.h"
-#include "Common/Translate.h"
+#include "UI/MainWindow/PersonalCenter/SmallDialogRows.h"
 
 UI_AboutUs::UI_AboutUs(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ProgramTitle());
@@ -20,24 +21,11 @@ UI_AboutUs::UI_AboutUs(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setSpacing(0);
     label_Title = new QLabel(this);
     label_Title->setObjectName(QStringLiteral("label_Title"));
     label_Title->setMinimumSize(64, 40);
-    pushButton_Close = new QPushButton(this);
-    pushButton_Close->setObjectName(QStringLiteral("pushButton_Close"));
-    pushButton_Close->setFixedSize(32, 32);
-    pushButton_Close->setIcon(QIcon(QStringLiteral(":/img/icon/Login/close.png")));
-    pushButton_Close->setIconSize(QSize(20, 20));
-    auto* closeRow = new QHBoxLayout();
-    closeRow->setSpacing(0);
-    closeRow->addStretch();
-    closeRow->addWidget(pushButton_Close);
-    titleRow->addStretch();
-    titleRow->addWidget(label_Title);
-    titleRow->addLayout(closeRow);
-    grid->addLayout(titleRow, 0, 0);
+    pushButton_Close = MakeLoginCloseButton(this);
+    grid->addLayout(TitleCloseRow(label_Title, pushButton_Close, 0), 0, 0);
 
     label = new QLabel(this);
     label->setObjectName(QStringLiteral("label"));
