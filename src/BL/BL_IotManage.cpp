@@ -746,6 +746,15 @@ const char* QueryName(int query) {
     static const char* names[] = {"getCloudStorageStatus", "CheckHide", "Share"};
     return names[query];
 }
+
+// A REST reply as a document (empty unless it is a JSON object); true when it says the token has expired.
+bool ReadRestReply(const QByteArray& data, QJsonDocument* doc) {
+    QJsonObject reply;
+    int code = 0;
+    const bool parsed = RR::ParseObject(data, &reply);
+    *doc = parsed ? QJsonDocument(reply) : QJsonDocument();
+    return parsed && RR::Int(reply, "code", &code) && code == BL_IotManage::kTokenExpired;
+}
 }  // namespace
 
 void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUsed, quint64 session,
@@ -770,11 +779,8 @@ void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUs
         }
         return;
     }
-    QJsonObject reply;
-    int code = 0;
-    const bool parsed = RR::ParseObject(data, &reply);
-    const QJsonDocument doc = parsed ? QJsonDocument(reply) : QJsonDocument();
-    if (parsed && RR::Int(reply, "code", &code) && code == kTokenExpired) {
+    QJsonDocument doc;
+    if (ReadRestReply(data, &doc)) {
         // The query keeps its place among those in flight until its repeat has settled.
         AwaitRefresh(call, tokenUsed, session);
         return;
@@ -791,11 +797,8 @@ void BL_IotManage::OnRestRetryReply(const RestCall& call, quint64 session, const
         LOG(WARNING) << name << " retry startRequest error:" << data;
         return;
     }
-    QJsonObject reply;
-    int code = 0;
-    const bool parsed = RR::ParseObject(data, &reply);
-    const QJsonDocument doc = parsed ? QJsonDocument(reply) : QJsonDocument();
-    if (parsed && RR::Int(reply, "code", &code) && code == kTokenExpired) {
+    QJsonDocument doc;
+    if (ReadRestReply(data, &doc)) {
         LOG(WARNING) << name << " still 100410 after retry, iotId:" << call.iotId;
     }
     ParseRest(call, doc);
