@@ -142,29 +142,28 @@ void BL_MsgPlayControl::StopClip() {
 
 // ---- clip requests ----
 
-void BL_MsgPlayControl::slot_PlayCloudVod(QString sIotId, QDate date, QString sDevTime) {
-    Q_UNUSED(date);
+bool BL_MsgPlayControl::StartClip(const QString& sAlarmTime, qint64& beginSec, qint64& endSec) {
     m_request.fetch_add(1);
     StopClip();
-    qint64 begin = 0, end = 0;
-    if (!ClipWindow(sDevTime, begin, end)) {
-        LOG(ERROR) << "Message clip without a readable alarm time: " << sDevTime;
+    if (!ClipWindow(sAlarmTime, beginSec, endSec)) {
+        LOG(ERROR) << "Message clip without a readable alarm time: " << sAlarmTime;
         emit sig_MsgVodPlayError(0, -1, -1, QStringLiteral("invalid alarm time"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void BL_MsgPlayControl::slot_PlayCloudVod(QString sIotId, QDate date, QString sDevTime) {
+    Q_UNUSED(date);
+    qint64 begin = 0, end = 0;
+    if (!StartClip(sDevTime, begin, end)) return;
     queryCloudRecordByTime(sIotId, begin, end, true, 0);
 }
 
 void BL_MsgPlayControl::slot_PlaySDVod(QString sIotId, QDate curDate, QString sDeviTime) {
     Q_UNUSED(curDate);
-    m_request.fetch_add(1);
-    StopClip();
     qint64 begin = 0, end = 0;
-    if (!ClipWindow(sDeviTime, begin, end)) {
-        LOG(ERROR) << "Message clip without a readable alarm time: " << sDeviTime;
-        emit sig_MsgVodPlayError(0, -1, -1, QStringLiteral("invalid alarm time"));
-        return;
-    }
+    if (!StartClip(sDeviTime, begin, end)) return;
     m_sdRecords.remove(sIotId);
     if (IotModel::instance().IsSDPlayFirst(sIotId)) {
         PlaySDRange(0, sIotId, begin, end, 0);

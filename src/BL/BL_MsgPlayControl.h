@@ -87,6 +87,9 @@ public slots:
 
 private:
     void StopClip();
+    // Voids the clip requests in flight, stops the clip and reads the new clip's window from the alarm
+    // time; an unreadable time is reported as a play error.
+    bool StartClip(const QString& sAlarmTime, qint64& beginSec, qint64& endSec);
     void queryCloudRecordByTime(const QString& sIotId, qint64 beginSec, qint64 endSec, bool isAutoPlay,
                                 int nPlayId);
     void querySDRecords(const QString& sIotId, qint64 beginSec, qint64 endSec, bool isAutoPlay, int nPlayId);
