@@ -1432,10 +1432,10 @@ private slots:
         QCOMPARE(playback.mutes.at(0), QVariantList({0, true}));
         QCOMPARE(playback.mutes.at(1), QVariantList({0, false}));
         w.slot_VodPlayError(1, 2, 3, "x");
-        QCOMPARE(page->Split()->Pane(1)->OverlayStyle(), 5);
-        QVERIFY(page->Split()->Pane(0)->OverlayStyle() != 5);
+        QCOMPARE(page->Split()->Pane(1)->OverlayStyle(), int(UI_PlaybackTips::StylePlayError));
+        QVERIFY(page->Split()->Pane(0)->OverlayStyle() != UI_PlaybackTips::StylePlayError);
         w.slot_VodEmpty(0, "cam-1");
-        QCOMPARE(page->Split()->Pane(0)->OverlayStyle(), 9);
+        QCOMPARE(page->Split()->Pane(0)->OverlayStyle(), int(UI_PlaybackTips::StyleEmpty));
     }
 
     void messageResultsReachTheMessagePage() {
