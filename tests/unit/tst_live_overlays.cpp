@@ -96,16 +96,18 @@ private slots:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("button");
         const QString before = QStringLiteral("before");
-        QTest::newRow("0 idle") << 0 << 1 << before << before << before;
-        QTest::newRow("1 offline") << 1 << 0 << Tr("Live Device Offline") << before << Tr("Live Refresh");
-        QTest::newRow("2 play error")
-            << 2 << 0 << Tr("Live Play Error") << Tr("Live Connect Error") << Tr("Live Retry");
-        QTest::newRow("3 viewer limit")
-            << 3 << 0 << Tr("Live Over Limit") << Tr("Live Close Other") << Tr("Live Retry");
-        QTest::newRow("4 long view") << 4 << 0 << Tr("Live pause") << Tr("Live Play too long")
-                                     << Tr("Live Continue Play");
-        QTest::newRow("5 4G pause") << 5 << 0 << QString() << Tr("Live4GPause") << Tr("Live Continue Play");
-        QTest::newRow("6 mask") << 6 << 2 << before << before << before;
+        QTest::newRow("0 idle") << int(UI_LiveTips::StyleIdle) << 1 << before << before << before;
+        QTest::newRow("1 offline") << int(UI_LiveTips::StyleOffline) << 0 << Tr("Live Device Offline")
+                                   << before << Tr("Live Refresh");
+        QTest::newRow("2 play error") << int(UI_LiveTips::StylePlayError) << 0 << Tr("Live Play Error")
+                                      << Tr("Live Connect Error") << Tr("Live Retry");
+        QTest::newRow("3 viewer limit") << int(UI_LiveTips::StyleOverLimit) << 0 << Tr("Live Over Limit")
+                                        << Tr("Live Close Other") << Tr("Live Retry");
+        QTest::newRow("4 long view") << int(UI_LiveTips::StylePause) << 0 << Tr("Live pause")
+                                     << Tr("Live Play too long") << Tr("Live Continue Play");
+        QTest::newRow("5 4G pause") << int(UI_LiveTips::Style4GPause) << 0 << QString() << Tr("Live4GPause")
+                                    << Tr("Live Continue Play");
+        QTest::newRow("6 mask") << int(UI_LiveTips::StyleMask) << 2 << before << before << before;
         QTest::newRow("7 unknown") << 7 << 1 << before << before << before;
         QTest::newRow("-1 unknown") << -1 << 1 << before << before << before;
     }
@@ -124,7 +126,8 @@ private slots:
         QCOMPARE(Text(&tips, "label_Title"), title);
         QCOMPARE(Text(&tips, "label_Tips"), subtitle);
         QCOMPARE(Text(&tips, "pushButton_Retry"), button);
-        QCOMPARE(Text(&tips, "label_MaskTips"), state == 6 ? Tr("Live Mask") : QString());
+        QCOMPARE(Text(&tips, "label_MaskTips"),
+                 state == UI_LiveTips::StyleMask ? Tr("Live Mask") : QString());
         QVERIFY(!tips.findChild<QPushButton*>("pushButton_Retry")->isHidden());
     }
 
@@ -134,7 +137,7 @@ private slots:
         TestLanguage language;
         QVERIFY(language.use(english));
         UI_LiveTips tips;
-        tips.SetUserStyle(5);
+        tips.SetUserStyle(UI_LiveTips::Style4GPause);
         QCOMPARE(Text(&tips, "label_Tips"),
                  english ? QStringLiteral("Still watching?") : QString::fromUtf8("还在观看吗？"));
         tips.SetOfflineTime(QStringLiteral("2024-01-02 03:04"));
@@ -147,10 +150,10 @@ private slots:
 
     void tipsSubtitlePersists() {
         UI_LiveTips tips;
-        tips.SetUserStyle(2);
-        tips.SetUserStyle(0);
+        tips.SetUserStyle(UI_LiveTips::StylePlayError);
+        tips.SetUserStyle(UI_LiveTips::StyleIdle);
         QCOMPARE(tips.CurrentPage(), int(UI_LiveTips::PageIdle));
-        tips.SetUserStyle(1);
+        tips.SetUserStyle(UI_LiveTips::StyleOffline);
         QCOMPARE(Text(&tips, "label_Tips"), Tr("Live Connect Error"));
         tips.SetOfflineTime(QStringLiteral("2024-05-06 07:08"));
         QCOMPARE(tips.CurrentPage(), int(UI_LiveTips::PageError));
@@ -213,7 +216,7 @@ private slots:
 
     void tipsRetryIgnoresQuickSecondClick() {
         UI_LiveTips tips;
-        tips.SetUserStyle(2);
+        tips.SetUserStyle(UI_LiveTips::StylePlayError);
         QSignalSpy retry(&tips, &UI_LiveTips::sig_Retry);
         auto* button = tips.findChild<QPushButton*>("pushButton_Retry");
         button->click();

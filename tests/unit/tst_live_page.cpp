@@ -209,7 +209,7 @@ private slots:
         p.play(2);
         p.page.DragList({Cam(1)});
         QVERIFY(p.page.playExistTips()->isVisible());
-        QCOMPARE(Texts(p.page.playExistTips()), ExistText(0));
+        QCOMPARE(Texts(p.page.playExistTips()), ExistText(UI_LivePlayExistTips::VariantAlreadyPlaying));
         p.page.playExistTips()->hide();
         p.page.PlayIot(Cam(0));
         QVERIFY(p.page.playExistTips()->isVisible());
@@ -218,7 +218,7 @@ private slots:
         for (int i = 0; i < 63; ++i) many << QString("x-%1").arg(i);
         p.page.DragList(many);
         QVERIFY(p.page.playExistTips()->isVisible());
-        QCOMPARE(Texts(p.page.playExistTips()), ExistText(1));
+        QCOMPARE(Texts(p.page.playExistTips()), ExistText(UI_LivePlayExistTips::VariantNoFreePane));
     }
 
     void recordButtonShowsTheTimeOnTheFocusedPane() {

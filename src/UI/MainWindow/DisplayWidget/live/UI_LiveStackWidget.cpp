@@ -107,11 +107,11 @@ void UI_LiveStackWidget::ConnectParts() {
         emit sig_LiveStopPlay(index);
     });
     connect(split, &UI_SplitDisplay::sig_AlreadyExistLive, this, [this] {
-        m_pPlayExistTips->SetUserStyle(0);
+        m_pPlayExistTips->SetUserStyle(UI_LivePlayExistTips::VariantAlreadyPlaying);
         m_pPlayExistTips->show();
     });
     connect(split, &UI_SplitDisplay::sig_PlayOverSplit, this, [this] {
-        m_pPlayExistTips->SetUserStyle(1);
+        m_pPlayExistTips->SetUserStyle(UI_LivePlayExistTips::VariantNoFreePane);
         m_pPlayExistTips->show();
     });
     connect(split, &UI_SplitDisplay::sig_InterruptRecord, this, &UI_LiveStackWidget::InterruptRecord);
