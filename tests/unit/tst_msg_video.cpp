@@ -114,6 +114,11 @@ private slots:
                                                  << int(UI_PlaybackTips::StyleNotSupport);
         QTest::newRow("camera offline")
             << "cam" << 1 << 0 << 0 << 0 << 1 << 1 << 3 << true << -1 << int(UI_PlaybackTips::kOfflineStyle);
+        // The judges try the cloud unless it is not activated, and the card whatever the online state.
+        QTest::newRow("camera cloud not supported: cloud")
+            << "cam" << 1 << 3 << 1 << 0 << 1 << 1 << 1 << true << 1 << 0;
+        QTest::newRow("camera offline without cloud: card")
+            << "cam" << 1 << 0 << 1 << 0 << 1 << 1 << 3 << true << 0 << 0;
         QTest::newRow("recorder without cloud, disk error")
             << "nvr" << 1 << 0 << 1 << 4 << 1 << 1 << 1 << true << -1
             << int(UI_PlaybackTips::StyleCloudNotActivated);
