@@ -335,7 +335,7 @@ private slots:
         const QString file = WritePicture(TestSupport::dataFolder() + "/Pics/a.jpg", Qt::red);
         UI_LiveReminder reminder;
         reminder.SetFile(file, 0);
-        reminder.SetStatus(0);
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoSaved);
         QVERIFY(reminder.isVisible());
         QCOMPARE(Text(&reminder, "label_Title"), Tr("Live Save Success"));
         QCOMPARE(Text(&reminder, "label_Text"), Tr("Live Photo Saved"));
@@ -356,8 +356,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("saved") << 2 << Tr("Live Save Success") << Tr("Live Video Saved");
-        QTest::newRow("interrupted") << 4 << Tr("Live Save error") << Tr("Live Record error");
+        QTest::newRow("saved") << int(UI_LiveReminder::Reminder_RecordSaved) << Tr("Live Save Success")
+                               << Tr("Live Video Saved");
+        QTest::newRow("interrupted") << int(UI_LiveReminder::Reminder_RecordInterrupted)
+                                     << Tr("Live Save error") << Tr("Live Record error");
     }
     void reminderRecordingSaved() {
         QFETCH(int, status);
@@ -385,7 +387,7 @@ private slots:
     void reminderInterruptedWithoutPicture() {
         UI_LiveReminder reminder;
         reminder.SetFile(TestSupport::dataFolder() + "/none/c.mp4", 9000);
-        reminder.SetStatus(4);
+        reminder.SetStatus(UI_LiveReminder::Reminder_RecordInterrupted);
         const QPixmap photo = reminder.findChild<QLabel*>("label_Photo")->pixmap(Qt::ReturnByValue);
         QVERIFY(!photo.isNull());
         QCOMPARE(photo.toImage(), QPixmap(":/img/icon/mainWindow/play/RecordFail.png").toImage());
@@ -396,9 +398,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("snapshot failed") << 1 << QString() << ":/img/icon/mainWindow/play/PhotoFail.png";
+        QTest::newRow("snapshot failed") << int(UI_LiveReminder::Reminder_PhotoFailed) << QString()
+                                         << ":/img/icon/mainWindow/play/PhotoFail.png";
         QTest::newRow("recording too short")
-            << 3 << Tr("Live Record too short") << ":/img/icon/mainWindow/play/RecordFail.png";
+            << int(UI_LiveReminder::Reminder_RecordTooShort) << Tr("Live Record too short")
+            << ":/img/icon/mainWindow/play/RecordFail.png";
     }
     void reminderFailures() {
         QFETCH(int, status);
@@ -407,7 +411,7 @@ private slots:
         const QString file = WritePicture(TestSupport::dataFolder() + "/Pics/ok.jpg", Qt::green);
         UI_LiveReminder reminder;
         reminder.SetFile(file, 5000);
-        reminder.SetStatus(2);
+        reminder.SetStatus(UI_LiveReminder::Reminder_RecordSaved);
         reminder.SetStatus(status);
         QCOMPARE(Text(&reminder, "label_Title"), Tr("Live Save Fail"));
         QCOMPARE(Text(&reminder, "label_Text"), text);
@@ -423,12 +427,12 @@ private slots:
 
     void reminderHidesOnSixthTick() {
         UI_LiveReminder reminder;
-        reminder.SetStatus(1);
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoFailed);
         auto* timer = reminder.findChild<QTimer*>("hideTimer");
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 1000);
         for (int i = 0; i < 4; ++i) reminder.OnHideTick();
-        reminder.SetStatus(0);  // a second result restarts the six seconds
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoSaved);  // a second result restarts the six seconds
         for (int i = 0; i < 5; ++i) reminder.OnHideTick();
         QVERIFY(reminder.isVisible());
         reminder.OnHideTick();
@@ -438,7 +442,7 @@ private slots:
 
     void reminderCloseLeavesTimerRunning() {
         UI_LiveReminder reminder;
-        reminder.SetStatus(0);
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoSaved);
         reminder.findChild<QPushButton*>("pushButton_close")->click();
         QVERIFY(!reminder.isVisible());
         QVERIFY(reminder.IsHideTimerActive());
@@ -449,7 +453,7 @@ private slots:
     void reminderUnknownStatus() {
         UI_LiveReminder reminder;
         reminder.SetFile(QStringLiteral("/tmp/x.jpg"), 0);
-        reminder.SetStatus(3);
+        reminder.SetStatus(UI_LiveReminder::Reminder_RecordTooShort);
         reminder.hide();
         reminder.SetStatus(7);
         QVERIFY(reminder.isVisible());
@@ -465,7 +469,7 @@ private slots:
     void reminderFileWithoutFolder() {
         UI_LiveReminder reminder;
         reminder.SetFile(QStringLiteral("a.jpg"), 0);
-        reminder.SetStatus(0);
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoSaved);
         ErrorCapture errors;
         reminder.findChild<QPushButton*>("pushButton_Show")->click();
         QVERIFY(!reminder.isVisible());
@@ -477,7 +481,7 @@ private slots:
     void reminderFileUnderRoot() {
         UI_LiveReminder reminder;
         reminder.SetFile(QStringLiteral("/a.jpg"), 0);
-        reminder.SetStatus(0);
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoSaved);
         reminder.findChild<QPushButton*>("pushButton_Show")->click();
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile("/")});
     }

@@ -412,11 +412,13 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("reminder");
         QTest::addColumn<bool>("file");
-        QTest::newRow("photo saved") << true << 0 << 0 << true;
-        QTest::newRow("photo failed") << true << -3 << 1 << false;
-        QTest::newRow("video saved") << false << 0 << 2 << true;
-        QTest::newRow("video interrupted") << false << -1 << 4 << true;
-        QTest::newRow("video too short") << false << 2 << 3 << false;
+        QTest::newRow("photo saved") << true << 0 << int(UI_LiveReminder::Reminder_PhotoSaved) << true;
+        QTest::newRow("photo failed") << true << -3 << int(UI_LiveReminder::Reminder_PhotoFailed) << false;
+        QTest::newRow("video saved") << false << 0 << int(UI_LiveReminder::Reminder_RecordSaved) << true;
+        QTest::newRow("video interrupted")
+            << false << -1 << int(UI_LiveReminder::Reminder_RecordInterrupted) << true;
+        QTest::newRow("video too short")
+            << false << 2 << int(UI_LiveReminder::Reminder_RecordTooShort) << false;
     }
     void captureResults() {
         QFETCH(bool, photo);

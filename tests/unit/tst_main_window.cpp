@@ -1378,10 +1378,10 @@ private slots:
         QVERIFY(split->Pane(3)->GetLastIotId().isEmpty());
         QCOMPARE(split->Pane(3)->LiveTips()->CurrentPage(), int(UI_LiveTips::PageError));
         w.slot_LivePhotoStatus("a", 0, "/p.jpg");
-        QCOMPARE(live->reminder()->Status(), 0);
+        QCOMPARE(live->reminder()->Status(), int(UI_LiveReminder::Reminder_PhotoSaved));
         QCOMPARE(live->reminder()->FilePath(), QString("/p.jpg"));
         w.slot_LiveRecordStatus("a", 0, "/r.mp4", 9);
-        QCOMPARE(live->reminder()->Status(), 2);
+        QCOMPARE(live->reminder()->Status(), int(UI_LiveReminder::Reminder_RecordSaved));
         QCOMPARE(live->reminder()->FilePath(), QString("/r.mp4"));
         w.slot_LiveMuteStatus("a", false);
         QCOMPARE(BarButton(live, "pushButton_SoundOff")->GetState(), 11);
@@ -1414,10 +1414,10 @@ private slots:
         w.slot_SDMonthRecord("cam-1", "202405", "1100");
         QCOMPARE(page->Bar()->Calendar()->IotId(), QString("cam-1"));
         w.slot_VodSnapShotStatus("cam-1", 0, "/s.jpg");
-        QCOMPARE(page->Reminder()->Status(), 0);
+        QCOMPARE(page->Reminder()->Status(), int(UI_LiveReminder::Reminder_PhotoSaved));
         QCOMPARE(page->Reminder()->FilePath(), QString("/s.jpg"));
         w.slot_VodRecordStatus("cam-1", 0, "/v.mp4", 6);
-        QCOMPARE(page->Reminder()->Status(), 2);
+        QCOMPARE(page->Reminder()->Status(), int(UI_LiveReminder::Reminder_RecordSaved));
         QCOMPARE(page->Reminder()->FilePath(), QString("/v.mp4"));
         auto* sound = page->Bar()->findChild<UI_PushButton*>("pushButton_Sound");
         w.slot_VodMuteStatus("cam-1", true);

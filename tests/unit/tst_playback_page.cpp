@@ -388,7 +388,7 @@ private slots:
         page.SetVodRecordStatus(id, -1, "/tmp/rec/x.mp4", 3000);
         UI_LiveReminder* reminder = page.Reminder();
         QVERIFY(reminder->isVisible());
-        QCOMPARE(reminder->Status(), 4);
+        QCOMPARE(reminder->Status(), int(UI_LiveReminder::Reminder_RecordInterrupted));
         QCOMPARE(reminder->FilePath(), QStringLiteral("/tmp/rec/x.mp4"));
         // Its button still opens the file's folder.
         QList<QUrl> opened;
