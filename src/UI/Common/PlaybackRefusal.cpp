@@ -16,13 +16,13 @@ constexpr int kCloudNotActivated = 0;
 constexpr int kCloudNotSupported = 3;
 constexpr int kNotGranted = -1;
 
-// A multi-channel or two-lens device keeps its card and cloud state in its parent's record.
+// A dual-player device reads its card and cloud state from its parent's record.
 bool ParentHoldsState(const IotModel& model, const QString& sIotId) {
     return model.IsQX6(sIotId) || model.IsMcs(sIotId);
 }
 
-// What the owner of a shared device granted: a recorder's channel has its own grants, other devices
-// their parent's.
+// What the owner of a shared device granted: a recorder's own grants, for every other device its
+// parent's (its own without a parent).
 SharePermission_t Grants(const IotModel& model, const QString& sIotId) {
     return model.GetSharePermissionOrParent(sIotId, !model.IsNvr(sIotId));
 }
