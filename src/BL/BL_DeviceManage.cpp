@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include "BL/IotCalls.h"
 #include "Common/IIotOaManage.h"
 #include "Common/Log.h"
 
@@ -38,11 +39,8 @@ void BL_DeviceManage::slot_RebootDevice(QString sIotId) {
     }
 
     const QJsonObject params{{"iotId", sIotId}, {"identifier", "Reboot"}, {"args", QJsonObject()}};
-    const IotRequest request =
-        IotApiClientHolder::MakeRequest(client, "/thing/service/invoke", "1.0.5", params);
-
     client->send(
-        request,
+        IotApiClientHolder::MakeRequest(client, IOT_SERVICE_INVOKE, params),
         [self, sIotId](const IotRequest*, const IotException* exception) {
             const int code = exception ? exception->code : -1;
             const std::string message = exception ? exception->message : std::string();

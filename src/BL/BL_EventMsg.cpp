@@ -7,6 +7,7 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include "BL/IotCalls.h"
 #include "Common/AccountInfoModel.h"
 #include "Common/DayLightUtils.h"
 #include "Common/EventMsgModel.h"
@@ -149,11 +150,8 @@ void BL_EventMsg::queryEventMsg(const Query& query) {
                              {"pictureType", 0},
                              {"pageSize", kPageSize},
                              {"pageStart", query.page}};
-    const IotRequest request =
-        IotApiClientHolder::MakeRequest(client, "/vision/customer/event/query", "2.1.5", params);
-
     client->send(
-        request,
+        IotApiClientHolder::MakeRequest(client, IOT_EVENT_QUERY, params),
         [self, query](const IotRequest*, const IotException* exception) {
             const int code = exception ? exception->code : -1;
             const std::string message = exception ? exception->message : std::string();

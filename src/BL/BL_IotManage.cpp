@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 
+#include "BL/IotCalls.h"
 #include "Common/AccountInfoModel.h"
 #include "Common/Constants.h"
 #include "Common/DayLightUtils.h"
@@ -37,13 +38,6 @@ struct BL_IotManage::ListRequest {
 };
 
 namespace {
-
-const char kListPath[] = "/uc/listBindingByAccount";
-const char kListVersion[] = "1.0.8";
-const char kPropertiesPath[] = "/thing/properties/get";
-const char kPropertiesVersion[] = "1.0.2";
-const char kStatusPath[] = "/thing/status/get";
-const char kStatusVersion[] = "1.0.4";
 
 namespace RR = ReplyReader;
 
@@ -214,10 +208,6 @@ void ApplyRuntime(const QString& iotId, const ThingRuntime& runtime) {
     if (runtime.hasPtzSpeed) model.SetPtzSpeed(iotId, runtime.ptzSpeed);
 }
 
-std::string CompactJson(const QJsonObject& o) {
-    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
-}
-
 QString Encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 }  // namespace
@@ -303,14 +293,10 @@ void BL_IotManage::SendListPage(const std::shared_ptr<ListRequest>& request) {
         EndRefreshFromCallback(request->refreshId);
         return;
     }
-    IotRequest iot;
-    iot.path = kListPath;
-    iot.apiVersion = kListVersion;
-    iot.params = CompactJson(QJsonObject{{"pageNo", request->page}, {"pageSize", kPageSize}});
-    iot.clientValue = client->getClientValue();
     const std::shared_ptr<Shared> shared = m_shared;
     client->send(
-        iot,
+        IotApiClientHolder::MakeRequest(client, IOT_LIST_BINDINGS,
+                                        QJsonObject{{"pageNo", request->page}, {"pageSize", kPageSize}}),
         [shared, request](const IotRequest*, const IotException* e) {
             WithSession(shared, request->session, [&](BL_IotManage* self) {
                 if (self->m_openListRefresh.load() != request->refreshId) return;
@@ -558,46 +544,45 @@ void BL_IotManage::slot_ReqIotPro(QString sIotId) { QueryProperties(sIotId, m_sh
 
 void BL_IotManage::slot_queryDevOfflineTime(QString sIotId) { QueryStatus(sIotId, m_shared->session.load()); }
 
-void BL_IotManage::SendDeviceQuery(const QString& iotId, quint64 session, const char* path,
-                                   const char* version, FailureLog logFailure, ReplyHandler handle) {
+void BL_IotManage::SendDeviceQuery(const QString& iotId, quint64 session, const IotCall& call,
+                                   const char* name, bool failureIsError, ReplyHandler handle) {
+    auto logFailure = [name, failureIsError](int code, const std::string& message) {
+        if (failureIsError) {
+            LOG(ERROR) << "POST FAIL " << name << " Failed code=" << code << " message=" << message;
+        } else {
+            LOG(INFO) << name << " Failed code=" << code << " message=" << message;
+        }
+    };
     IIotApiClient* client = IotApiClientHolder::instance().Client;
     if (!client) {
         logFailure(-1, "no IoT API client");
         return;
     }
-    IotRequest iot;
-    iot.path = path;
-    iot.apiVersion = version;
-    iot.params = CompactJson(QJsonObject{{"iotId", iotId}});
-    iot.clientValue = client->getClientValue();
     const std::shared_ptr<Shared> shared = m_shared;
     client->send(
-        iot,
+        IotApiClientHolder::MakeRequest(client, call, QJsonObject{{"iotId", iotId}}),
         [shared, session, logFailure](const IotRequest*, const IotException* e) {
             WithSession(shared, session,
                         [&](BL_IotManage*) { logFailure(e ? e->code : -1, e ? e->message : std::string()); });
         },
-        [shared, session, iotId, handle](const IotRequest*, const IotResponse* response) {
+        [shared, session, iotId, name, handle](const IotRequest*, const IotResponse* response) {
             WithSession(shared, session, [&](BL_IotManage* self) {
-                (self->*handle)(iotId, response ? *response : IotResponse{});
+                const IotResponse answer = response ? *response : IotResponse{};
+                if (answer.code != 200) {
+                    LOG(INFO) << name << " code=" << answer.code << " message=" << answer.message;
+                    return;
+                }
+                (self->*handle)(iotId, answer);
             });
         });
 }
 
 void BL_IotManage::QueryProperties(const QString& iotId, quint64 session) {
-    SendDeviceQuery(
-        iotId, session, kPropertiesPath, kPropertiesVersion,
-        [](int code, const std::string& message) {
-            LOG(ERROR) << "POST FAIL getIotProperties Failed code=" << code << " message=" << message;
-        },
-        &BL_IotManage::HandlePropertiesReply);
+    SendDeviceQuery(iotId, session, IOT_PROPERTIES_GET, "getIotProperties", true,
+                    &BL_IotManage::HandlePropertiesReply);
 }
 
 void BL_IotManage::HandlePropertiesReply(const QString& iotId, const IotResponse& response) {
-    if (response.code != 200) {
-        LOG(INFO) << "getIotProperties code=" << response.code << " message=" << response.message;
-        return;
-    }
     QJsonObject properties;
     IotModel& model = IotModel::instance();
     // A reply without properties says nothing: every stored value stays, and the device has answered.
@@ -622,19 +607,11 @@ void BL_IotManage::ParseThingProperties(const QJsonDocument& doc, Iot_Properties
 }
 
 void BL_IotManage::QueryStatus(const QString& iotId, quint64 session) {
-    SendDeviceQuery(
-        iotId, session, kStatusPath, kStatusVersion,
-        [](int code, const std::string& message) {
-            LOG(INFO) << "queryDevOfflineTime Failed code=" << code << " message=" << message;
-        },
-        &BL_IotManage::HandleStatusReply);
+    SendDeviceQuery(iotId, session, IOT_STATUS_GET, "queryDevOfflineTime", false,
+                    &BL_IotManage::HandleStatusReply);
 }
 
 void BL_IotManage::HandleStatusReply(const QString& iotId, const IotResponse& response) {
-    if (response.code != 200) {
-        LOG(INFO) << "queryDevOfflineTime code=" << response.code << " message=" << response.message;
-        return;
-    }
     int status = 0;
     qint64 timeMs = 0;
     // A reply without a usable status keeps the one last known.
@@ -769,6 +746,15 @@ const char* QueryName(int query) {
     static const char* names[] = {"getCloudStorageStatus", "CheckHide", "Share"};
     return names[query];
 }
+
+// A REST reply as a document (empty unless it is a JSON object); true when it says the token has expired.
+bool ReadRestReply(const QByteArray& data, QJsonDocument* doc) {
+    QJsonObject reply;
+    int code = 0;
+    const bool parsed = RR::ParseObject(data, &reply);
+    *doc = parsed ? QJsonDocument(reply) : QJsonDocument();
+    return parsed && RR::Int(reply, "code", &code) && code == BL_IotManage::kTokenExpired;
+}
 }  // namespace
 
 void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUsed, quint64 session,
@@ -793,11 +779,8 @@ void BL_IotManage::OnRestFirstReply(const RestCall& call, const QString& tokenUs
         }
         return;
     }
-    QJsonObject reply;
-    int code = 0;
-    const bool parsed = RR::ParseObject(data, &reply);
-    const QJsonDocument doc = parsed ? QJsonDocument(reply) : QJsonDocument();
-    if (parsed && RR::Int(reply, "code", &code) && code == kTokenExpired) {
+    QJsonDocument doc;
+    if (ReadRestReply(data, &doc)) {
         // The query keeps its place among those in flight until its repeat has settled.
         AwaitRefresh(call, tokenUsed, session);
         return;
@@ -814,11 +797,8 @@ void BL_IotManage::OnRestRetryReply(const RestCall& call, quint64 session, const
         LOG(WARNING) << name << " retry startRequest error:" << data;
         return;
     }
-    QJsonObject reply;
-    int code = 0;
-    const bool parsed = RR::ParseObject(data, &reply);
-    const QJsonDocument doc = parsed ? QJsonDocument(reply) : QJsonDocument();
-    if (parsed && RR::Int(reply, "code", &code) && code == kTokenExpired) {
+    QJsonDocument doc;
+    if (ReadRestReply(data, &doc)) {
         LOG(WARNING) << name << " still 100410 after retry, iotId:" << call.iotId;
     }
     ParseRest(call, doc);

@@ -16,6 +16,7 @@
 
 class NetworkHandler;
 class QTimer;
+struct IotCall;
 struct IotResponse;
 struct IotException;
 
@@ -130,12 +131,12 @@ private:
     void StartDeviceQueries(const QStringList& iotIds, quint64 session);
     void QueryProperties(const QString& iotId, quint64 session);
     void QueryStatus(const QString& iotId, quint64 session);
-    // Sends one device-cloud query for the device; its answer goes to handle within the session, a
-    // failure (or a missing client, code -1) to logFailure.
-    using FailureLog = void (*)(int code, const std::string& message);
+    // Sends one device-cloud query named name for the device; an answer of code 200 goes to handle
+    // within the session. A failure (or a missing client, code -1) is logged, as an error when
+    // failureIsError, and so is an answer of another code.
     using ReplyHandler = void (BL_IotManage::*)(const QString& iotId, const IotResponse& response);
-    void SendDeviceQuery(const QString& iotId, quint64 session, const char* path, const char* version,
-                         FailureLog logFailure, ReplyHandler handle);
+    void SendDeviceQuery(const QString& iotId, quint64 session, const IotCall& call, const char* name,
+                         bool failureIsError, ReplyHandler handle);
     void HandlePropertiesReply(const QString& iotId, const IotResponse& response);
     void HandleStatusReply(const QString& iotId, const IotResponse& response);
     void BuildDeviceTree();

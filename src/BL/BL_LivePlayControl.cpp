@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <chrono>
 
+#include "BL/IotCalls.h"
 #include "BL/LocalCapture.h"
 #include "Common/RenderView.h"
 #include "Common/ConfigMgr.h"
@@ -22,10 +23,6 @@ constexpr int kStateIdle = 0;
 constexpr int kStateBuffering = 1;
 constexpr int kStatePlaying = 2;
 constexpr int kStateInterrupted = 3;
-
-constexpr const char* kServiceInvoke = "/thing/service/invoke";
-constexpr const char* kPropertiesSet = "/thing/properties/set";
-constexpr const char* kIotApiVersion = "1.0.5";
 
 qint64 SteadyNowMs() {
     using namespace std::chrono;
@@ -641,7 +638,7 @@ void BL_LivePlayControl::onInterComError(const LVErrorInfo_t& err, long userInde
 // ---------------------------------------------------------------------------------------------------
 // Device commands
 
-void BL_LivePlayControl::SendIotRequest(const char* path, const QJsonObject& params,
+void BL_LivePlayControl::SendIotRequest(const IotCall& call, const QJsonObject& params,
                                         const char* failureFormat, const char* successPrefix,
                                         std::function<void()> onSuccess) {
     IIotApiClient* client = IotApiClientHolder::instance().Client;
@@ -649,15 +646,10 @@ void BL_LivePlayControl::SendIotRequest(const char* path, const QJsonObject& par
         LOG(INFO) << QString::asprintf(failureFormat, -1, "no IoT API client");
         return;
     }
-    IotRequest request;
-    request.path = path;
-    request.apiVersion = kIotApiVersion;
-    request.params = QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
-    request.clientValue = client->getClientValue();
     const std::string failure = failureFormat;
     const std::string prefix = successPrefix;
     client->send(
-        request,
+        IotApiClientHolder::MakeRequest(client, call, params),
         [failure](const IotRequest*, const IotException* exception) {
             const int code = exception ? exception->code : -1;
             const std::string message = exception ? exception->message : std::string();
@@ -692,14 +684,14 @@ void BL_LivePlayControl::StartPTZAction(const QString& iotId, int actionType, in
     const QJsonObject params{{"iotId", iotId},
                              {"identifier", "StartPTZAction"},
                              {"args", QJsonObject{{"ActionType", actionType}, {"Speed", speed}}}};
-    SendIotRequest(kServiceInvoke, params, "startPTZAction failed, code=%d message=%s",
+    SendIotRequest(IOT_SERVICE_INVOKE, params, "startPTZAction failed, code=%d message=%s",
                    "startPTZAction resp: ");
 }
 
 void BL_LivePlayControl::StopPTZAction(const QString& iotId) {
     if (PlayingPane(iotId) < 0) return;
     const QJsonObject params{{"iotId", iotId}, {"identifier", "StopPTZAction"}, {"args", QJsonObject()}};
-    SendIotRequest(kServiceInvoke, params, "stopPTZAction failed, code=%d message=%s",
+    SendIotRequest(IOT_SERVICE_INVOKE, params, "stopPTZAction failed, code=%d message=%s",
                    "stopPTZAction resp: ");
 }
 
@@ -707,13 +699,15 @@ void BL_LivePlayControl::slot_PTZCalibrate(QString sIotId) {
     LOG(INFO) << "PTZCalibrate : " << sIotId;
     if (PlayingPane(sIotId) < 0) return;
     const QJsonObject params{{"iotId", sIotId}, {"identifier", "PTZCalibrate"}, {"args", QJsonObject()}};
-    SendIotRequest(kServiceInvoke, params, "PTZCalibrate failed, code=%d message=%s", "PTZCalibrate resp: ");
+    SendIotRequest(IOT_SERVICE_INVOKE, params, "PTZCalibrate failed, code=%d message=%s",
+                   "PTZCalibrate resp: ");
 }
 
 void BL_LivePlayControl::slot_SetPtzSpeed(QString sIotId, int nSpeed) {
     if (!IsPane(GetPlayNumByIotId(sIotId))) return;
     const QJsonObject params{{"iotId", sIotId}, {"items", QJsonObject{{"PtzSpeed", nSpeed}}}};
-    SendIotRequest(kPropertiesSet, params, "SetPtzSpeed failed, code=%d message=%s", "SetPtzSpeed resp: ");
+    SendIotRequest(IOT_PROPERTIES_SET, params, "SetPtzSpeed failed, code=%d message=%s",
+                   "SetPtzSpeed resp: ");
 }
 
 void BL_LivePlayControl::slot_OneKeyAlarm(QString sIotId, int operate) {
@@ -725,7 +719,8 @@ void BL_LivePlayControl::slot_OneKeyAlarm(QString sIotId, int operate) {
     const QJsonObject params{{"iotId", target.isEmpty() ? sIotId : target},
                              {"identifier", "oneKeyAlarm"},
                              {"args", QJsonObject{{"operate", operate}}}};
-    SendIotRequest(kServiceInvoke, params, "OneKeyAlarm failed, code=%d message=%s", "OneKeyAlarm resp: ");
+    SendIotRequest(IOT_SERVICE_INVOKE, params, "OneKeyAlarm failed, code=%d message=%s",
+                   "OneKeyAlarm resp: ");
 }
 
 void BL_LivePlayControl::slot_OneClickMasking(QString sIotId) {
@@ -733,7 +728,7 @@ void BL_LivePlayControl::slot_OneClickMasking(QString sIotId) {
     const int value = current == 1 ? 0 : 1;
     const QJsonObject params{{"iotId", sIotId}, {"items", QJsonObject{{"OneClickMasking", value}}}};
     const QPointer<BL_LivePlayControl> self(this);
-    SendIotRequest(kPropertiesSet, params, "OneClickMasking failed, code=%d message=%s",
+    SendIotRequest(IOT_PROPERTIES_SET, params, "OneClickMasking failed, code=%d message=%s",
                    "OneClickMasking resp: ", [self, sIotId, value] {
                        IotModel::instance().SetOneClickMasking(sIotId, value);
                        // The screens get it queued; the signal leaves from the GUI thread.

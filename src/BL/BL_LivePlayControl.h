@@ -16,6 +16,8 @@
 #include "Common/AudioPlay.h"
 #include "lvmedia.h"
 
+struct IotCall;
+
 // Drives the 64 live panes: one live player, one intercom and one sound output per pane. Opens and
 // closes streams on request, reports states, errors and first frames, repaints flagged views every
 // 30 ms, re-opens dropped streams (at most three times per user start), takes snapshots and local
@@ -166,7 +168,7 @@ private:
     // Runs fn later on the GUI thread unless the pool it came from has been released since.
     void PostToGui(std::function<void()> fn);
     // Sends one IoT API request; onSuccess runs on the client's thread after a 200 answer.
-    void SendIotRequest(const char* path, const QJsonObject& params, const char* failureFormat,
+    void SendIotRequest(const IotCall& call, const QJsonObject& params, const char* failureFormat,
                         const char* successPrefix, std::function<void()> onSuccess = nullptr);
 
     // The library objects and per-pane flags.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 
+#include "BL/IotCalls.h"
 #include "Common/RenderView.h"
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
@@ -22,6 +23,41 @@ namespace RR = ReplyReader;
 namespace {
 
 constexpr int kStateIdle = 0;
+
+// The first entry of a reply's list that read takes for the clip window; a clip query asks for one, so
+// the entries after it are not read.
+template <typename Record>
+QVector<Record> FirstInClip(const QJsonArray& list, bool (*read)(const QJsonObject&, qint64, qint64, Record*),
+                            qint64 beginSec, qint64 endSec, const char* skipped) {
+    QVector<Record> found;
+    for (const QJsonValue& v : list) {
+        if (!v.isObject() || found.size() >= 1) continue;
+        Record record;
+        if (read(v.toObject(), beginSec, endSec, &record)) {
+            found.append(record);
+        } else {
+            LOG(WARNING) << skipped;
+        }
+    }
+    return found;
+}
+
+// On the GUI thread: the clip's records kept for the device and played if asked for, or the clip is empty.
+template <typename Record>
+std::function<void(BL_MsgPlayControl*)> KeepClip(const QVector<Record>& found,
+                                                 QMap<QString, QVector<Record>> BL_MsgPlayControl::*store,
+                                                 void (BL_MsgPlayControl::*play)(int, QString),
+                                                 const QString& sIotId, bool isAutoPlay, int nPlayId) {
+    return [=](BL_MsgPlayControl* c) {
+        if (found.isEmpty()) {
+            emit c->sig_MsgVodEmpty(nPlayId, sIotId);
+            return;
+        }
+        (c->*store)[sIotId] += found;
+        if (isAutoPlay) emit(c->*play)(nPlayId, sIotId);
+    };
+}
+
 }  // namespace
 
 BL_MsgPlayControl::BL_MsgPlayControl(QObject* parent) : QObject(parent) {
@@ -106,29 +142,28 @@ void BL_MsgPlayControl::StopClip() {
 
 // ---- clip requests ----
 
-void BL_MsgPlayControl::slot_PlayCloudVod(QString sIotId, QDate date, QString sDevTime) {
-    Q_UNUSED(date);
+bool BL_MsgPlayControl::StartClip(const QString& sAlarmTime, qint64& beginSec, qint64& endSec) {
     m_request.fetch_add(1);
     StopClip();
-    qint64 begin = 0, end = 0;
-    if (!ClipWindow(sDevTime, begin, end)) {
-        LOG(ERROR) << "Message clip without a readable alarm time: " << sDevTime;
+    if (!ClipWindow(sAlarmTime, beginSec, endSec)) {
+        LOG(ERROR) << "Message clip without a readable alarm time: " << sAlarmTime;
         emit sig_MsgVodPlayError(0, -1, -1, QStringLiteral("invalid alarm time"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void BL_MsgPlayControl::slot_PlayCloudVod(QString sIotId, QDate date, QString sDevTime) {
+    Q_UNUSED(date);
+    qint64 begin = 0, end = 0;
+    if (!StartClip(sDevTime, begin, end)) return;
     queryCloudRecordByTime(sIotId, begin, end, true, 0);
 }
 
 void BL_MsgPlayControl::slot_PlaySDVod(QString sIotId, QDate curDate, QString sDeviTime) {
     Q_UNUSED(curDate);
-    m_request.fetch_add(1);
-    StopClip();
     qint64 begin = 0, end = 0;
-    if (!ClipWindow(sDeviTime, begin, end)) {
-        LOG(ERROR) << "Message clip without a readable alarm time: " << sDeviTime;
-        emit sig_MsgVodPlayError(0, -1, -1, QStringLiteral("invalid alarm time"));
-        return;
-    }
+    if (!StartClip(sDeviTime, begin, end)) return;
     m_sdRecords.remove(sIotId);
     if (IotModel::instance().IsSDPlayFirst(sIotId)) {
         PlaySDRange(0, sIotId, begin, end, 0);
@@ -138,8 +173,8 @@ void BL_MsgPlayControl::slot_PlaySDVod(QString sIotId, QDate curDate, QString sD
     }
 }
 
-void BL_MsgPlayControl::SendClipQuery(const char* path, const char* version, const QJsonObject& params,
-                                      int nPlayId, const char* name, bool warn, ReplyHandler handle) {
+void BL_MsgPlayControl::SendClipQuery(const IotCall& call, const QJsonObject& params, int nPlayId,
+                                      const char* name, bool warn, ReplyHandler handle) {
     IIotApiClient* client = IotApiClientHolder::instance().Client;
     if (!client) {
         emit sig_MsgVodPlayError(nPlayId, -1, -1, QStringLiteral("no IoT API client"));
@@ -149,7 +184,7 @@ void BL_MsgPlayControl::SendClipQuery(const char* path, const char* version, con
     const QPointer<BL_MsgPlayControl> self(this);
     const QString what = QLatin1String(name);
     client->send(
-        IotApiClientHolder::MakeRequest(client, path, version, params),
+        IotApiClientHolder::MakeRequest(client, call, params),
         [self, request, nPlayId, what, warn](const IotRequest*, const IotException* e) {
             const int code = e ? e->code : -1;
             const QString message = e ? QString::fromStdString(e->message) : QString();
@@ -185,30 +220,15 @@ void BL_MsgPlayControl::queryCloudRecordByTime(const QString& sIotId, qint64 beg
                              {"recordType", kRecordType},
                              {"pageSize", 1},
                              {"pageStart", 0}};
-    SendClipQuery(
-        "/vision/customer/record/query", "2.1.3", params, nPlayId, "queryCloudRecord", true,
-        [sIotId, isAutoPlay, nPlayId, beginSec,
-         endSec](const QJsonObject& data) -> std::function<void(BL_MsgPlayControl*)> {
-            LOG(INFO) << "queryCloudRecord nextValid " << data.value("nextValid").toBool();
-            QVector<CloudRecord_t> found;
-            for (const QJsonValue& v : data.value("recordFileList").toArray()) {
-                if (!v.isObject() || found.size() >= 1) continue;  // one entry was asked for
-                CloudRecord_t record;
-                if (ReadCloudRecord(v.toObject(), beginSec, endSec, &record)) {
-                    found.append(record);
-                } else {
-                    LOG(WARNING) << "queryCloudRecord entry skipped: unreadable or outside the clip";
-                }
-            }
-            return [=](BL_MsgPlayControl* c) {
-                if (found.isEmpty()) {
-                    emit c->sig_MsgVodEmpty(nPlayId, sIotId);
-                    return;
-                }
-                c->m_cloudRecords[sIotId] += found;
-                if (isAutoPlay) emit c->sig_playCloudRecord(nPlayId, sIotId);
-            };
-        });
+    SendClipQuery(IOT_CLOUD_RECORD_QUERY, params, nPlayId, "queryCloudRecord", true,
+                  [sIotId, isAutoPlay, nPlayId, beginSec, endSec](const QJsonObject& data) {
+                      LOG(INFO) << "queryCloudRecord nextValid " << data.value("nextValid").toBool();
+                      const QVector<CloudRecord_t> found = FirstInClip(
+                          data.value("recordFileList").toArray(), ReadCloudRecord, beginSec, endSec,
+                          "queryCloudRecord entry skipped: unreadable or outside the clip");
+                      return KeepClip(found, &BL_MsgPlayControl::m_cloudRecords,
+                                      &BL_MsgPlayControl::sig_playCloudRecord, sIotId, isAutoPlay, nPlayId);
+                  });
 }
 
 void BL_MsgPlayControl::querySDRecords(const QString& sIotId, qint64 beginSec, qint64 endSec, bool isAutoPlay,
@@ -218,29 +238,14 @@ void BL_MsgPlayControl::querySDRecords(const QString& sIotId, qint64 beginSec, q
                            {"QuerySize", 1},
                            {"Type", kRecordType}};
     const QJsonObject params{{"iotId", sIotId}, {"identifier", "QueryRecordTimeList"}, {"args", args}};
-    SendClipQuery(
-        "/thing/service/invoke", "1.0.5", params, nPlayId, "querySDRecords", false,
-        [sIotId, isAutoPlay, nPlayId, beginSec,
-         endSec](const QJsonObject& data) -> std::function<void(BL_MsgPlayControl*)> {
-            QVector<SDRecord_t> found;
-            for (const QJsonValue& v : data.value("data").toObject().value("TimeList").toArray()) {
-                if (!v.isObject() || found.size() >= 1) continue;
-                SDRecord_t record;
-                if (ReadCardSegment(v.toObject(), beginSec, endSec, &record)) {
-                    found.append(record);
-                } else {
-                    LOG(WARNING) << "querySDRecords segment skipped: unreadable or outside the clip";
-                }
-            }
-            return [=](BL_MsgPlayControl* c) {
-                if (found.isEmpty()) {
-                    emit c->sig_MsgVodEmpty(nPlayId, sIotId);
-                    return;
-                }
-                c->m_sdRecords[sIotId] += found;
-                if (isAutoPlay) emit c->sig_playSDRecord(nPlayId, sIotId);
-            };
-        });
+    SendClipQuery(IOT_SERVICE_INVOKE, params, nPlayId, "querySDRecords", false,
+                  [sIotId, isAutoPlay, nPlayId, beginSec, endSec](const QJsonObject& data) {
+                      const QVector<SDRecord_t> found = FirstInClip(
+                          data.value("data").toObject().value("TimeList").toArray(), ReadCardSegment,
+                          beginSec, endSec, "querySDRecords segment skipped: unreadable or outside the clip");
+                      return KeepClip(found, &BL_MsgPlayControl::m_sdRecords,
+                                      &BL_MsgPlayControl::sig_playSDRecord, sIotId, isAutoPlay, nPlayId);
+                  });
 }
 
 void BL_MsgPlayControl::slot_PlayCloudRecord(int nPlayId, QString sIotId) {

@@ -18,6 +18,8 @@
 #include "Common/VodModel.h"
 #include "lvmedia.h"
 
+struct IotCall;
+
 // Plays the clip of an alarm message on the one message player: a 30 s window around the alarm (5 s
 // before, 25 s after), found with a one-entry record query of the cloud or the storage card and drawn
 // into the message render view. The clip player keeps its own record lists, so the playback page's day
@@ -85,14 +87,17 @@ public slots:
 
 private:
     void StopClip();
+    // Voids the clip requests in flight, stops the clip and reads the new clip's window from the alarm
+    // time; an unreadable time is reported as a play error.
+    bool StartClip(const QString& sAlarmTime, qint64& beginSec, qint64& endSec);
     void queryCloudRecordByTime(const QString& sIotId, qint64 beginSec, qint64 endSec, bool isAutoPlay,
                                 int nPlayId);
     void querySDRecords(const QString& sIotId, qint64 beginSec, qint64 endSec, bool isAutoPlay, int nPlayId);
     // Turns a reply's data (on the client's thread) into what to do with it on the GUI thread.
     using ReplyHandler = std::function<std::function<void(BL_MsgPlayControl*)>(const QJsonObject& data)>;
     // One record query of the clip; failures and refusals are reported as play errors.
-    void SendClipQuery(const char* path, const char* version, const QJsonObject& params, int nPlayId,
-                       const char* name, bool warn, ReplyHandler handle);
+    void SendClipQuery(const IotCall& call, const QJsonObject& params, int nPlayId, const char* name,
+                       bool warn, ReplyHandler handle);
     // Runs fn on the GUI thread if the controller still exists and no newer clip was asked for since
     // request.
     static void OnGui(const QPointer<BL_MsgPlayControl>& self, quint64 request,

@@ -1,13 +1,13 @@
 #include "BL/BL_VodPlayControl.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QMutexLocker>
 #include <QTimeZone>
 #include <chrono>
 #include <climits>
 #include <cmath>
 
+#include "BL/IotCalls.h"
 #include "BL/LocalCapture.h"
 #include "Common/RenderView.h"
 #include "Common/DayLightUtils.h"
@@ -27,13 +27,6 @@ constexpr int kStateIdle = 0;
 constexpr int kStateBuffering = 1;
 constexpr int kStatePlaying = 2;
 constexpr int kStateEnded = 3;
-
-constexpr const char* kCloudMonthPath = "/vision/customer/monthrecord/query";
-constexpr const char* kCloudMonthVersion = "2.0.1";
-constexpr const char* kCloudRecordPath = "/vision/customer/record/query";
-constexpr const char* kCloudRecordVersion = "2.1.3";
-constexpr const char* kServiceInvoke = "/thing/service/invoke";
-constexpr const char* kServiceVersion = "1.0.5";
 
 // Bounds of what a reply may carry.
 constexpr int kMaxSegmentsPerReply = 5000;
@@ -78,6 +71,41 @@ qint64 DaylightCorrected(const QDateTime& local, const Iot_Properties& props) {
     if (props.DSTEnable == 1 && DayLightUtils::IsInDST(local, props.DSTBeginTime, props.DSTEndTime))
         secs -= qint64(props.DSTOffset) * 60;
     return secs;
+}
+
+// Hands each entry of a page that read takes for [beginSec, endSec] to keep, the first kMaxSegmentsPerReply
+// entries only; returns how many of those were unreadable or outside the window.
+template <typename Record, typename Keep>
+int ReadEntries(const QJsonArray& list, bool (*read)(const QJsonObject&, qint64, qint64, Record*),
+                qint64 beginSec, qint64 endSec, Keep keep) {
+    int taken = 0;
+    int skipped = 0;
+    for (const QJsonValue& v : list) {
+        if (++taken > kMaxSegmentsPerReply) break;
+        Record record;
+        if (!v.isObject() || !read(v.toObject(), beginSec, endSec, &record)) {
+            ++skipped;
+            continue;
+        }
+        keep(record);
+    }
+    return skipped;
+}
+
+// The parameters of a day request for the cloud records or the card segments within [beginSec, endSec].
+QJsonObject DayParams(bool cloud, const QString& sIotId, qint64 beginSec, qint64 endSec) {
+    if (cloud)
+        return QJsonObject{{"iotId", sIotId},
+                           {"beginTime", double(beginSec)},
+                           {"endTime", double(endSec)},
+                           {"recordType", BL_VodPlayControl::kRecordType},
+                           {"pageSize", BL_VodPlayControl::kCloudPageSize},
+                           {"pageStart", 0}};
+    const QJsonObject args{{"BeginTime", double(beginSec)},
+                           {"EndTime", double(endSec)},
+                           {"QuerySize", BL_VodPlayControl::kCardQuerySize},
+                           {"Type", BL_VodPlayControl::kRecordType}};
+    return QJsonObject{{"iotId", sIotId}, {"identifier", "QueryRecordTimeList"}, {"args", args}};
 }
 
 }  // namespace
@@ -263,21 +291,12 @@ void BL_VodPlayControl::SendMonthRequest(bool cloud, const QString& sIotId, cons
         LOG(INFO) << "Month record query without an IoT API client: " << sIotId;
         return;
     }
-    IotRequest request;
-    if (cloud) {
-        request.path = kCloudMonthPath;
-        request.apiVersion = kCloudMonthVersion;
-        request.params = QJsonDocument(QJsonObject{{"iotId", sIotId}, {"month", sMonth}})
-                             .toJson(QJsonDocument::Compact)
-                             .toStdString();
-    } else {
-        request.path = kServiceInvoke;
-        request.apiVersion = kServiceVersion;
-        const QJsonObject params{
-            {"iotId", sIotId}, {"identifier", "QueryMonthRecord"}, {"args", QJsonObject{{"Month", sMonth}}}};
-        request.params = QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
-    }
-    request.clientValue = client->getClientValue();
+    const QJsonObject params = cloud ? QJsonObject{{"iotId", sIotId}, {"month", sMonth}}
+                                     : QJsonObject{{"iotId", sIotId},
+                                                   {"identifier", "QueryMonthRecord"},
+                                                   {"args", QJsonObject{{"Month", sMonth}}}};
+    const IotRequest request =
+        IotApiClientHolder::MakeRequest(client, cloud ? IOT_CLOUD_MONTH_QUERY : IOT_SERVICE_INVOKE, params);
     client->send(
         request,
         [report, sIotId](const IotRequest*, const IotException* e) {
@@ -405,145 +424,143 @@ void BL_VodPlayControl::SendDayRequest(Source source, quint64 generation, const 
         LOG(INFO) << "Record query without an IoT API client: " << sIotId;
         return;
     }
-    IotRequest request;
-    if (source == kCloudSource) {
-        request.path = kCloudRecordPath;
-        request.apiVersion = kCloudRecordVersion;
-        const QJsonObject params{
-            {"iotId", sIotId},           {"beginTime", double(beginTime)}, {"endTime", double(endTime)},
-            {"recordType", kRecordType}, {"pageSize", kCloudPageSize},     {"pageStart", 0}};
-        request.params = QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
-    } else {
-        request.path = kServiceInvoke;
-        request.apiVersion = kServiceVersion;
-        const QJsonObject args{{"BeginTime", double(beginTime)},
-                               {"EndTime", double(endTime)},
-                               {"QuerySize", kCardQuerySize},
-                               {"Type", kRecordType}};
-        const QJsonObject params{{"iotId", sIotId}, {"identifier", "QueryRecordTimeList"}, {"args", args}};
-        request.params = QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
-    }
-    request.clientValue = client->getClientValue();
-    std::shared_ptr<QueryBook> book = m_book;
     const bool cloud = source == kCloudSource;
+    const IotRequest request =
+        IotApiClientHolder::MakeRequest(client, cloud ? IOT_CLOUD_RECORD_QUERY : IOT_SERVICE_INVOKE,
+                                        DayParams(cloud, sIotId, beginTime, endTime));
+    std::shared_ptr<QueryBook> book = m_book;
+    const DayPage page{source, generation, sIotId, beginTime, endTime, isAutoPlay, nPlayId};
     client->send(
         request,
         [sIotId, cloud](const IotRequest*, const IotException* e) {
             LOG(INFO) << (cloud ? "Cloud" : "Card") << " record query failed: " << sIotId
                       << ", code: " << (e ? e->code : -1) << ", " << (e ? e->message : std::string());
         },
-        [book, source, generation, sIotId, beginTime, endTime, isAutoPlay, nPlayId](const IotRequest*,
-                                                                                    const IotResponse* r) {
-            if (!r || r->code != 200) {
-                LOG(INFO) << "Record query answered " << (r ? r->code : -1) << ": " << sIotId;
-                return;
-            }
-            QJsonObject data;
-            RR::ParseObject(r->data, &data);
-            QMutexLocker lock(&book->mutex);
-            BL_VodPlayControl* self = book->owner;
-            QueryBook::Day& day = book->day[source][nPlayId];
-            if (!self || day.generation != generation) {
-                LOG(INFO) << "Record page of a superseded query dropped: " << sIotId;
-                return;
-            }
-            VodModel& model = VodModel::instance();
-            if (source == kCloudSource) {
-                const QJsonArray list = data.value("recordFileList").toArray();
-                if (list.isEmpty()) {
-                    if (model.GetCloudRecords(sIotId).isEmpty())
-                        Later(self, [=] { emit self->sig_VodEmpty(nPlayId, sIotId); });
-                    return;
-                }
-                int taken = 0;
-                int skipped = 0;
-                for (const QJsonValue& v : list) {
-                    if (++taken > kMaxSegmentsPerReply) break;
-                    CloudRecord_t record;
-                    if (!v.isObject() || !ReadCloudRecord(v.toObject(), beginTime, endTime, &record)) {
-                        ++skipped;
-                        continue;
-                    }
-                    model.AppendCloudRecord(sIotId, record);
-                }
-                if (skipped > 0)
-                    LOG(WARNING) << "Cloud record query of " << sIotId << ": " << skipped
-                                 << " unreadable or foreign entries skipped";
-                bool nextValid = false;
-                RR::Flag(data, "nextValid", &nextValid);
-                qint64 nextBegin = 0;
-                const bool nextKnown = RR::Int64(data, "nextBeginTime", &nextBegin, 0, INT_MAX);
-                bool more = nextValid;
-                if (nextValid) {
-                    // Pages move back toward the day's start; one that would not is the last.
-                    const bool progresses = nextKnown && nextBegin >= beginTime && nextBegin < endTime;
-                    if (!progresses || day.pages >= kMaxCloudPages) {
-                        LOG(WARNING) << "Cloud record query of " << sIotId << " ended after " << day.pages
-                                     << " pages: nextBeginTime " << nextBegin << " in [" << beginTime << ", "
-                                     << endTime << ")";
-                        more = false;
-                    }
-                }
-                if (more) {
-                    day.awaiting = true;
-                    day.nextBegin = beginTime;
-                    day.nextEnd = nextBegin;
-                    Later(self, [=] {
-                        emit self->sig_ContinueQueryCloudRecord(sIotId, beginTime, nextBegin, isAutoPlay,
-                                                                nPlayId);
-                    });
-                } else if (isAutoPlay) {
-                    day.autoPlayPending = true;
-                    Later(self, [=] { emit self->sig_playCloudRecord(nPlayId, sIotId); });
-                }
-                Later(self, [=] { emit self->sig_RefreshCloudRecord(sIotId); });
-                return;
-            }
+        [book, page](const IotRequest*, const IotResponse* r) { ReadDayReply(book, page, r); });
+}
 
-            const QJsonArray list = data.value("data").toObject().value("TimeList").toArray();
-            if (list.isEmpty()) {
-                if (model.GetSDRecords(sIotId).isEmpty())
-                    Later(self, [=] { emit self->sig_VodEmpty(nPlayId, sIotId); });
-                return;
-            }
-            qint64 maxEnd = 0;
-            int appended = 0;
-            int taken = 0;
-            int skipped = 0;
-            for (const QJsonValue& v : list) {
-                if (++taken > kMaxSegmentsPerReply) break;
-                SDRecord_t record;
-                if (!v.isObject() || !ReadCardSegment(v.toObject(), beginTime, endTime, &record)) {
-                    ++skipped;
-                    continue;
-                }
-                maxEnd = std::max(maxEnd, record.EndTime);
-                if (record.BeginTime == record.EndTime) continue;  // zero-length
-                model.AppendSDRecord(sIotId, record);
-                ++appended;
-            }
-            if (skipped > 0)
-                LOG(WARNING) << "Card record query of " << sIotId << ": " << skipped
-                             << " unreadable or foreign segments skipped";
-            if (appended > 0 && maxEnd < endTime) {
-                if (maxEnd <= beginTime || day.pages >= kMaxCardPages) {
-                    LOG(WARNING) << "Card record query of " << sIotId << " ended after " << day.pages
-                                 << " pages: last end " << maxEnd << " from " << beginTime;
-                } else {
-                    day.awaiting = true;
-                    day.nextBegin = maxEnd;
-                    day.nextEnd = endTime;
-                    Later(self, [=] {
-                        emit self->sig_ContinueQuerySDRecords(sIotId, maxEnd, endTime, false, nPlayId);
-                    });
-                }
-            }
-            Later(self, [=] { emit self->sig_RefreshSDRecords(sIotId); });
-            if (isAutoPlay) {
-                day.autoPlayPending = true;
-                Later(self, [=] { emit self->sig_playSDRecord(nPlayId, sIotId); });
-            }
+void BL_VodPlayControl::ReadDayReply(const std::shared_ptr<QueryBook>& book, const DayPage& page,
+                                     const IotResponse* r) {
+    if (!r || r->code != 200) {
+        LOG(INFO) << "Record query answered " << (r ? r->code : -1) << ": " << page.iotId;
+        return;
+    }
+    QJsonObject data;
+    RR::ParseObject(r->data, &data);
+    QMutexLocker lock(&book->mutex);
+    BL_VodPlayControl* self = book->owner;
+    if (!self || book->day[page.source][page.nPlayId].generation != page.generation) {
+        LOG(INFO) << "Record page of a superseded query dropped: " << page.iotId;
+        return;
+    }
+    if (page.source == kCloudSource) {
+        self->ReadCloudPage(*book, page, data);
+    } else {
+        self->ReadCardPage(*book, page, data);
+    }
+}
+
+void BL_VodPlayControl::ReadCloudPage(QueryBook& book, const DayPage& page, const QJsonObject& data) {
+    const QJsonArray list = data.value("recordFileList").toArray();
+    if (list.isEmpty()) {
+        EndEmptyDay(page);
+        return;
+    }
+    VodModel& model = VodModel::instance();
+    const int skipped =
+        ReadEntries(list, ReadCloudRecord, page.beginTime, page.endTime,
+                    [&](const CloudRecord_t& record) { model.AppendCloudRecord(page.iotId, record); });
+    if (skipped > 0)
+        LOG(WARNING) << "Cloud record query of " << page.iotId << ": " << skipped
+                     << " unreadable or foreign entries skipped";
+    bool nextValid = false;
+    RR::Flag(data, "nextValid", &nextValid);
+    qint64 nextBegin = 0;
+    const bool nextKnown = RR::Int64(data, "nextBeginTime", &nextBegin, 0, INT_MAX);
+    NextCloudPage(book, page, nextValid, nextKnown, nextBegin);
+}
+
+void BL_VodPlayControl::ReadCardPage(QueryBook& book, const DayPage& page, const QJsonObject& data) {
+    const QJsonArray list = data.value("data").toObject().value("TimeList").toArray();
+    if (list.isEmpty()) {
+        EndEmptyDay(page);
+        return;
+    }
+    VodModel& model = VodModel::instance();
+    qint64 maxEnd = 0;
+    int appended = 0;
+    const int skipped =
+        ReadEntries(list, ReadCardSegment, page.beginTime, page.endTime, [&](const SDRecord_t& record) {
+            maxEnd = std::max(maxEnd, record.EndTime);
+            if (record.BeginTime == record.EndTime) return;  // zero-length
+            model.AppendSDRecord(page.iotId, record);
+            ++appended;
         });
+    if (skipped > 0)
+        LOG(WARNING) << "Card record query of " << page.iotId << ": " << skipped
+                     << " unreadable or foreign segments skipped";
+    NextCardPage(book, page, appended, maxEnd);
+}
+
+void BL_VodPlayControl::EndEmptyDay(const DayPage& page) {
+    const VodModel& model = VodModel::instance();
+    const bool none = page.source == kCloudSource ? model.GetCloudRecords(page.iotId).isEmpty()
+                                                  : model.GetSDRecords(page.iotId).isEmpty();
+    if (none) Later(this, [this, page] { emit sig_VodEmpty(page.nPlayId, page.iotId); });
+}
+
+void BL_VodPlayControl::NextCloudPage(QueryBook& book, const DayPage& page, bool nextValid, bool nextKnown,
+                                      qint64 nextBegin) {
+    QueryBook::Day& day = book.day[page.source][page.nPlayId];
+    const QString sIotId = page.iotId;
+    const qint64 beginTime = page.beginTime;
+    const int nPlayId = page.nPlayId;
+    bool more = nextValid;
+    if (nextValid) {
+        // Pages move back toward the day's start; one that would not is the last.
+        const bool progresses = nextKnown && nextBegin >= beginTime && nextBegin < page.endTime;
+        if (!progresses || day.pages >= kMaxCloudPages) {
+            LOG(WARNING) << "Cloud record query of " << sIotId << " ended after " << day.pages
+                         << " pages: nextBeginTime " << nextBegin << " in [" << beginTime << ", "
+                         << page.endTime << ")";
+            more = false;
+        }
+    }
+    if (more) {
+        day.awaiting = true;
+        day.nextBegin = beginTime;
+        day.nextEnd = nextBegin;
+        const bool isAutoPlay = page.isAutoPlay;
+        Later(this,
+              [=] { emit sig_ContinueQueryCloudRecord(sIotId, beginTime, nextBegin, isAutoPlay, nPlayId); });
+    } else if (page.isAutoPlay) {
+        day.autoPlayPending = true;
+        Later(this, [=] { emit sig_playCloudRecord(nPlayId, sIotId); });
+    }
+    Later(this, [=] { emit sig_RefreshCloudRecord(sIotId); });
+}
+
+void BL_VodPlayControl::NextCardPage(QueryBook& book, const DayPage& page, int appended, qint64 maxEnd) {
+    QueryBook::Day& day = book.day[page.source][page.nPlayId];
+    const QString sIotId = page.iotId;
+    const qint64 endTime = page.endTime;
+    const int nPlayId = page.nPlayId;
+    if (appended > 0 && maxEnd < endTime) {
+        if (maxEnd <= page.beginTime || day.pages >= kMaxCardPages) {
+            LOG(WARNING) << "Card record query of " << sIotId << " ended after " << day.pages
+                         << " pages: last end " << maxEnd << " from " << page.beginTime;
+        } else {
+            day.awaiting = true;
+            day.nextBegin = maxEnd;
+            day.nextEnd = endTime;
+            Later(this, [=] { emit sig_ContinueQuerySDRecords(sIotId, maxEnd, endTime, false, nPlayId); });
+        }
+    }
+    Later(this, [=] { emit sig_RefreshSDRecords(sIotId); });
+    if (page.isAutoPlay) {
+        day.autoPlayPending = true;
+        Later(this, [=] { emit sig_playSDRecord(nPlayId, sIotId); });
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 #include "Common/AudioPlay.h"
 #include "lvmedia.h"
 
+struct IotResponse;
+
 // Drives the two playback players (a two-channel device plays channel 1 on player 0 and channel 2 on
 // player 1) and finds out which recordings exist: month and day queries of the cloud and of the
 // device's storage card, stored in VodModel. Opens cloud files and card ranges, reports states, errors,
@@ -165,8 +167,28 @@ private:
                           bool isAutoPlay, int nPlayId);
     // Starts a new day query of that source for the player: the one in flight is void from now on.
     quint64 BeginDayQuery(Source source, int nPlayId, const QString& sIotId);
+    // One request of a day query: the query, the window it asks about and the player it is for.
+    struct DayPage {
+        Source source;
+        quint64 generation;
+        QString iotId;
+        qint64 beginTime;
+        qint64 endTime;
+        bool isAutoPlay;
+        int nPlayId;
+    };
     void SendDayRequest(Source source, quint64 generation, const QString& sIotId, qint64 beginTime,
                         qint64 endTime, bool isAutoPlay, int nPlayId);
+    // On the client's thread: the answer to the page goes to the controller if its query is still current.
+    static void ReadDayReply(const std::shared_ptr<QueryBook>& book, const DayPage& page,
+                             const IotResponse* r);
+    // These run on the client's thread with the book locked, for the current query.
+    void ReadCloudPage(QueryBook& book, const DayPage& page, const QJsonObject& data);
+    void ReadCardPage(QueryBook& book, const DayPage& page, const QJsonObject& data);
+    void EndEmptyDay(const DayPage& page);
+    void NextCloudPage(QueryBook& book, const DayPage& page, bool nextValid, bool nextKnown,
+                       qint64 nextBegin);
+    void NextCardPage(QueryBook& book, const DayPage& page, int appended, qint64 maxEnd);
     void SendMonthRequest(bool cloud, const QString& sIotId, const QString& sMonth);
     // The devices a request for sIotId goes to: the device itself, or a two-channel device's two
     // channels; empty for a channel node whose parent has not exactly two children.

@@ -32,6 +32,11 @@ IotRequest IotApiClientHolder::MakeRequest(IIotApiClient* client, const char* pa
     return request;
 }
 
+IotRequest IotApiClientHolder::MakeRequest(IIotApiClient* client, const IotCall& call,
+                                           const QJsonObject& params) {
+    return MakeRequest(client, call.path, call.version, params);
+}
+
 // Passes the library's calls on to its manager while the manager lives. A call in progress holds the
 // lock, so the manager's destructor waits for it and no call starts after the withdrawal. The library
 // keeps the pointer for as long as it likes, so a relay is never freed.

@@ -11,6 +11,12 @@
 #include "iotapiclient.h"
 #include "iotoa.h"
 
+// A device-cloud call: its path and API version (the table is BL/IotCalls.h).
+struct IotCall {
+    const char* path;
+    const char* version;
+};
+
 // The one IoT API client of the process, created on first use and never freed. Client is null when the
 // platform library could not create one; callers then send nothing.
 class IotApiClientHolder {
@@ -20,6 +26,8 @@ public:
     // A request of the path and API version with the parameters as compact JSON and the client's value.
     static IotRequest MakeRequest(IIotApiClient* client, const char* path, const char* apiVersion,
                                   const QJsonObject& params);
+    // The same for a call of the table; the form the business objects use.
+    static IotRequest MakeRequest(IIotApiClient* client, const IotCall& call, const QJsonObject& params);
 
     IIotApiClient* Client = nullptr;
 

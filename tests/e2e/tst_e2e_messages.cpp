@@ -105,7 +105,7 @@ private slots:
         UI_MsgStackWidget* page = main->msgStack();
         QVERIFY(page->isVisible());
         QVERIFY(page->emptyTips()->isVisible());
-        QCOMPARE(page->emptyTips()->UserStyle(), 0);
+        QCOMPARE(page->emptyTips()->UserStyle(), int(UI_MsgTips::StyleChooseDevice));
 
         // The camera double-clicked in the tree, then the day before dayBefore of its clock chosen in the
         // calendar.
@@ -193,7 +193,7 @@ private slots:
 
         // Closing reset the page.
         QVERIFY(page->tiles().isEmpty());
-        QCOMPARE(page->emptyTips()->UserStyle(), 0);
+        QCOMPARE(page->emptyTips()->UserStyle(), int(UI_MsgTips::StyleChooseDevice));
     }
 
     // A message whose camera uploaded the alarm's clip: the user opens the message's dialog from its tile,

@@ -241,7 +241,7 @@ private slots:
 
         // A day without recordings: the no-video page and its why dialog.
         chooseDay(main, kDay.addDays(-1));
-        QTRY_COMPARE_WITH_TIMEOUT(pane(main, 0)->OverlayStyle(), 9, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pane(main, 0)->OverlayStyle(), int(UI_PlaybackTips::StyleEmpty), kWaitMs);
         QTest::mouseClick(pane(main, 0)->Overlay()->findChild<QPushButton*>("pushButton_Why"), Qt::LeftButton);
         QVERIFY(page(main)->VodEmptyDialog()->isVisible());
         screenshot(main, "e2e_playback_empty_day");
@@ -311,12 +311,16 @@ private slots:
     void refusalPages_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("cloud");
-        QTest::addColumn<int>("style");  // -1: the offline page
-        QTest::newRow("card formatting") << "iot-pb-format" << false << 13;
-        QTest::newRow("cloud not activated") << "iot-pb-nocloud" << true << 2;
-        QTest::newRow("shared without card playback") << "iot-pb-shared" << false << 10;
-        QTest::newRow("offline") << "iot-pb-offline" << false << -1;
-        QTest::newRow("no card playback") << "iot-pb-nocard" << false << 4;
+        QTest::addColumn<int>("style");
+        QTest::newRow("card formatting")
+            << "iot-pb-format" << false << int(UI_PlaybackTips::StyleCardFormatting);
+        QTest::newRow("cloud not activated")
+            << "iot-pb-nocloud" << true << int(UI_PlaybackTips::StyleCloudNotActivated);
+        QTest::newRow("shared without card playback")
+            << "iot-pb-shared" << false << int(UI_PlaybackTips::StyleNoCardGrant);
+        QTest::newRow("offline") << "iot-pb-offline" << false << int(UI_PlaybackTips::kOfflineStyle);
+        QTest::newRow("no card playback")
+            << "iot-pb-nocard" << false << int(UI_PlaybackTips::StyleNotSupport);
     }
     void refusalPages() {
         QFETCH(QString, id);
@@ -344,7 +348,7 @@ private slots:
         UI_Playback* p = pane(main, 0);
         QVERIFY(!p->Overlay()->isHidden());
         QVERIFY(p->LastIotId().isEmpty());
-        if (style < 0)
+        if (style == UI_PlaybackTips::kOfflineStyle)
             QCOMPARE(p->Overlay()->CurrentPage(), int(UI_PlaybackTips::PageOffline));
         else
             QCOMPARE(p->OverlayStyle(), style);

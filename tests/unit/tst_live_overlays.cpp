@@ -96,16 +96,18 @@ private slots:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("button");
         const QString before = QStringLiteral("before");
-        QTest::newRow("0 idle") << 0 << 1 << before << before << before;
-        QTest::newRow("1 offline") << 1 << 0 << Tr("Live Device Offline") << before << Tr("Live Refresh");
-        QTest::newRow("2 play error")
-            << 2 << 0 << Tr("Live Play Error") << Tr("Live Connect Error") << Tr("Live Retry");
-        QTest::newRow("3 viewer limit")
-            << 3 << 0 << Tr("Live Over Limit") << Tr("Live Close Other") << Tr("Live Retry");
-        QTest::newRow("4 long view") << 4 << 0 << Tr("Live pause") << Tr("Live Play too long")
-                                     << Tr("Live Continue Play");
-        QTest::newRow("5 4G pause") << 5 << 0 << QString() << Tr("Live4GPause") << Tr("Live Continue Play");
-        QTest::newRow("6 mask") << 6 << 2 << before << before << before;
+        QTest::newRow("0 idle") << int(UI_LiveTips::StyleIdle) << 1 << before << before << before;
+        QTest::newRow("1 offline") << int(UI_LiveTips::StyleOffline) << 0 << Tr("Live Device Offline")
+                                   << before << Tr("Live Refresh");
+        QTest::newRow("2 play error") << int(UI_LiveTips::StylePlayError) << 0 << Tr("Live Play Error")
+                                      << Tr("Live Connect Error") << Tr("Live Retry");
+        QTest::newRow("3 viewer limit") << int(UI_LiveTips::StyleOverLimit) << 0 << Tr("Live Over Limit")
+                                        << Tr("Live Close Other") << Tr("Live Retry");
+        QTest::newRow("4 long view") << int(UI_LiveTips::StylePause) << 0 << Tr("Live pause")
+                                     << Tr("Live Play too long") << Tr("Live Continue Play");
+        QTest::newRow("5 4G pause") << int(UI_LiveTips::Style4GPause) << 0 << QString() << Tr("Live4GPause")
+                                    << Tr("Live Continue Play");
+        QTest::newRow("6 mask") << int(UI_LiveTips::StyleMask) << 2 << before << before << before;
         QTest::newRow("7 unknown") << 7 << 1 << before << before << before;
         QTest::newRow("-1 unknown") << -1 << 1 << before << before << before;
     }
@@ -124,7 +126,8 @@ private slots:
         QCOMPARE(Text(&tips, "label_Title"), title);
         QCOMPARE(Text(&tips, "label_Tips"), subtitle);
         QCOMPARE(Text(&tips, "pushButton_Retry"), button);
-        QCOMPARE(Text(&tips, "label_MaskTips"), state == 6 ? Tr("Live Mask") : QString());
+        QCOMPARE(Text(&tips, "label_MaskTips"),
+                 state == UI_LiveTips::StyleMask ? Tr("Live Mask") : QString());
         QVERIFY(!tips.findChild<QPushButton*>("pushButton_Retry")->isHidden());
     }
 
@@ -134,7 +137,7 @@ private slots:
         TestLanguage language;
         QVERIFY(language.use(english));
         UI_LiveTips tips;
-        tips.SetUserStyle(5);
+        tips.SetUserStyle(UI_LiveTips::Style4GPause);
         QCOMPARE(Text(&tips, "label_Tips"),
                  english ? QStringLiteral("Still watching?") : QString::fromUtf8("还在观看吗？"));
         tips.SetOfflineTime(QStringLiteral("2024-01-02 03:04"));
@@ -147,10 +150,10 @@ private slots:
 
     void tipsSubtitlePersists() {
         UI_LiveTips tips;
-        tips.SetUserStyle(2);
-        tips.SetUserStyle(0);
+        tips.SetUserStyle(UI_LiveTips::StylePlayError);
+        tips.SetUserStyle(UI_LiveTips::StyleIdle);
         QCOMPARE(tips.CurrentPage(), int(UI_LiveTips::PageIdle));
-        tips.SetUserStyle(1);
+        tips.SetUserStyle(UI_LiveTips::StyleOffline);
         QCOMPARE(Text(&tips, "label_Tips"), Tr("Live Connect Error"));
         tips.SetOfflineTime(QStringLiteral("2024-05-06 07:08"));
         QCOMPARE(tips.CurrentPage(), int(UI_LiveTips::PageError));
@@ -213,7 +216,7 @@ private slots:
 
     void tipsRetryIgnoresQuickSecondClick() {
         UI_LiveTips tips;
-        tips.SetUserStyle(2);
+        tips.SetUserStyle(UI_LiveTips::StylePlayError);
         QSignalSpy retry(&tips, &UI_LiveTips::sig_Retry);
         auto* button = tips.findChild<QPushButton*>("pushButton_Retry");
         button->click();
@@ -332,7 +335,7 @@ private slots:
         const QString file = WritePicture(TestSupport::dataFolder() + "/Pics/a.jpg", Qt::red);
         UI_LiveReminder reminder;
         reminder.SetFile(file, 0);
-        reminder.SetStatus(0);
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoSaved);
         QVERIFY(reminder.isVisible());
         QCOMPARE(Text(&reminder, "label_Title"), Tr("Live Save Success"));
         QCOMPARE(Text(&reminder, "label_Text"), Tr("Live Photo Saved"));
@@ -353,8 +356,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("saved") << 2 << Tr("Live Save Success") << Tr("Live Video Saved");
-        QTest::newRow("interrupted") << 4 << Tr("Live Save error") << Tr("Live Record error");
+        QTest::newRow("saved") << int(UI_LiveReminder::Reminder_RecordSaved) << Tr("Live Save Success")
+                               << Tr("Live Video Saved");
+        QTest::newRow("interrupted") << int(UI_LiveReminder::Reminder_RecordInterrupted)
+                                     << Tr("Live Save error") << Tr("Live Record error");
     }
     void reminderRecordingSaved() {
         QFETCH(int, status);
@@ -382,7 +387,7 @@ private slots:
     void reminderInterruptedWithoutPicture() {
         UI_LiveReminder reminder;
         reminder.SetFile(TestSupport::dataFolder() + "/none/c.mp4", 9000);
-        reminder.SetStatus(4);
+        reminder.SetStatus(UI_LiveReminder::Reminder_RecordInterrupted);
         const QPixmap photo = reminder.findChild<QLabel*>("label_Photo")->pixmap(Qt::ReturnByValue);
         QVERIFY(!photo.isNull());
         QCOMPARE(photo.toImage(), QPixmap(":/img/icon/mainWindow/play/RecordFail.png").toImage());
@@ -393,9 +398,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("snapshot failed") << 1 << QString() << ":/img/icon/mainWindow/play/PhotoFail.png";
+        QTest::newRow("snapshot failed") << int(UI_LiveReminder::Reminder_PhotoFailed) << QString()
+                                         << ":/img/icon/mainWindow/play/PhotoFail.png";
         QTest::newRow("recording too short")
-            << 3 << Tr("Live Record too short") << ":/img/icon/mainWindow/play/RecordFail.png";
+            << int(UI_LiveReminder::Reminder_RecordTooShort) << Tr("Live Record too short")
+            << ":/img/icon/mainWindow/play/RecordFail.png";
     }
     void reminderFailures() {
         QFETCH(int, status);
@@ -404,7 +411,7 @@ private slots:
         const QString file = WritePicture(TestSupport::dataFolder() + "/Pics/ok.jpg", Qt::green);
         UI_LiveReminder reminder;
         reminder.SetFile(file, 5000);
-        reminder.SetStatus(2);
+        reminder.SetStatus(UI_LiveReminder::Reminder_RecordSaved);
         reminder.SetStatus(status);
         QCOMPARE(Text(&reminder, "label_Title"), Tr("Live Save Fail"));
         QCOMPARE(Text(&reminder, "label_Text"), text);
@@ -420,12 +427,12 @@ private slots:
 
     void reminderHidesOnSixthTick() {
         UI_LiveReminder reminder;
-        reminder.SetStatus(1);
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoFailed);
         auto* timer = reminder.findChild<QTimer*>("hideTimer");
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 1000);
         for (int i = 0; i < 4; ++i) reminder.OnHideTick();
-        reminder.SetStatus(0);  // a second result restarts the six seconds
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoSaved);  // a second result restarts the six seconds
         for (int i = 0; i < 5; ++i) reminder.OnHideTick();
         QVERIFY(reminder.isVisible());
         reminder.OnHideTick();
@@ -435,7 +442,7 @@ private slots:
 
     void reminderCloseLeavesTimerRunning() {
         UI_LiveReminder reminder;
-        reminder.SetStatus(0);
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoSaved);
         reminder.findChild<QPushButton*>("pushButton_close")->click();
         QVERIFY(!reminder.isVisible());
         QVERIFY(reminder.IsHideTimerActive());
@@ -446,7 +453,7 @@ private slots:
     void reminderUnknownStatus() {
         UI_LiveReminder reminder;
         reminder.SetFile(QStringLiteral("/tmp/x.jpg"), 0);
-        reminder.SetStatus(3);
+        reminder.SetStatus(UI_LiveReminder::Reminder_RecordTooShort);
         reminder.hide();
         reminder.SetStatus(7);
         QVERIFY(reminder.isVisible());
@@ -462,7 +469,7 @@ private slots:
     void reminderFileWithoutFolder() {
         UI_LiveReminder reminder;
         reminder.SetFile(QStringLiteral("a.jpg"), 0);
-        reminder.SetStatus(0);
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoSaved);
         ErrorCapture errors;
         reminder.findChild<QPushButton*>("pushButton_Show")->click();
         QVERIFY(!reminder.isVisible());
@@ -474,7 +481,7 @@ private slots:
     void reminderFileUnderRoot() {
         UI_LiveReminder reminder;
         reminder.SetFile(QStringLiteral("/a.jpg"), 0);
-        reminder.SetStatus(0);
+        reminder.SetStatus(UI_LiveReminder::Reminder_PhotoSaved);
         reminder.findChild<QPushButton*>("pushButton_Show")->click();
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile("/")});
     }

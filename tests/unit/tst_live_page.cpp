@@ -209,7 +209,7 @@ private slots:
         p.play(2);
         p.page.DragList({Cam(1)});
         QVERIFY(p.page.playExistTips()->isVisible());
-        QCOMPARE(Texts(p.page.playExistTips()), ExistText(0));
+        QCOMPARE(Texts(p.page.playExistTips()), ExistText(UI_LivePlayExistTips::VariantAlreadyPlaying));
         p.page.playExistTips()->hide();
         p.page.PlayIot(Cam(0));
         QVERIFY(p.page.playExistTips()->isVisible());
@@ -218,7 +218,7 @@ private slots:
         for (int i = 0; i < 63; ++i) many << QString("x-%1").arg(i);
         p.page.DragList(many);
         QVERIFY(p.page.playExistTips()->isVisible());
-        QCOMPARE(Texts(p.page.playExistTips()), ExistText(1));
+        QCOMPARE(Texts(p.page.playExistTips()), ExistText(UI_LivePlayExistTips::VariantNoFreePane));
     }
 
     void recordButtonShowsTheTimeOnTheFocusedPane() {
@@ -412,11 +412,13 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("reminder");
         QTest::addColumn<bool>("file");
-        QTest::newRow("photo saved") << true << 0 << 0 << true;
-        QTest::newRow("photo failed") << true << -3 << 1 << false;
-        QTest::newRow("video saved") << false << 0 << 2 << true;
-        QTest::newRow("video interrupted") << false << -1 << 4 << true;
-        QTest::newRow("video too short") << false << 2 << 3 << false;
+        QTest::newRow("photo saved") << true << 0 << int(UI_LiveReminder::Reminder_PhotoSaved) << true;
+        QTest::newRow("photo failed") << true << -3 << int(UI_LiveReminder::Reminder_PhotoFailed) << false;
+        QTest::newRow("video saved") << false << 0 << int(UI_LiveReminder::Reminder_RecordSaved) << true;
+        QTest::newRow("video interrupted")
+            << false << -1 << int(UI_LiveReminder::Reminder_RecordInterrupted) << true;
+        QTest::newRow("video too short")
+            << false << 2 << int(UI_LiveReminder::Reminder_RecordTooShort) << false;
     }
     void captureResults() {
         QFETCH(bool, photo);

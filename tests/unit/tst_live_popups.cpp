@@ -176,15 +176,19 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("constructed") << QList<int>{} << true << "Playing"
                                      << "Device is currently playing";
-        QTest::newRow("no free pane") << QList<int>{1} << true << "Failed to play"
-                                      << "Insufficient window resources. Close some windows to continue.";
-        QTest::newRow("2 keeps no free pane")
-            << QList<int>{1, 2} << true << "Failed to play"
+        QTest::newRow("no free pane")
+            << QList<int>{UI_LivePlayExistTips::VariantNoFreePane} << true << "Failed to play"
             << "Insufficient window resources. Close some windows to continue.";
-        QTest::newRow("back to playing") << QList<int>{1, 0} << true << "Playing"
+        QTest::newRow("2 keeps no free pane")
+            << QList<int>{UI_LivePlayExistTips::VariantNoFreePane, 2} << true << "Failed to play"
+            << "Insufficient window resources. Close some windows to continue.";
+        QTest::newRow("back to playing") << QList<int>{UI_LivePlayExistTips::VariantNoFreePane,
+                                                       UI_LivePlayExistTips::VariantAlreadyPlaying}
+                                         << true << "Playing"
                                          << "Device is currently playing";
-        QTest::newRow("Chinese, -1 keeps playing") << QList<int>{0, -1} << false << "正在播放"
-                                                   << "设备正在播放";
+        QTest::newRow("Chinese, -1 keeps playing")
+            << QList<int>{UI_LivePlayExistTips::VariantAlreadyPlaying, -1} << false << "正在播放"
+            << "设备正在播放";
     }
     void playExistVariants() {
         QFETCH(QList<int>, steps);

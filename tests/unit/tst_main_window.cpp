@@ -1378,10 +1378,10 @@ private slots:
         QVERIFY(split->Pane(3)->GetLastIotId().isEmpty());
         QCOMPARE(split->Pane(3)->LiveTips()->CurrentPage(), int(UI_LiveTips::PageError));
         w.slot_LivePhotoStatus("a", 0, "/p.jpg");
-        QCOMPARE(live->reminder()->Status(), 0);
+        QCOMPARE(live->reminder()->Status(), int(UI_LiveReminder::Reminder_PhotoSaved));
         QCOMPARE(live->reminder()->FilePath(), QString("/p.jpg"));
         w.slot_LiveRecordStatus("a", 0, "/r.mp4", 9);
-        QCOMPARE(live->reminder()->Status(), 2);
+        QCOMPARE(live->reminder()->Status(), int(UI_LiveReminder::Reminder_RecordSaved));
         QCOMPARE(live->reminder()->FilePath(), QString("/r.mp4"));
         w.slot_LiveMuteStatus("a", false);
         QCOMPARE(BarButton(live, "pushButton_SoundOff")->GetState(), 11);
@@ -1414,10 +1414,10 @@ private slots:
         w.slot_SDMonthRecord("cam-1", "202405", "1100");
         QCOMPARE(page->Bar()->Calendar()->IotId(), QString("cam-1"));
         w.slot_VodSnapShotStatus("cam-1", 0, "/s.jpg");
-        QCOMPARE(page->Reminder()->Status(), 0);
+        QCOMPARE(page->Reminder()->Status(), int(UI_LiveReminder::Reminder_PhotoSaved));
         QCOMPARE(page->Reminder()->FilePath(), QString("/s.jpg"));
         w.slot_VodRecordStatus("cam-1", 0, "/v.mp4", 6);
-        QCOMPARE(page->Reminder()->Status(), 2);
+        QCOMPARE(page->Reminder()->Status(), int(UI_LiveReminder::Reminder_RecordSaved));
         QCOMPARE(page->Reminder()->FilePath(), QString("/v.mp4"));
         auto* sound = page->Bar()->findChild<UI_PushButton*>("pushButton_Sound");
         w.slot_VodMuteStatus("cam-1", true);
@@ -1432,10 +1432,10 @@ private slots:
         QCOMPARE(playback.mutes.at(0), QVariantList({0, true}));
         QCOMPARE(playback.mutes.at(1), QVariantList({0, false}));
         w.slot_VodPlayError(1, 2, 3, "x");
-        QCOMPARE(page->Split()->Pane(1)->OverlayStyle(), 5);
-        QVERIFY(page->Split()->Pane(0)->OverlayStyle() != 5);
+        QCOMPARE(page->Split()->Pane(1)->OverlayStyle(), int(UI_PlaybackTips::StylePlayError));
+        QVERIFY(page->Split()->Pane(0)->OverlayStyle() != UI_PlaybackTips::StylePlayError);
         w.slot_VodEmpty(0, "cam-1");
-        QCOMPARE(page->Split()->Pane(0)->OverlayStyle(), 9);
+        QCOMPARE(page->Split()->Pane(0)->OverlayStyle(), int(UI_PlaybackTips::StyleEmpty));
     }
 
     void messageResultsReachTheMessagePage() {

@@ -114,7 +114,7 @@ private slots:
     void startsWithoutDevice() {
         Rig r;
         QVERIFY(r.page.emptyTips()->isVisible());
-        QCOMPARE(r.page.emptyTips()->UserStyle(), 0);
+        QCOMPARE(r.page.emptyTips()->UserStyle(), int(UI_MsgTips::StyleChooseDevice));
         for (const char* name : {"pushButton_DateEdit", "pushButton_Fresh", "pushButton_ChooseAll",
                                  "pushButton_Read", "pushButton_Delete"})
             QVERIFY2(Child<QPushButton>(&r.page, name)->isHidden(), name);
@@ -200,7 +200,7 @@ private slots:
         r.setFilter(1);
         QVERIFY(r.page.tiles().isEmpty());
         QVERIFY(r.page.emptyTips()->isVisible());
-        QCOMPARE(r.page.emptyTips()->UserStyle(), 1);
+        QCOMPARE(r.page.emptyTips()->UserStyle(), int(UI_MsgTips::StyleEmpty));
         QVERIFY(Child<QPushButton>(&r.page, "pushButton_Read")->isVisible());
     }
 
@@ -443,7 +443,7 @@ private slots:
         QVERIFY(r.page.tiles().isEmpty());
         QCOMPARE(r.grid()->count(), 0);
         QVERIFY(r.page.emptyTips()->isVisible());
-        QCOMPARE(r.page.emptyTips()->UserStyle(), 0);
+        QCOMPARE(r.page.emptyTips()->UserStyle(), int(UI_MsgTips::StyleChooseDevice));
         QVERIFY(Child<QPushButton>(&r.page, "pushButton_Delete")->isHidden());
         QCOMPARE(r.page.pager()->GetPage(), 1);
     }
@@ -521,13 +521,13 @@ private slots:
 
     void tipsStyles() {
         UI_MsgTips tips;
-        QCOMPARE(tips.UserStyle(), 0);
+        QCOMPARE(tips.UserStyle(), int(UI_MsgTips::StyleChooseDevice));
         QLabel* text = Child<QLabel>(&tips, "label_text");
         QCOMPARE(text->text(), QString("Vod ChooseDevice"));
-        tips.SetUserStyle(1);
+        tips.SetUserStyle(UI_MsgTips::StyleEmpty);
         QCOMPARE(text->text(), QString("Msg Empty"));
         tips.SetUserStyle(2);
-        QCOMPARE(tips.UserStyle(), 1);
+        QCOMPARE(tips.UserStyle(), int(UI_MsgTips::StyleEmpty));
         QCOMPARE(text->text(), QString("Msg Empty"));
         QVERIFY(Child<QPushButton>(&tips, "pushButton_Refresh")->isHidden());
     }

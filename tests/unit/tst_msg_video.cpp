@@ -104,17 +104,27 @@ private slots:
         QTest::newRow("camera without cloud: card") << "cam" << 1 << 0 << 1 << 0 << 1 << 1 << 1 << true << 0 << 0;
         QTest::newRow("recorder both usable: card") << "nvr" << 1 << 1 << 1 << 0 << 1 << 1 << 1 << true << 0 << 0;
         QTest::newRow("recorder disk error: cloud") << "nvr" << 1 << 1 << 1 << 4 << 1 << 1 << 1 << true << 1 << 0;
-        QTest::newRow("shared camera nothing granted")
-            << "cam" << 0 << 1 << 1 << 0 << 0 << 0 << 1 << true << -1 << 10;
-        QTest::newRow("camera no cloud no card") << "cam" << 1 << 0 << 0 << 0 << 1 << 1 << 1 << true << -1 << 11;
-        QTest::newRow("camera card error") << "cam" << 1 << 0 << 4 << 0 << 1 << 1 << 1 << true << -1 << 14;
-        QTest::newRow("camera card unsupported") << "cam" << 1 << 0 << 1 << 0 << 1 << 1 << 1 << false << -1 << 4;
+        QTest::newRow("shared camera nothing granted") << "cam" << 0 << 1 << 1 << 0 << 0 << 0 << 1 << true
+                                                       << -1 << int(UI_PlaybackTips::StyleNoCardGrant);
+        QTest::newRow("camera no cloud no card")
+            << "cam" << 1 << 0 << 0 << 0 << 1 << 1 << 1 << true << -1 << int(UI_PlaybackTips::StyleNoCard);
+        QTest::newRow("camera card error")
+            << "cam" << 1 << 0 << 4 << 0 << 1 << 1 << 1 << true << -1 << int(UI_PlaybackTips::StyleCardError);
+        QTest::newRow("camera card unsupported") << "cam" << 1 << 0 << 1 << 0 << 1 << 1 << 1 << false << -1
+                                                 << int(UI_PlaybackTips::StyleNotSupport);
         QTest::newRow("camera offline")
-            << "cam" << 1 << 0 << 0 << 0 << 1 << 1 << 3 << true << -1 << int(UI_MsgPlayback::kOfflineStyle);
+            << "cam" << 1 << 0 << 0 << 0 << 1 << 1 << 3 << true << -1 << int(UI_PlaybackTips::kOfflineStyle);
+        // The judges try the cloud unless it is not activated, and the card whatever the online state.
+        QTest::newRow("camera cloud not supported: cloud")
+            << "cam" << 1 << 3 << 1 << 0 << 1 << 1 << 1 << true << 1 << 0;
+        QTest::newRow("camera offline without cloud: card")
+            << "cam" << 1 << 0 << 1 << 0 << 1 << 1 << 3 << true << 0 << 0;
         QTest::newRow("recorder without cloud, disk error")
-            << "nvr" << 1 << 0 << 1 << 4 << 1 << 1 << 1 << true << -1 << 2;
+            << "nvr" << 1 << 0 << 1 << 4 << 1 << 1 << 1 << true << -1
+            << int(UI_PlaybackTips::StyleCloudNotActivated);
         QTest::newRow("shared recorder, cloud not granted")
-            << "nvr" << 0 << 1 << 1 << 4 << 0 << 1 << 1 << true << -1 << 1;
+            << "nvr" << 0 << 1 << 1 << 4 << 0 << 1 << 1 << true << -1
+            << int(UI_PlaybackTips::StyleNoCloudGrant);
     }
     void source() {
         QFETCH(QString, kind);
@@ -150,7 +160,7 @@ private slots:
             QCOMPARE(r.dlg.Pane()->TipsStyle(), style);
             QVERIFY(r.dlg.Pane()->Tips()->isVisible());
             QVERIFY(r.play()->isEnabled());
-            if (style == UI_MsgPlayback::kOfflineStyle) {
+            if (style == UI_PlaybackTips::kOfflineStyle) {
                 QCOMPARE(r.dlg.Pane()->Tips()->CurrentPage(), int(UI_PlaybackTips::PageOffline));
                 QVERIFY(r.dlg.Pane()->Tips()->findChild<QLabel*>("label_offtime")->text().contains(
                     "2024-03-05 18:07"));
@@ -185,7 +195,7 @@ private slots:
         r.dlg.ShowMsg("dev", Message(1, "not a time"));
         r.press();
         QCOMPARE(r.plays.size(), 0);
-        QCOMPARE(r.dlg.Pane()->TipsStyle(), 5);
+        QCOMPARE(r.dlg.Pane()->TipsStyle(), int(UI_PlaybackTips::StylePlayError));
         QVERIFY(r.play()->isEnabled());
     }
 
@@ -218,7 +228,7 @@ private slots:
 
         // The end: the view goes, "Vod End" shows and play (status 3) asks again.
         r.dlg.MsgVodCompletion();
-        QCOMPARE(r.dlg.Pane()->TipsStyle(), 8);
+        QCOMPARE(r.dlg.Pane()->TipsStyle(), int(UI_PlaybackTips::StyleEnd));
         QVERIFY(r.dlg.Pane()->LastIotId().isEmpty());
         QVERIFY(RenderViewMgr::instance().GetMsgView(0)->widget()->parentWidget() == nullptr);
         r.dlg.SetPlayStatus("dev", 3);
@@ -228,7 +238,7 @@ private slots:
         QCOMPARE(RenderViewMgr::instance().GetMsgView(0)->widget()->parentWidget(), r.dlg.Pane());
 
         r.dlg.MsgVodPlayError();
-        QCOMPARE(r.dlg.Pane()->TipsStyle(), 5);
+        QCOMPARE(r.dlg.Pane()->TipsStyle(), int(UI_PlaybackTips::StylePlayError));
         QVERIFY(RenderViewMgr::instance().GetMsgView(0)->widget()->parentWidget() == nullptr);
     }
 
@@ -274,7 +284,7 @@ private slots:
         r.dlg.MsgVodEmpty(0, "other");  // another device's report is ignored
         QCOMPARE(r.dlg.Pane()->LastIotId(), QString("dev"));
         r.dlg.MsgVodEmpty(0, "dev");
-        QCOMPARE(r.dlg.Pane()->TipsStyle(), 9);
+        QCOMPARE(r.dlg.Pane()->TipsStyle(), int(UI_PlaybackTips::StyleEmpty));
         QCOMPARE(r.dlg.Pane()->Tips()->CurrentPage(), int(UI_PlaybackTips::PageVodEmpty));
         QTest::mouseClick(r.dlg.Pane()->Tips()->findChild<QPushButton*>("pushButton_Why"), Qt::LeftButton);
         QVERIFY(r.dlg.VodEmptyDialog()->isVisible());
@@ -323,7 +333,7 @@ private slots:
         page.MsgVodPlayStatus("dev", 2);
         QCOMPARE(dlg->PlayStatus(), 2);
         page.MsgVodCompletion();
-        QCOMPARE(dlg->Pane()->TipsStyle(), 8);
+        QCOMPARE(dlg->Pane()->TipsStyle(), int(UI_PlaybackTips::StyleEnd));
         page.ResetMsgPage();
         QVERIFY(dlg->isHidden());
         QCOMPARE(stops.size(), 1);

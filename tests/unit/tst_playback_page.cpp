@@ -53,7 +53,8 @@ private slots:
         World noCard = w;
         noCard.sdSupported = false;
         noCard.status = 3;
-        QTest::newRow("card not supported, even offline") << false << noCard << 4;
+        QTest::newRow("card not supported, even offline")
+            << false << noCard << int(UI_PlaybackTips::StyleNotSupport);
         World offline = w;
         offline.status = 3;
         offline.storage = 3;
@@ -61,38 +62,43 @@ private slots:
         World noDisk = w;
         noDisk.kind = "nvr";
         noDisk.disk = 2;
-        QTest::newRow("recorder without disk") << false << noDisk << 16;
+        QTest::newRow("recorder without disk") << false << noDisk << int(UI_PlaybackTips::StyleNoDisk);
         World badDisk = noDisk;
         badDisk.disk = 5;
-        QTest::newRow("recorder disk error") << false << badDisk << 17;
+        QTest::newRow("recorder disk error") << false << badDisk << int(UI_PlaybackTips::StyleDiskError);
         World goodDisk = noDisk;
         goodDisk.disk = 0;
         goodDisk.storage = 3;
         QTest::newRow("recorder disk usable, card not read") << false << goodDisk << kPlays;
         World formatting = w;
         formatting.storage = 3;
-        QTest::newRow("card formatting") << false << formatting << 13;
+        QTest::newRow("card formatting") << false << formatting << int(UI_PlaybackTips::StyleCardFormatting);
         World unknown = w;
         unknown.storage = 7;
-        QTest::newRow("card status unknown") << false << unknown << 11;
+        QTest::newRow("card status unknown") << false << unknown << int(UI_PlaybackTips::StyleNoCard);
         World notActivated = w;
         notActivated.cloudStatus = 0;
-        QTest::newRow("cloud not activated") << true << notActivated << 2;
+        QTest::newRow("cloud not activated")
+            << true << notActivated << int(UI_PlaybackTips::StyleCloudNotActivated);
         World notSupported = w;
         notSupported.cloudStatus = 3;
-        QTest::newRow("cloud not supported") << true << notSupported << 3;
+        QTest::newRow("cloud not supported")
+            << true << notSupported << int(UI_PlaybackTips::StyleCloudNotSupported);
         QTest::newRow("cloud plays") << true << w << kPlays;
         World shared = w;
         shared.owned = 0;
         shared.sharePlayback = 0;
-        QTest::newRow("shared without card playback") << false << shared << 10;
+        QTest::newRow("shared without card playback")
+            << false << shared << int(UI_PlaybackTips::StyleNoCardGrant);
         QTest::newRow("shared cloud allowed") << true << shared << kPlays;
         World sharedNoCloud = shared;
         sharedNoCloud.shareCloud = 0;
-        QTest::newRow("shared without cloud playback") << true << sharedNoCloud << 1;
+        QTest::newRow("shared without cloud playback")
+            << true << sharedNoCloud << int(UI_PlaybackTips::StyleNoCloudGrant);
         World sharedNotActivated = sharedNoCloud;
         sharedNotActivated.cloudStatus = 0;
-        QTest::newRow("shared, cloud not activated comes first") << true << sharedNotActivated << 2;
+        QTest::newRow("shared, cloud not activated comes first")
+            << true << sharedNotActivated << int(UI_PlaybackTips::StyleCloudNotActivated);
     }
     void deviceChecks() {
         QFETCH(bool, cloud);
@@ -213,12 +219,12 @@ private slots:
         pane.SelIot("dev");
         QVERIFY(pane.FlowTips()->isVisible() || !pane.FlowTips()->isHidden());
         pane.VodPlayCompletion("other");
-        QCOMPARE(pane.FlowTips()->GetUserStyle(), 0);
+        QCOMPARE(pane.FlowTips()->GetUserStyle(), int(UI_FlowTips::_FlowLoading));
         pane.VodPlayCompletion("dev");
         QCOMPARE(pane.FlowTips()->GetUserStyle(), int(UI_FlowTips::_FlowVodEnd));
         pane.setVodPlayError(0, 1, 2, "broken");
         QCOMPARE(stop.count(), 1);
-        QCOMPARE(pane.OverlayStyle(), 5);
+        QCOMPARE(pane.OverlayStyle(), int(UI_PlaybackTips::StylePlayError));
         QVERIFY(pane.LastIotId().isEmpty());
         pane.setUpdateIotStatus("dev", 3, 0);  // not played any more: nothing
         QCOMPARE(pane.Overlay()->CurrentPage(), 0);
@@ -351,7 +357,7 @@ private slots:
         page.SelectIot(id);
         page.SetVodEmpty(0, id);
         UI_Playback* pane = page.Split()->Pane(0);
-        QCOMPARE(pane->OverlayStyle(), 9);
+        QCOMPARE(pane->OverlayStyle(), int(UI_PlaybackTips::StyleEmpty));
         QTest::mouseClick(pane->Overlay()->findChild<QPushButton*>("pushButton_Why"), Qt::LeftButton);
         QVERIFY(page.VodEmptyDialog()->isVisible());
         QVERIFY(page.VodEmptyDialog()->findChild<QLabel*>("label_Text")->text().contains(word));
@@ -382,7 +388,7 @@ private slots:
         page.SetVodRecordStatus(id, -1, "/tmp/rec/x.mp4", 3000);
         UI_LiveReminder* reminder = page.Reminder();
         QVERIFY(reminder->isVisible());
-        QCOMPARE(reminder->Status(), 4);
+        QCOMPARE(reminder->Status(), int(UI_LiveReminder::Reminder_RecordInterrupted));
         QCOMPARE(reminder->FilePath(), QStringLiteral("/tmp/rec/x.mp4"));
         // Its button still opens the file's folder.
         QList<QUrl> opened;

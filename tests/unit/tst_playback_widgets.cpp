@@ -121,26 +121,26 @@ private slots:
     void flowTipsStyles() {
         UI_FlowTips tips;
         auto* stack = tips.findChild<QStackedWidget*>("stackedWidget");
-        QCOMPARE(tips.GetUserStyle(), 0);
+        QCOMPARE(tips.GetUserStyle(), int(UI_FlowTips::_FlowLoading));
         QCOMPARE(stack->currentIndex(), 0);
         QCOMPARE(Text(&tips, "label_Loading"), QStringLiteral("Loading..."));
 
-        tips.SetUserStyle(1);
+        tips.SetUserStyle(UI_FlowTips::_FlowVodPause);
         QCOMPARE(stack->currentIndex(), 1);
         QCOMPARE(Text(&tips, "label_Title"), QStringLiteral("Video Paused"));
         QCOMPARE(Text(&tips, "label_Pause"), QStringLiteral("You have been watching for a long time"));
         QVERIFY(Shown(&tips, "label_Pause"));
         QCOMPARE(Text(&tips, "pushButton_Continue"), QStringLiteral("Play"));
-        tips.SetUserStyle(2);
+        tips.SetUserStyle(UI_FlowTips::_FlowVod4GPause);
         QCOMPARE(Text(&tips, "label_Title"), QStringLiteral("Still watching?"));
         QVERIFY(!Shown(&tips, "label_Pause"));
-        tips.SetUserStyle(1);
+        tips.SetUserStyle(UI_FlowTips::_FlowVodPause);
         QVERIFY(Shown(&tips, "label_Pause"));
-        tips.SetUserStyle(4);
+        tips.SetUserStyle(UI_FlowTips::_FlowSeekOverRange);
         QCOMPARE(Text(&tips, "label_Title"), QStringLiteral("No video at the current time"));
         QVERIFY(!Shown(&tips, "pushButton_Continue"));
         tips.SetUserStyle(7);
-        QCOMPARE(tips.GetUserStyle(), 4);
+        QCOMPARE(tips.GetUserStyle(), int(UI_FlowTips::_FlowSeekOverRange));
     }
 
     void flowTipsButton() {
@@ -148,18 +148,18 @@ private slots:
         tips.show();
         QSignalSpy cont(&tips, &UI_FlowTips::sig_ContinuePlay);
         QSignalSpy reload(&tips, &UI_FlowTips::sig_RefreshVod);
-        tips.SetUserStyle(3);
+        tips.SetUserStyle(UI_FlowTips::_FlowVodEnd);
         QCOMPARE(Text(&tips, "pushButton_Continue"), QStringLiteral("Play Again"));
         QTest::mouseClick(tips.findChild<QPushButton*>("pushButton_Continue"), Qt::LeftButton);
         QCOMPARE(reload.count(), 1);
         QCOMPARE(cont.count(), 0);
-        QCOMPARE(tips.GetUserStyle(), 0);
+        QCOMPARE(tips.GetUserStyle(), int(UI_FlowTips::_FlowLoading));
         QVERIFY(tips.isHidden());
-        tips.SetUserStyle(2);
+        tips.SetUserStyle(UI_FlowTips::_FlowVod4GPause);
         tips.show();
         QTest::mouseClick(tips.findChild<QPushButton*>("pushButton_Continue"), Qt::LeftButton);
         QCOMPARE(cont.count(), 1);
-        QCOMPARE(tips.GetUserStyle(), 2);
+        QCOMPARE(tips.GetUserStyle(), int(UI_FlowTips::_FlowVod4GPause));
     }
 
     void vodEmptyTexts() {
@@ -186,22 +186,38 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("tips");
         QTest::addColumn<QString>("button");  // empty: hidden
-        QTest::newRow("0") << 0 << "Please select a device" << "" << "";
-        QTest::newRow("1") << 1 << "No cloud recording playback permission"
-                           << "Contact the sharer to share in the Pellox App" << "";
-        QTest::newRow("2") << 2 << "Cloud Storage Not Activated"
-                           << "Please activate cloud storage on the Pellox APP and try again" << "Try Again";
-        QTest::newRow("3") << 3 << QString("This device does not support cloud storage").replace(' ', QChar(0xA0))
-                           << "" << "";
-        QTest::newRow("5") << 5 << "Failed to play" << "Check your network connection or refresh the device list"
+        QTest::newRow("0") << int(UI_PlaybackTips::StyleChooseDevice) << "Please select a device"
+                           << ""
                            << "";
-        QTest::newRow("8") << 8 << "Video Ended" << "" << "Play Again";
-        QTest::newRow("11") << 11 << "No SD card" << "Insert the SD card and format it on the Pellox App and try again"
+        QTest::newRow("1") << int(UI_PlaybackTips::StyleNoCloudGrant)
+                           << "No cloud recording playback permission"
+                           << "Contact the sharer to share in the Pellox App"
+                           << "";
+        QTest::newRow("2") << int(UI_PlaybackTips::StyleCloudNotActivated) << "Cloud Storage Not Activated"
+                           << "Please activate cloud storage on the Pellox APP and try again"
+                           << "Try Again";
+        QTest::newRow("3") << int(UI_PlaybackTips::StyleCloudNotSupported)
+                           << QString("This device does not support cloud storage").replace(' ', QChar(0xA0))
+                           << ""
+                           << "";
+        QTest::newRow("5") << int(UI_PlaybackTips::StylePlayError) << "Failed to play"
+                           << "Check your network connection or refresh the device list"
+                           << "";
+        QTest::newRow("8") << int(UI_PlaybackTips::StyleEnd) << "Video Ended"
+                           << ""
+                           << "Play Again";
+        QTest::newRow("11") << int(UI_PlaybackTips::StyleNoCard) << "No SD card"
+                            << "Insert the SD card and format it on the Pellox App and try again"
                             << "Try Again";
-        QTest::newRow("13") << 13 << "Formatting SD Card" << "Check the SD card status on the Pellox App and try again"
+        QTest::newRow("13") << int(UI_PlaybackTips::StyleCardFormatting) << "Formatting SD Card"
+                            << "Check the SD card status on the Pellox App and try again"
                             << "Try Again";
-        QTest::newRow("16") << 16 << "No HDD" << "Insert the HDD and format it on the Pellox App and try again" << "";
-        QTest::newRow("17") << 17 << "HDD Error" << "Check the HDD status on the Pellox App and try again" << "";
+        QTest::newRow("16") << int(UI_PlaybackTips::StyleNoDisk) << "No HDD"
+                            << "Insert the HDD and format it on the Pellox App and try again"
+                            << "";
+        QTest::newRow("17") << int(UI_PlaybackTips::StyleDiskError) << "HDD Error"
+                            << "Check the HDD status on the Pellox App and try again"
+                            << "";
     }
     void overlayStyles() {
         QFETCH(int, style);
@@ -224,18 +240,18 @@ private slots:
         QSignalSpy why(&overlay, &UI_PlaybackTips::sig_VodEmptyTips);
         auto* retry = overlay.findChild<QPushButton*>("pushButton_Retry");
         // Style 14 keeps the icon of the style before it.
-        overlay.SetUserStyle(8);
+        overlay.SetUserStyle(UI_PlaybackTips::StyleEnd);
         const qint64 retryIcon = retry->icon().cacheKey();
-        overlay.SetUserStyle(14);
+        overlay.SetUserStyle(UI_PlaybackTips::StyleCardError);
         QCOMPARE(retry->icon().cacheKey(), retryIcon);
         QCOMPARE(retry->text(), QStringLiteral("Try Again"));
-        overlay.SetUserStyle(2);
+        overlay.SetUserStyle(UI_PlaybackTips::StyleCloudNotActivated);
         QVERIFY(retry->icon().cacheKey() != retryIcon);
         QTest::mouseClick(retry, Qt::LeftButton);
         QCOMPARE(refresh.count(), 1);
         QCOMPARE(Text(&overlay, "label_Text"), QStringLiteral("Cloud Storage Not Activated"));
 
-        overlay.SetUserStyle(9);
+        overlay.SetUserStyle(UI_PlaybackTips::StyleEmpty);
         QCOMPARE(overlay.CurrentPage(), 1);
         QCOMPARE(Text(&overlay, "label_VodEmpty"), QStringLiteral("No Video Available"));
         QCOMPARE(Text(&overlay, "label_Text"), QStringLiteral("Cloud Storage Not Activated"));

@@ -421,7 +421,7 @@ private slots:
         QVERIFY(live->reminder()->isHidden());  // queued
         QVERIFY(live->ptzTips()->isHidden());
         QTRY_VERIFY(live->reminder()->isVisible());
-        QCOMPARE(live->reminder()->Status(), 2);
+        QCOMPARE(live->reminder()->Status(), int(UI_LiveReminder::Reminder_RecordSaved));
         QCOMPARE(live->reminder()->FilePath(), QString("/v.mp4"));
         QTRY_VERIFY(live->ptzTips()->isVisible());
     }
@@ -446,13 +446,13 @@ private slots:
         UI_LiveReminder* reminder = main->playbackStack()->Reminder();
         auto* sound = main->playbackStack()->Bar()->findChild<UI_PushButton*>("pushButton_Sound");
         QCOMPARE(sound->GetState(), 12);
-        QVERIFY(reminder->Status() != 3);
+        QVERIFY(reminder->Status() != UI_LiveReminder::Reminder_RecordTooShort);
         emit vod->sig_VodMuteStatus("cam-v", false);
         emit vod->sig_VodRecordStatus("cam-v", -4, QString(), 3);
         // Queued: the page shows neither yet.
         QCOMPARE(sound->GetState(), 12);
-        QVERIFY(reminder->Status() != 3);
-        QTRY_COMPARE(reminder->Status(), 3);
+        QVERIFY(reminder->Status() != UI_LiveReminder::Reminder_RecordTooShort);
+        QTRY_COMPARE(reminder->Status(), int(UI_LiveReminder::Reminder_RecordTooShort));
         QCOMPARE(sound->GetState(), 11);
     }
 

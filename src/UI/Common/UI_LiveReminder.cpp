@@ -127,14 +127,14 @@ void UI_LiveReminder::SetFile(QString sFilePath, int nDuration) {
 void UI_LiveReminder::SetStatus(int nStatus) {
     m_nStatus = nStatus;
     switch (nStatus) {
-        case 0:
+        case Reminder_PhotoSaved:
             m_pTitle->setText(Tr("Live Save Success"));
             m_pText->setText(Tr("Live Photo Saved"));
             m_pShow->setText(Tr("Live Show File"));
             m_pShow->setStyleSheet(kAccentButtonStyle);
             m_pDuration->hide();
             break;
-        case 1:
+        case Reminder_PhotoFailed:
             m_pTitle->setText(Tr("Live Save Fail"));
             m_pText->setText(QString());
             m_pPhoto->setPixmap(QPixmap(ICON_LIVEPANE_PHOTO_FAIL));
@@ -142,14 +142,14 @@ void UI_LiveReminder::SetStatus(int nStatus) {
             m_pShow->setStyleSheet(kPlainButtonStyle);
             m_pDuration->hide();
             break;
-        case 2:
+        case Reminder_RecordSaved:
             m_pTitle->setText(Tr("Live Save Success"));
             m_pText->setText(Tr("Live Video Saved"));
             m_pShow->setText(Tr("Live Show File"));
             m_pShow->setStyleSheet(kAccentButtonStyle);
             m_pDuration->show();
             break;
-        case 3:
+        case Reminder_RecordTooShort:
             m_pTitle->setText(Tr("Live Save Fail"));
             m_pText->setText(Tr("Live Record too short"));
             m_pPhoto->setPixmap(QPixmap(ICON_LIVEPANE_RECORD_FAIL));
@@ -157,7 +157,7 @@ void UI_LiveReminder::SetStatus(int nStatus) {
             m_pShow->setStyleSheet(kPlainButtonStyle);
             m_pDuration->hide();
             break;
-        case 4: {
+        case Reminder_RecordInterrupted: {
             m_pTitle->setText(Tr("Live Save error"));
             m_pText->setText(Tr("Live Record error"));
             if (m_pPhoto->pixmap(Qt::ReturnByValue).isNull())

@@ -22,6 +22,14 @@ public:
     static void SetFolderOpener(FolderOpener opener);
 
     static constexpr int kHideTickMs = 1000;
+    // Results of SetStatus.
+    enum Status {
+        Reminder_PhotoSaved = 0,
+        Reminder_PhotoFailed = 1,
+        Reminder_RecordSaved = 2,
+        Reminder_RecordTooShort = 3,
+        Reminder_RecordInterrupted = 4,
+    };
     static constexpr int kHideAfterTicks = 5;  // hides on the tick after this count
 
     static const QString kAccentButtonStyle;
@@ -32,8 +40,7 @@ public:
 
     // The saved file and, for a recording, its length in ms (0 or less: no length).
     void SetFile(QString sFilePath, int nDuration);
-    // 0 snapshot saved, 1 snapshot failed, 2 recording saved, 3 recording too short, 4 recording
-    // interrupted; any value shows the notice for 6 s.
+    // Any value shows the notice for 6 s.
     void SetStatus(int nStatus);
 
     QString FilePath() const;

@@ -29,24 +29,60 @@ struct StyleTexts {
 // Page-0 styles: title, second line and the retry button; false for a style without a row.
 bool TextsOf(int style, StyleTexts* t) {
     switch (style) {
-        case 0: *t = {Tr("Vod ChooseDevice"), QString(), Button::Hidden}; break;
-        case 1: *t = {Tr("Vod SD ERROR10"), Tr("Vod SD ERROR10 Tips"), Button::Hidden}; break;
-        case 2: *t = {Tr("Vod Cloud ERROR1"), Tr("Vod Cloud ERROR1 Tips"), Button::Refresh}; break;
-        case 3: *t = {Tr("Vod Cloud ERROR2 Tips"), QString(), Button::Hidden}; break;
-        case 4: *t = {Tr("Vod NotSupport"), Tr("Vod NotSupport Tips"), Button::Hidden}; break;
-        case 5: *t = {Tr("Vod Error"), Tr("Vod Error Tips"), Button::Hidden}; break;
-        case 6: *t = {Tr("Vod OverLimit"), QString(), Button::Hidden}; break;
-        case 7: *t = {Tr("Vod Pause"), QString(), Button::Hidden}; break;
-        case 8: *t = {Tr("Vod End"), QString(), Button::Retry}; break;
-        case 10: *t = {Tr("Vod SD ERROR9"), Tr("Vod SD ERROR9 Tips"), Button::Hidden}; break;
-        case 11: *t = {Tr("Vod SD ERROR1"), Tr("Vod SD ERROR1 Tips"), Button::Retry}; break;
-        case 12: *t = {Tr("Vod SD ERROR2"), Tr("Vod SD ERROR2 Tips"), Button::Hidden}; break;
-        case 13: *t = {Tr("Vod SD ERROR3"), Tr("Vod SD ERROR4 Tips"), Button::Refresh}; break;
-        case 14: *t = {Tr("Vod SD ERROR4"), Tr("Vod SD ERROR4 Tips"), Button::KeepIcon}; break;
-        case 15: *t = {Tr("Vod SD ERROR5"), Tr("Vod SD ERROR4 Tips"), Button::Hidden}; break;
-        case 16: *t = {Tr("Vod SD ERROR6"), Tr("Vod SD ERROR6 Tips"), Button::Hidden}; break;
-        case 17: *t = {Tr("Vod SD ERROR7"), Tr("Vod SD ERROR7 Tips"), Button::Hidden}; break;
-        case 18: *t = {Tr("Vod SD ERROR8"), Tr("Vod SD ERROR8 Tips"), Button::Hidden}; break;
+        case UI_PlaybackTips::StyleChooseDevice:
+            *t = {Tr("Vod ChooseDevice"), QString(), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StyleNoCloudGrant:
+            *t = {Tr("Vod SD ERROR10"), Tr("Vod SD ERROR10 Tips"), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StyleCloudNotActivated:
+            *t = {Tr("Vod Cloud ERROR1"), Tr("Vod Cloud ERROR1 Tips"), Button::Refresh};
+            break;
+        case UI_PlaybackTips::StyleCloudNotSupported:
+            *t = {Tr("Vod Cloud ERROR2 Tips"), QString(), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StyleNotSupport:
+            *t = {Tr("Vod NotSupport"), Tr("Vod NotSupport Tips"), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StylePlayError:
+            *t = {Tr("Vod Error"), Tr("Vod Error Tips"), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StyleOverLimit:
+            *t = {Tr("Vod OverLimit"), QString(), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StylePause:
+            *t = {Tr("Vod Pause"), QString(), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StyleEnd:
+            *t = {Tr("Vod End"), QString(), Button::Retry};
+            break;
+        case UI_PlaybackTips::StyleNoCardGrant:
+            *t = {Tr("Vod SD ERROR9"), Tr("Vod SD ERROR9 Tips"), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StyleNoCard:
+            *t = {Tr("Vod SD ERROR1"), Tr("Vod SD ERROR1 Tips"), Button::Retry};
+            break;
+        case UI_PlaybackTips::StyleCardNotFormatted:
+            *t = {Tr("Vod SD ERROR2"), Tr("Vod SD ERROR2 Tips"), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StyleCardFormatting:
+            *t = {Tr("Vod SD ERROR3"), Tr("Vod SD ERROR4 Tips"), Button::Refresh};
+            break;
+        case UI_PlaybackTips::StyleCardError:
+            *t = {Tr("Vod SD ERROR4"), Tr("Vod SD ERROR4 Tips"), Button::KeepIcon};
+            break;
+        case UI_PlaybackTips::StyleCardFormatFailed:
+            *t = {Tr("Vod SD ERROR5"), Tr("Vod SD ERROR4 Tips"), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StyleNoDisk:
+            *t = {Tr("Vod SD ERROR6"), Tr("Vod SD ERROR6 Tips"), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StyleDiskError:
+            *t = {Tr("Vod SD ERROR7"), Tr("Vod SD ERROR7 Tips"), Button::Hidden};
+            break;
+        case UI_PlaybackTips::StyleDiskNotFormatted:
+            *t = {Tr("Vod SD ERROR8"), Tr("Vod SD ERROR8 Tips"), Button::Hidden};
+            break;
         default: return false;
     }
     return true;
@@ -142,7 +178,7 @@ UI_PlaybackTips::UI_PlaybackTips(QWidget* parent) : QWidget(parent) {
     offGrid->addItem(VSpacer(20, 45), 3, 0);
     m_pStack->addWidget(pageOffline);
 
-    SetUserStyle(0);
+    SetUserStyle(StyleChooseDevice);
     setAttribute(Qt::WA_StyledBackground);
     m_pText->setAttribute(Qt::WA_StyledBackground);
     m_pTips->setAttribute(Qt::WA_StyledBackground);
@@ -164,7 +200,7 @@ UI_PlaybackTips::~UI_PlaybackTips() = default;
 void UI_PlaybackTips::SetUserStyle(int style) {
     m_pStack->setCurrentIndex(PageText);
     m_pRetry->hide();
-    if (style == 9) {
+    if (style == StyleEmpty) {
         m_pStack->setCurrentIndex(PageVodEmpty);
         m_pVodEmpty->setText(Tr("Vod Empty"));
         m_pTips->clear();
@@ -175,7 +211,7 @@ void UI_PlaybackTips::SetUserStyle(int style) {
     m_pText->setText(t.title);
     m_pTips->setText(t.tips);
     if (t.button == Button::Hidden) return;
-    m_pRetry->setText(style == 8 ? Tr("Vod Reload Tips") : Tr("Vod Refresh Tips"));
+    m_pRetry->setText(style == StyleEnd ? Tr("Vod Reload Tips") : Tr("Vod Refresh Tips"));
     if (t.button == Button::Refresh) m_pRetry->setIcon(QIcon(ICON_PLAYBACK_REFRESH_TIPS));
     if (t.button == Button::Retry) m_pRetry->setIcon(QIcon(ICON_PLAYBACK_RETRY_TIPS));
     m_pRetry->show();
@@ -188,3 +224,23 @@ void UI_PlaybackTips::SetOfflineTime(QString time) {
 }
 
 int UI_PlaybackTips::CurrentPage() const { return m_pStack->currentIndex(); }
+
+int UI_PlaybackTips::CardStatusStyle(int status) {
+    switch (status) {
+        case -1: return StyleNoCardGrant;
+        case 2: return StyleCardNotFormatted;
+        case 3: return StyleCardFormatting;
+        case 4: return StyleCardError;
+        case 5: return StyleCardFormatFailed;
+        default: return StyleNoCard;
+    }
+}
+
+bool UI_PlaybackTips::CloudStatusStyle(int status, int* style) {
+    switch (status) {
+        case -1: *style = StyleNoCloudGrant; return true;
+        case 0: *style = StyleCloudNotActivated; return true;
+        case 3: *style = StyleCloudNotSupported; return true;
+        default: return false;
+    }
+}

@@ -24,7 +24,7 @@ UI_MsgPlayback::UI_MsgPlayback(QWidget* parent) : QWidget(parent) {
     m_pTips = new UI_PlaybackTips(this);
     m_pTips->move(2, 2);
     m_pTips->setFixedSize(width() - 4, height() - 4);
-    m_pTips->SetUserStyle(0);
+    m_pTips->SetUserStyle(UI_PlaybackTips::StyleChooseDevice);
     m_pTips->show();
     connect(m_pTips, &UI_PlaybackTips::sig_Refresh, this, &UI_MsgPlayback::sig_Refresh);
     connect(m_pTips, &UI_PlaybackTips::sig_VodEmptyTips, this, &UI_MsgPlayback::sig_VodEmptyTips);
@@ -69,14 +69,14 @@ void UI_MsgPlayback::StopView() {
 void UI_MsgPlayback::VodCompletion() {
     StopView();
     m_sLastIotId.clear();
-    ShowTips(8);
+    ShowTips(UI_PlaybackTips::StyleEnd);
 }
 
 void UI_MsgPlayback::VodEmpty() {
     StopView();
     m_sLastIotId.clear();
     if (m_FlowTips) m_FlowTips->hide();
-    ShowTips(9);
+    ShowTips(UI_PlaybackTips::StyleEmpty);
 }
 
 void UI_MsgPlayback::FirstFrameArrived() {
@@ -87,34 +87,24 @@ void UI_MsgPlayback::PlayError() {
     StopView();
     m_sLastIotId.clear();
     if (m_FlowTips) m_FlowTips->hide();
-    ShowTips(5);
+    ShowTips(UI_PlaybackTips::StylePlayError);
 }
 
 void UI_MsgPlayback::SetCloudStatusStyle(int status) {
-    switch (status) {
-        case -1: ShowTips(1); break;
-        case 0: ShowTips(2); break;
-        case 3: ShowTips(3); break;
-        default: m_pTips->show(); break;
-    }
+    int style = 0;
+    if (UI_PlaybackTips::CloudStatusStyle(status, &style))
+        ShowTips(style);
+    else
+        m_pTips->show();
 }
 
-void UI_MsgPlayback::SetCardStatusStyle(int status) {
-    switch (status) {
-        case -1: ShowTips(10); break;
-        case 2: ShowTips(12); break;
-        case 3: ShowTips(13); break;
-        case 4: ShowTips(14); break;
-        case 5: ShowTips(15); break;
-        default: ShowTips(11); break;
-    }
-}
+void UI_MsgPlayback::SetCardStatusStyle(int status) { ShowTips(UI_PlaybackTips::CardStatusStyle(status)); }
 
-void UI_MsgPlayback::SetNotSupportStyle() { ShowTips(4); }
+void UI_MsgPlayback::SetNotSupportStyle() { ShowTips(UI_PlaybackTips::StyleNotSupport); }
 
 void UI_MsgPlayback::SetOfflineStyle(QString time) {
     m_pTips->SetOfflineTime(time);
-    m_nTipsStyle = kOfflineStyle;
+    m_nTipsStyle = UI_PlaybackTips::kOfflineStyle;
     m_pTips->show();
 }
 

@@ -13,9 +13,6 @@ class UI_PlaybackTips;
 class UI_MsgPlayback : public QWidget {
     Q_OBJECT
 public:
-    // Style number of the overlay's offline page in TipsStyle().
-    static constexpr int kOfflineStyle = -1;
-
     explicit UI_MsgPlayback(QWidget* parent = nullptr);
     ~UI_MsgPlayback() override;
 
@@ -36,6 +33,7 @@ public:
     QString LastIotId() const { return m_sLastIotId; }
     UI_PlaybackTips* Tips() const { return m_pTips; }
     UI_FlowTips* FlowTips() const { return m_FlowTips; }
+    // Style last given to the overlay; UI_PlaybackTips::kOfflineStyle for the offline page.
     int TipsStyle() const { return m_nTipsStyle; }
 
 signals:

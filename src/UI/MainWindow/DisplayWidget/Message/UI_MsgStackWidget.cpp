@@ -228,7 +228,7 @@ void UI_MsgStackWidget::ResetMsgPage() {
     m_list.clear();
     m_shownKey.clear();
     ClearTileGrid();
-    ShowTips(0);
+    ShowTips(UI_MsgTips::StyleChooseDevice);
     widget_Page->SetPage(1);
 }
 
@@ -281,7 +281,7 @@ void UI_MsgStackWidget::ChangePage(int page) {
         m_list.clear();
         m_shownKey.clear();
         ClearTileGrid();
-        ShowTips(m_sIotId.isEmpty() ? 0 : 1);
+        ShowTips(m_sIotId.isEmpty() ? UI_MsgTips::StyleChooseDevice : UI_MsgTips::StyleEmpty);
         widget_Page->SetPage(1);
         return;
     }

@@ -27,7 +27,7 @@ QHBoxLayout* Centred(QWidget* widget) {
 
 UI_MsgTips::UI_MsgTips(QWidget* parent) : QWidget(parent) {
     BuildForm();
-    SetUserStyle(0);
+    SetUserStyle(StyleChooseDevice);
     pushButton_Refresh->setText(Tr("Live Refresh"));
     label_text->setStyleSheet(MSG_TIPS_TEXT_STYLE);
     pushButton_Refresh->setStyleSheet(MSG_TIPS_BORDERED_TEXT_STYLE);
@@ -73,10 +73,10 @@ void UI_MsgTips::BuildForm() {
 }
 
 void UI_MsgTips::SetUserStyle(int style) {
-    if (style != 0 && style != 1) return;
+    if (style != StyleChooseDevice && style != StyleEmpty) return;
     m_style = style;
-    const QPixmap picture(style == 0 ? ICON_MSG_DEVICE : ICON_MSG_EMPTY);
+    const QPixmap picture(style == StyleChooseDevice ? ICON_MSG_DEVICE : ICON_MSG_EMPTY);
     label_Pic->setPixmap(picture.scaled(190, 190, Qt::KeepAspectRatio, Qt::FastTransformation));
-    label_text->setText(style == 0 ? Tr("Vod ChooseDevice") : Tr("Msg Empty"));
+    label_text->setText(style == StyleChooseDevice ? Tr("Vod ChooseDevice") : Tr("Msg Empty"));
     pushButton_Refresh->hide();
 }

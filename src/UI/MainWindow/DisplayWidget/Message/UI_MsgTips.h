@@ -6,11 +6,12 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 
-// Stands in for the tile grid when there is nothing to list: style 0 "choose a device", style 1 "no
-// messages".
+// Stands in for the tile grid when there is nothing to list: choose a device, or no messages.
 class UI_MsgTips : public QWidget {
     Q_OBJECT
 public:
+    enum Style { StyleChooseDevice = 0, StyleEmpty = 1 };
+
     explicit UI_MsgTips(QWidget* parent = nullptr);
     ~UI_MsgTips() override;
 

@@ -12,6 +12,7 @@
 #include "Common/Log.h"
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
+#include "UI/Common/PlaybackRefusal.h"
 #include "UI/Common/UI_FlowTips.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/Common/UrlImageWidget.h"
@@ -200,30 +201,8 @@ void UI_MsgVideo::PlayMsgVideo() {
     label_4->setText(m_msg.eventLocalTime);
 }
 
-int UI_MsgVideo::CloudServiceStatus() const {
-    IotModel& model = IotModel::instance();
-    const bool parent = model.IsQX6(m_sIotId) || model.IsMcs(m_sIotId);
-    return (parent ? model.GetIotPropertiesOrParent(m_sIotId, true) : model.GetIotProperties(m_sIotId))
-        .cloudServiceStatus;
-}
-
-int UI_MsgVideo::CardStorageStatus() const {
-    IotModel& model = IotModel::instance();
-    const bool parent = model.IsQX6(m_sIotId) || model.IsMcs(m_sIotId);
-    return (parent ? model.GetIotPropertiesOrParent(m_sIotId, true) : model.GetIotProperties(m_sIotId))
-        .StorageStatus;
-}
-
-bool UI_MsgVideo::Shared() const { return IotModel::instance().GetDeviceInfo(m_sIotId).owned == 0; }
-
-SharePermission_t UI_MsgVideo::JudgedPermission() const {
-    IotModel& model = IotModel::instance();
-    return model.GetSharePermissionOrParent(m_sIotId, !model.IsNvr(m_sIotId));
-}
-
 bool UI_MsgVideo::judgeCloud() {
-    if (CloudServiceStatus() == 0 ||
-        (Shared() && !SharePermission_t::Grants(JudgedPermission().cloud_storage))) {
+    if (PlaybackRefusal::Cloud(m_sIotId, PlaybackRefusal::NotSupportedCheck::Skip).Refused()) {
         m_bCloudAllowed = false;
         return false;
     }
@@ -233,16 +212,7 @@ bool UI_MsgVideo::judgeCloud() {
 }
 
 bool UI_MsgVideo::judgeSD() {
-    IotModel& model = IotModel::instance();
-    bool refused = !model.GetDeviceInfo(m_sIotId).sdPlaybackSupported;
-    if (!refused) {
-        if (model.IsNvr(m_sIotId)) {
-            refused = model.GetIotPropertiesOrParent(m_sIotId, true).DiskState != 0;
-        } else {
-            refused = CardStorageStatus() != 1;
-        }
-    }
-    if (refused || (Shared() && !SharePermission_t::Grants(JudgedPermission().playback))) {
+    if (PlaybackRefusal::Card(m_sIotId, PlaybackRefusal::OfflineCheck::Skip).Refused()) {
         m_bCardAllowed = false;
         return false;
     }
@@ -275,39 +245,36 @@ void UI_MsgVideo::ShowPane() {
 
 void UI_MsgVideo::ShowCloudRefusal() {
     ShowPane();
-    IotModel& model = IotModel::instance();
-    if (CloudServiceStatus() == 0) {
-        if (model.IsQX6(m_sIotId) || model.IsMcs(m_sIotId)) {
-            widget->SetCloudStatusStyle(model.GetIotProperties(m_sIotId).cloudServiceStatus);
-        } else {
-            widget->SetCloudStatusStyle(0);
-        }
-    } else if (Shared() &&
-               !SharePermission_t::Grants(model.GetSharePermissionOrParent(m_sIotId, false).cloud_storage)) {
-        m_bCloudAllowed = false;
-        widget->SetCloudStatusStyle(-1);
-        LOG(INFO) << "The shared device dost not support Cloud playback. sIotId:" << m_sIotId;
-    }
+    const PlaybackRefusal::Verdict verdict =
+        PlaybackRefusal::Cloud(m_sIotId, PlaybackRefusal::NotSupportedCheck::Skip);
+    if (!verdict.Refused()) return;
+    if (verdict.notGranted) m_bCloudAllowed = false;
+    widget->SetCloudStatusStyle(verdict.status);
+    PlaybackRefusal::LogNotGranted(verdict, m_sIotId);
 }
 
 void UI_MsgVideo::ShowCardRefusal() {
+    using namespace PlaybackRefusal;
     ShowPane();
-    IotModel& model = IotModel::instance();
-    const Iot_DeviceInfo device = model.GetDeviceInfo(m_sIotId);
-    if (!device.sdPlaybackSupported) {
-        m_bCardAllowed = false;
-        widget->SetNotSupportStyle();
-    } else if (device.status != 1) {
-        const QDateTime at = QDateTime::fromMSecsSinceEpoch(device.statusTime, Qt::UTC)
-                                 .toTimeZone(model.GetDeviceTimeZone(m_sIotId));
-        widget->SetOfflineStyle(at.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
-    } else if (CardStorageStatus() != 1) {
-        ShowCardStatus(CardStorageStatus());
-    } else if (Shared() && !SharePermission_t::Grants(JudgedPermission().playback)) {
-        m_bCardAllowed = false;
-        ShowCardStatus(-1);
-        LOG(INFO) << "The shared device dost not support SD playback. sIotId:" << m_sIotId;
+    const Verdict verdict = Card(m_sIotId, OfflineCheck::Refuse);
+    switch (verdict.reason) {
+        case Reason::NotSupported:
+            m_bCardAllowed = false;
+            widget->SetNotSupportStyle();
+            break;
+        case Reason::Offline:
+            widget->SetOfflineStyle(verdict.offlineTime);
+            break;
+        case Reason::StorageState:
+            if (verdict.notGranted) m_bCardAllowed = false;
+            ShowCardStatus(verdict.status);
+            break;
+        case Reason::DiskState:  // only a recorder has a disk, and a recorder shows the cloud reason
+        case Reason::CloudState:
+        case Reason::None:
+            break;
     }
+    LogNotGranted(verdict, m_sIotId);
 }
 
 void UI_MsgVideo::ShowCardStatus(int status) {

@@ -69,11 +69,6 @@ private:
     void ShowCardStatus(int status);
     void ShowPane();
     void SetPlayButton(bool pause);
-    int CloudServiceStatus() const;
-    int CardStorageStatus() const;
-    bool Shared() const;
-    // The share permission as the judges read it: the device's own for a recorder, else parent-or-self.
-    SharePermission_t JudgedPermission() const;
 
     // Form.
     QLabel* label_Title_2 = nullptr;

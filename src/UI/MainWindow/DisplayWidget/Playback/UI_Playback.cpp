@@ -24,7 +24,7 @@ UI_Playback::UI_Playback(QWidget* parent) : QWidget(parent) {
     m_pTimer = new QTimer(this);
     m_pTimer->setObjectName(QStringLiteral("viewTimer"));
     m_pTips = new UI_PlaybackTips(this);
-    ShowOverlay(0);
+    ShowOverlay(UI_PlaybackTips::StyleChooseDevice);
     m_pTips->move(2, 2);
     m_pTips->setFixedSize(width() - 4, height() - 4);
     connect(m_pTimer, &QTimer::timeout, this, &UI_Playback::OnTick);
@@ -108,7 +108,7 @@ void UI_Playback::ClearPlaybackCache() {
     LOG(WARNING) << " [" << m_index << "]" << "ClearPlaybackCache.";
     StopPlay();
     if (m_FlowTips) m_FlowTips->hide();
-    ShowOverlay(0);
+    ShowOverlay(UI_PlaybackTips::StyleChooseDevice);
 }
 
 void UI_Playback::VodFirstFrameArrived() {
@@ -128,7 +128,7 @@ void UI_Playback::setVodEmpty() {
     LOG(WARNING) << " [" << m_index << "]" << "setVodEmpty.";
     StopPlay();
     if (m_FlowTips) m_FlowTips->hide();
-    ShowOverlay(9);
+    ShowOverlay(UI_PlaybackTips::StyleEmpty);
 }
 
 void UI_Playback::setVodPlayError(int nPlayId, int code, int subCode, QString message) {
@@ -136,7 +136,7 @@ void UI_Playback::setVodPlayError(int nPlayId, int code, int subCode, QString me
                  << " subcode:" << subCode << " msg:" << message;
     StopPlay();
     if (m_FlowTips) m_FlowTips->hide();
-    ShowOverlay(5);
+    ShowOverlay(UI_PlaybackTips::StylePlayError);
     if (m_pFlowBar) {
         m_pFlowBar->StopCount();
         m_pFlowBar->hide();
@@ -146,7 +146,7 @@ void UI_Playback::setVodPlayError(int nPlayId, int code, int subCode, QString me
 void UI_Playback::SetVodPlayStatus(QString, int) {}
 
 void UI_Playback::SetRemainConn(QString sIotId) {
-    if (sIotId == m_sLastIotId) ShowOverlay(6);
+    if (sIotId == m_sLastIotId) ShowOverlay(UI_PlaybackTips::StyleOverLimit);
 }
 
 void UI_Playback::setUpdateIotStatus(QString sIotId, int nStatus, qlonglong nTime) {
@@ -160,7 +160,7 @@ void UI_Playback::setUpdateIotStatus(QString sIotId, int nStatus, qlonglong nTim
     } else if (nStatus == 3) {
         m_pTips->SetOfflineTime(QDateTime::fromMSecsSinceEpoch(nTime).toString(QStringLiteral("yyyy-MM-dd hh:mm")));
         m_pTips->show();
-    m_pTips->raise();
+        m_pTips->raise();
     }
 }
 
@@ -219,44 +219,26 @@ void UI_Playback::ShowRecordTime(bool bShow) {
     }
 }
 
-void UI_Playback::SetNotSupport() { ShowOverlay(4); }
+void UI_Playback::SetNotSupport() { ShowOverlay(UI_PlaybackTips::StyleNotSupport); }
 
 void UI_Playback::SetCloudState(int status) {
-    switch (status) {
-        case -1:
-            m_nOverlayStyle = 1;
-            m_pTips->SetUserStyle(1);
-            break;
-        case 0:
-            m_nOverlayStyle = 2;
-            m_pTips->SetUserStyle(2);
-            break;
-        case 3:
-            m_nOverlayStyle = 3;
-            m_pTips->SetUserStyle(3);
-            break;
-        default:
-            break;
+    int style = 0;
+    if (UI_PlaybackTips::CloudStatusStyle(status, &style)) {
+        ShowOverlay(style);
+        return;
     }
     m_pTips->show();
     m_pTips->raise();
 }
 
-void UI_Playback::SetDiskState(int state) { ShowOverlay(state == 2 ? 16 : 17); }
-
-void UI_Playback::SetStorageState(int status) {
-    switch (status) {
-        case -1: ShowOverlay(10); break;
-        case 2: ShowOverlay(12); break;
-        case 3: ShowOverlay(13); break;
-        case 4: ShowOverlay(14); break;
-        case 5: ShowOverlay(15); break;
-        default: ShowOverlay(11); break;
-    }
+void UI_Playback::SetDiskState(int state) {
+    ShowOverlay(state == kNoDisk ? UI_PlaybackTips::StyleNoDisk : UI_PlaybackTips::StyleDiskError);
 }
 
+void UI_Playback::SetStorageState(int status) { ShowOverlay(UI_PlaybackTips::CardStatusStyle(status)); }
+
 void UI_Playback::SetOffline(QString sTime) {
-    m_nOverlayStyle = -1;
+    m_nOverlayStyle = UI_PlaybackTips::kOfflineStyle;
     m_pTips->SetOfflineTime(sTime);
     m_pTips->show();
     m_pTips->raise();

@@ -19,6 +19,8 @@ public:
     static constexpr int kTickMs = 1000;
     static constexpr int k4GLimit = 600;
     static constexpr int kAutoPauseLimit = 1200;
+    // The recorder disk state that means no disk; every other unusable state is a disk error.
+    static constexpr int kNoDisk = 2;
 
     explicit UI_Playback(QWidget* parent = nullptr);
     ~UI_Playback() override;

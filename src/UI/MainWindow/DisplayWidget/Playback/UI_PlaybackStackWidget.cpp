@@ -272,9 +272,9 @@ void UI_PlaybackStackWidget::SetVodSnapShotStatus(QString sIotId, int nStatus, Q
     CentreAbove(m_pReminder);
     if (nStatus == 0) {
         m_pReminder->SetFile(sSnapShotFile, 0);
-        m_pReminder->SetStatus(0);
+        m_pReminder->SetStatus(UI_LiveReminder::Reminder_PhotoSaved);
     } else {
-        m_pReminder->SetStatus(1);
+        m_pReminder->SetStatus(UI_LiveReminder::Reminder_PhotoFailed);
     }
 }
 
@@ -282,9 +282,10 @@ void UI_PlaybackStackWidget::SetVodRecordStatus(QString sIotId, int nStatus, QSt
     CentreAbove(m_pReminder);
     if (nStatus == 0 || nStatus == -1) {
         m_pReminder->SetFile(sRecordFile, int(RecordTime));
-        m_pReminder->SetStatus(nStatus == 0 ? 2 : 4);
+        m_pReminder->SetStatus(nStatus == 0 ? UI_LiveReminder::Reminder_RecordSaved
+                                            : UI_LiveReminder::Reminder_RecordInterrupted);
     } else {
-        m_pReminder->SetStatus(3);
+        m_pReminder->SetStatus(UI_LiveReminder::Reminder_RecordTooShort);
     }
     m_pBar->InterruptRecord();
     m_pSplit->ShowRecordTime(false);

@@ -1,10 +1,10 @@
 #include "UI_SplitPlayback.h"
 
-#include <QDateTime>
 #include <QGridLayout>
 
 #include "Common/IotModel.h"
 #include "Common/Log.h"
+#include "UI/Common/PlaybackRefusal.h"
 #include "UI_Playback.h"
 
 UI_SplitPlayback::UI_SplitPlayback(QWidget* parent) : QWidget(parent) {
@@ -51,69 +51,44 @@ void UI_SplitPlayback::setIot(QString sIotId, QDate date, bool bCloud) {
     m_pPane1->ClearPlaybackCache();
     m_pPane1->hide();
 
-    IotModel& model = IotModel::instance();
-    const QStringList list = model.GetQX6List(sIotId);
-    const Iot_DeviceInfo info = model.GetDeviceInfo(sIotId);
-    const Iot_Properties parentProps = model.GetIotPropertiesOrParent(sIotId, true);
-    const Iot_Properties ownProps = model.GetIotPropertiesOrParent(sIotId, false);
-    const SharePermission_t parentShare = model.GetSharePermissionOrParent(sIotId, true);
-    const SharePermission_t ownShare = model.GetSharePermissionOrParent(sIotId, false);
-    const bool recorder = model.IsNvr(sIotId);
-    const bool dual = model.IsQX6(sIotId) || model.IsMcs(sIotId);
+    if (!Accepts(sIotId, bCloud)) return;
+    if (!SelectPanes(IotModel::instance().GetQX6List(sIotId))) return;
+    m_sIotId = sIotId;
+    RequestPlayback(sIotId, date, bCloud);
+}
 
-    if (bCloud) {
-        const int parentStatus = parentProps.cloudServiceStatus;
-        const bool refused = dual ? (parentStatus == 0 || parentStatus == 3)
-                                  : (ownProps.cloudServiceStatus == 0 || parentStatus == 3);
-        if (refused) {
-            m_pPane0->SetCloudState(ownProps.cloudServiceStatus);
-            return;
-        }
-    } else {
-        if (!info.sdPlaybackSupported) {
+bool UI_SplitPlayback::Accepts(const QString& sIotId, bool bCloud) {
+    using namespace PlaybackRefusal;
+    const Verdict verdict =
+        bCloud ? Cloud(sIotId, NotSupportedCheck::Refuse) : Card(sIotId, OfflineCheck::Refuse);
+    switch (verdict.reason) {
+        case Reason::None:
+            return true;
+        case Reason::NotSupported:
             m_pPane0->SetNotSupport();
-            return;
-        }
-        if (info.status != 1) {
-            const QDateTime off =
-                QDateTime::fromMSecsSinceEpoch(info.statusTime, model.GetDeviceTimeZone(sIotId));
-            m_pPane0->SetOffline(off.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
-            return;
-        }
-        if (recorder) {
-            if (parentProps.DiskState != 0) {
-                m_pPane0->SetDiskState(parentProps.DiskState);
-                return;
-            }
-        } else if (dual) {
-            if (parentProps.StorageStatus != 1) {
-                m_pPane0->SetStorageState(parentProps.StorageStatus);
-                return;
-            }
-        } else if (ownProps.StorageStatus != 1) {
-            m_pPane0->SetStorageState(ownProps.StorageStatus);
-            return;
-        }
+            break;
+        case Reason::Offline:
+            m_pPane0->SetOffline(verdict.offlineTime);
+            break;
+        case Reason::DiskState:
+            m_pPane0->SetDiskState(verdict.status);
+            break;
+        case Reason::StorageState:
+            m_pPane0->SetStorageState(verdict.status);
+            break;
+        case Reason::CloudState:
+            m_pPane0->SetCloudState(verdict.status);
+            break;
     }
+    LogNotGranted(verdict, sIotId);
+    return false;
+}
 
-    if (info.owned == 0) {
-        const SharePermission_t& share = recorder ? ownShare : parentShare;
-        if (!bCloud && !SharePermission_t::Grants(share.playback)) {
-            m_pPane0->SetStorageState(-1);
-            LOG(INFO) << "The shared device dost not support SD playback. sIotId:" << sIotId;
-            return;
-        }
-        if (bCloud && !SharePermission_t::Grants(share.cloud_storage)) {
-            m_pPane0->SetCloudState(-1);
-            LOG(INFO) << "The shared device dost not support Cloud playback. sIotId:" << sIotId;
-            return;
-        }
-    }
-
+bool UI_SplitPlayback::SelectPanes(const QStringList& list) {
     LOG(INFO) << "UI_SplitPlayback::setIot list.size:" << list.size();
     if (list.isEmpty() || list.size() > 2) {
         LOG(ERROR) << "UI_SplitPlayback::setIot wrong list.size:" << list.size();
-        return;
+        return false;
     }
     m_pPane0->SelIot(list.at(0));
     m_pPane0->show();
@@ -125,7 +100,10 @@ void UI_SplitPlayback::setIot(QString sIotId, QDate date, bool bCloud) {
         m_pPane1->show();
         m_bOnePane = false;
     }
-    m_sIotId = sIotId;
+    return true;
+}
+
+void UI_SplitPlayback::RequestPlayback(const QString& sIotId, const QDate& date, bool bCloud) {
     emit sig_QueryMonthRecord(sIotId, date.toString(QStringLiteral("yyyyMM")), bCloud);
     emit sig_PlayVod(sIotId, date, bCloud);
     LOG(INFO) << (bCloud ? "Cloud" : "SD") << " playback sIotId:" << sIotId

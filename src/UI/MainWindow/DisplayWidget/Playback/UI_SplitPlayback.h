@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QGridLayout;
@@ -45,6 +46,11 @@ signals:
 
 private:
     void InitConnect();
+    // Whether the device can be played from the source; a refusal is shown on pane 0.
+    bool Accepts(const QString& sIotId, bool bCloud);
+    // Puts the devices of the pane list into one or two panes; false for a list of the wrong size.
+    bool SelectPanes(const QStringList& list);
+    void RequestPlayback(const QString& sIotId, const QDate& date, bool bCloud);
     void OnDoubleClicked(int index, bool bOneWid);
     void OnRefresh();
 

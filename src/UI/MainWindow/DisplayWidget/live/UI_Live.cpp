@@ -37,7 +37,7 @@ UI_Live::UI_Live(QWidget* parent) : QWidget(parent) {
     m_pLayout->setContentsMargins(1, 1, 1, 1);
 
     m_pLiveTips = new UI_LiveTips(this);
-    m_pLiveTips->SetUserStyle(0);
+    m_pLiveTips->SetUserStyle(UI_LiveTips::StyleIdle);
     PlaceTips();
     m_pLiveTips->show();
 
@@ -96,7 +96,7 @@ void UI_Live::SelIot(QString sIotId, bool bEmitSel) {
             if (m_pLoading) m_pLoading->hide();
             ReleaseStream();
         }
-        ShowOverlay(6);
+        ShowOverlay(UI_LiveTips::StyleMask);
         emit sig_UpdateBtnState(sIotId);
         m_sLastIotId = sIotId;
         return;
@@ -143,7 +143,7 @@ void UI_Live::StopPlay() {
 
 void UI_Live::ClosePlay() {
     StopPlay();
-    ShowOverlay(0);
+    ShowOverlay(UI_LiveTips::StyleIdle);
     m_pLiveTips->SetIotId(QString());
 }
 
@@ -206,7 +206,7 @@ void UI_Live::setLivePlayError(int code, int subCode, QString message) {
     LOG(INFO) << "Live pane " << m_nIndex << " play error code:" << code << " subCode:" << subCode
               << " message:" << message;
     StopPlay();
-    ShowOverlay(2);
+    ShowOverlay(UI_LiveTips::StylePlayError);
     if (m_bFocus) emit sig_UpdateBtnState(m_sLastIotId);
 }
 
@@ -215,7 +215,7 @@ void UI_Live::setRemainConnNumStatus(QString sIotId, int nRemainConnNum, qlonglo
     Q_UNUSED(nTime)
     if (nRemainConnNum != 0) return;
     StopPlay();
-    ShowOverlay(3);
+    ShowOverlay(UI_LiveTips::StyleOverLimit);
     emit sig_UpdateBtnState(m_sLastIotId);
 }
 
@@ -227,7 +227,7 @@ void UI_Live::SetOneClickMasking(QString sIotId, int nOneClickMasking, qlonglong
         m_pTimer->stop();
         emit sig_UpdateBtnState(m_sLastIotId);
         DetachView();
-        ShowOverlay(6);
+        ShowOverlay(UI_LiveTips::StyleMask);
     } else if (nOneClickMasking == 0) {
         // A stream that still runs (the pane never showed the mask) is released first, so the restart
         // begins with a fresh count.
@@ -251,7 +251,7 @@ void UI_Live::setUpdateIotStatus(int nStatus, qlonglong nTime) {
     const QString text =
         QDateTime::fromMSecsSinceEpoch(nTime, zone).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     m_pLiveTips->SetOfflineTime(text);
-    ShowOverlay(1);
+    ShowOverlay(UI_LiveTips::StyleOffline);
 }
 
 void UI_Live::SetVideoAutoPause(bool bAutoPause) {
@@ -261,8 +261,8 @@ void UI_Live::SetVideoAutoPause(bool bAutoPause) {
 
 void UI_Live::OnTimeCount() {
     ++m_TimeCount;
-    if (m_bSpecailType && m_TimeCount > kSpecialTypeLimit) StopForLimit(5);
-    if (m_bVideoAutoPause && m_TimeCount > kAutoPauseLimit) StopForLimit(4);
+    if (m_bSpecailType && m_TimeCount > kSpecialTypeLimit) StopForLimit(UI_LiveTips::Style4GPause);
+    if (m_bVideoAutoPause && m_TimeCount > kAutoPauseLimit) StopForLimit(UI_LiveTips::StylePause);
 }
 
 void UI_Live::StopForLimit(int overlayState) {

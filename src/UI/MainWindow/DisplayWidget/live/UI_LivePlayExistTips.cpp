@@ -27,7 +27,7 @@ UI_LivePlayExistTips::UI_LivePlayExistTips(QWidget* parent) : QWidget(parent) {
     pushButton_ok->setStyleSheet(QStringLiteral(
         "color:#A6FFFFFF;background-color:1F1F1F; border:1px solid #333333;border-radius:2px;"));
     pushButton_ok->setText(QObject::tr("Live Close Show"));
-    SetUserStyle(0);
+    SetUserStyle(VariantAlreadyPlaying);
 
     connect(pushButton_close, &QPushButton::clicked, this, &QWidget::hide);
     connect(pushButton_ok, &QPushButton::clicked, this, &QWidget::hide);
@@ -50,10 +50,10 @@ void UI_LivePlayExistTips::BuildForm() {
 }
 
 void UI_LivePlayExistTips::SetUserStyle(int variant) {
-    if (variant == 0) {
+    if (variant == VariantAlreadyPlaying) {
         label_Title->setText(QObject::tr("Live Iot playing Title"));
         label_Tips->setText(QObject::tr("Live Iot playing Tips"));
-    } else if (variant == 1) {
+    } else if (variant == VariantNoFreePane) {
         label_Title->setText(QObject::tr("Live Iot play Wrong Title"));
         label_Tips->setText(QObject::tr("Live Iot play Wrong Tips"));
     }

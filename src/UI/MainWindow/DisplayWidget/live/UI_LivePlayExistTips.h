@@ -5,11 +5,13 @@
 class QLabel;
 class QPushButton;
 
-// Notice of the live page when dropped devices cannot be played: variant 0 the device already plays,
-// variant 1 no free pane is left. Its two buttons hide it.
+// Notice of the live page when dropped devices cannot be played: the device already plays, or no free
+// pane is left. Its two buttons hide it.
 class UI_LivePlayExistTips : public QWidget {
     Q_OBJECT
 public:
+    enum Variant { VariantAlreadyPlaying = 0, VariantNoFreePane = 1 };
+
     explicit UI_LivePlayExistTips(QWidget* parent = nullptr);
     ~UI_LivePlayExistTips() override;
 

@@ -14,19 +14,6 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
 
-namespace {
-
-// Reminder states of the snapshot and recording results.
-enum ReminderState {
-    Reminder_PhotoSaved = 0,
-    Reminder_PhotoFailed = 1,
-    Reminder_RecordSaved = 2,
-    Reminder_RecordTooShort = 3,
-    Reminder_RecordInterrupted = 4,
-};
-
-}  // namespace
-
 UI_LiveStackWidget::UI_LiveStackWidget(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ProgramTitle());
     BuildForm();
@@ -99,11 +86,11 @@ void UI_LiveStackWidget::ConnectParts() {
         emit sig_LiveStopPlay(index);
     });
     connect(split, &UI_SplitDisplay::sig_AlreadyExistLive, this, [this] {
-        m_pPlayExistTips->SetUserStyle(0);
+        m_pPlayExistTips->SetUserStyle(UI_LivePlayExistTips::VariantAlreadyPlaying);
         m_pPlayExistTips->show();
     });
     connect(split, &UI_SplitDisplay::sig_PlayOverSplit, this, [this] {
-        m_pPlayExistTips->SetUserStyle(1);
+        m_pPlayExistTips->SetUserStyle(UI_LivePlayExistTips::VariantNoFreePane);
         m_pPlayExistTips->show();
     });
     connect(split, &UI_SplitDisplay::sig_InterruptRecord, this, &UI_LiveStackWidget::InterruptRecord);
@@ -239,9 +226,9 @@ void UI_LiveStackWidget::LivePhotoStatus(QString sIotId, int nStatus, QString sS
     ShowReminder();
     if (nStatus == 0) {
         m_pLiveReminder->SetFile(sSnapShotFile, 0);
-        m_pLiveReminder->SetStatus(Reminder_PhotoSaved);
+        m_pLiveReminder->SetStatus(UI_LiveReminder::Reminder_PhotoSaved);
     } else {
-        m_pLiveReminder->SetStatus(Reminder_PhotoFailed);
+        m_pLiveReminder->SetStatus(UI_LiveReminder::Reminder_PhotoFailed);
     }
 }
 
@@ -251,12 +238,12 @@ void UI_LiveStackWidget::LiveRecordStatus(QString sIotId, int nStatus, QString s
     ShowReminder();
     if (nStatus == 0) {
         m_pLiveReminder->SetFile(sRecordFile, static_cast<int>(RecordTime));
-        m_pLiveReminder->SetStatus(Reminder_RecordSaved);
+        m_pLiveReminder->SetStatus(UI_LiveReminder::Reminder_RecordSaved);
     } else if (nStatus == -1) {
         m_pLiveReminder->SetFile(sRecordFile, static_cast<int>(RecordTime));
-        m_pLiveReminder->SetStatus(Reminder_RecordInterrupted);
+        m_pLiveReminder->SetStatus(UI_LiveReminder::Reminder_RecordInterrupted);
     } else {
-        m_pLiveReminder->SetStatus(Reminder_RecordTooShort);
+        m_pLiveReminder->SetStatus(UI_LiveReminder::Reminder_RecordTooShort);
     }
 }
 

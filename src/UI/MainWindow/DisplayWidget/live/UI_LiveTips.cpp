@@ -144,39 +144,39 @@ UI_LiveTips::~UI_LiveTips() = default;
 
 void UI_LiveTips::SetUserStyle(int state) {
     switch (state) {
-        case 0:
+        case StyleIdle:
             m_pStack->setCurrentIndex(PageIdle);
             break;
-        case 1:
+        case StyleOffline:
             m_pStack->setCurrentIndex(PageError);
             m_pTitle->setText(Tr("Live Device Offline"));
             m_pRetry->setText(Tr("Live Refresh"));
             break;
-        case 2:
+        case StylePlayError:
             m_pStack->setCurrentIndex(PageError);
             m_pTitle->setText(Tr("Live Play Error"));
             m_pTips->setText(Tr("Live Connect Error"));
             m_pRetry->setText(Tr("Live Retry"));
             break;
-        case 3:
+        case StyleOverLimit:
             m_pStack->setCurrentIndex(PageError);
             m_pTitle->setText(Tr("Live Over Limit"));
             m_pTips->setText(Tr("Live Close Other"));
             m_pRetry->setText(Tr("Live Retry"));
             break;
-        case 4:
+        case StylePause:
             m_pStack->setCurrentIndex(PageError);
             m_pTitle->setText(Tr("Live pause"));
             m_pTips->setText(Tr("Live Play too long"));
             m_pRetry->setText(Tr("Live Continue Play"));
             break;
-        case 5:
+        case Style4GPause:
             m_pStack->setCurrentIndex(PageError);
             m_pTitle->setText(QString());
             m_pTips->setText(Tr("Live4GPause"));
             m_pRetry->setText(Tr("Live Continue Play"));
             break;
-        case 6:
+        case StyleMask:
             m_pStack->setCurrentIndex(PageMask);
             m_pMaskTips->setText(Tr("Live Mask"));
             break;

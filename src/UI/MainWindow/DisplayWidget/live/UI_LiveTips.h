@@ -15,14 +15,23 @@ class UI_LiveTips : public QWidget {
 public:
     // Pages of the stacked widget.
     enum Page { PageError = 0, PageIdle = 1, PageMask = 2 };
+    // States of SetUserStyle.
+    enum Style {
+        StyleIdle = 0,
+        StyleOffline = 1,
+        StylePlayError = 2,
+        StyleOverLimit = 3,
+        StylePause = 4,
+        Style4GPause = 5,
+        StyleMask = 6,
+    };
     // Time the button ignores clicks after an accepted one.
     static constexpr int kRetryBlockMs = 2000;
 
     explicit UI_LiveTips(QWidget* parent = nullptr);
     ~UI_LiveTips() override;
 
-    // 0 idle, 1 offline, 2 play error, 3 viewer limit, 4 long-view pause, 5 4G pause, 6 masked lens;
-    // other values change nothing. Visibility is left to the pane.
+    // Other values change nothing. Visibility is left to the pane.
     void SetUserStyle(int state);
     void SetCompactStyle(bool bCompact);
     void SetSmallFont(bool bSmall);  // same as SetCompactStyle
