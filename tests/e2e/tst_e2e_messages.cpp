@@ -35,7 +35,7 @@
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgVideo.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgView.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgPlayback.h"
-#include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
+#include "UI/Common/CalendarV2.h"
 #include "UI/MainWindow/UI_MainDlg.h"
 #include "UI/MainWindow/UI_MenuBar.h"
 #include "UiProbe.h"

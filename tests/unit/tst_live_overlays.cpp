@@ -14,11 +14,11 @@
 #include "LogCapture.h"
 #include "TestLanguage.h"
 #include "TestSupport.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_FullScreenTips.h"
+#include "UI/Common/UI_FullScreenTips.h"
+#include "UI/Common/UI_LiveFlowBar.h"
+#include "UI/Common/UI_LiveReminder.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_IntercomTips.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_LiveFlowBar.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveLoading.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_LiveReminder.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveTips.h"
 
 namespace {

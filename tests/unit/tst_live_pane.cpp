@@ -14,7 +14,7 @@
 #include "LogCapture.h"
 #include "TestSupport.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_Live.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_LiveFlowBar.h"
+#include "UI/Common/UI_LiveFlowBar.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveLoading.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveTips.h"
 

@@ -10,10 +10,10 @@
 #include "Common/ConfigMgr.h"
 #include "LoginDialogsTestUtil.h"
 #include "TestSupport.h"
+#include "UI/Common/UI_UpgradeNotice.h"
+#include "UI/Common/UI_UrlOpener.h"
 #include "UI/Login/UI_AccountMerge.h"
 #include "UI/Login/UI_DownloadApp.h"
-#include "UI/Login/UI_UpgradeNotice.h"
-#include "UI/Login/UI_UrlOpener.h"
 #include "UI/Login/UI_VersionLow.h"
 #include "main/Startup.h"
 

@@ -15,9 +15,9 @@
 #include "LogCapture.h"
 #include "LoginDialogsTestUtil.h"
 #include "TestSupport.h"
+#include "UI/Common/UI_PopupTips.h"
+#include "UI/Common/UI_UrlOpener.h"
 #include "UI/Login/UI_CustomerServiceCenter.h"
-#include "UI/Login/UI_PopupTips.h"
-#include "UI/Login/UI_UrlOpener.h"
 #include "main/Startup.h"
 
 using LoginDialogsTest::Language;

@@ -18,8 +18,8 @@
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgPlayback.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgVideo.h"
-#include "UI/MainWindow/DisplayWidget/Playback/UI_FlowTips.h"
-#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackTips.h"
+#include "UI/Common/UI_FlowTips.h"
+#include "UI/Common/UI_PlaybackTips.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PushButton.h"
-#include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
+#include "UI/Common/CalendarV2.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackBar.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackSpeed.h"
 

@@ -16,13 +16,13 @@
 #include "ProductKeys.h"
 #include "TestSupport.h"
 #include "UI/Common/UI_PushButton.h"
-#include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
-#include "UI/MainWindow/DisplayWidget/Playback/UI_FlowTips.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_LiveReminder.h"
+#include "UI/Common/CalendarV2.h"
+#include "UI/Common/UI_FlowTips.h"
+#include "UI/Common/UI_LiveReminder.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_Playback.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackBar.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackStackWidget.h"
-#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackTips.h"
+#include "UI/Common/UI_PlaybackTips.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_SplitPlayback.h"
 
 namespace {

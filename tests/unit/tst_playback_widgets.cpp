@@ -13,10 +13,10 @@
 #include "Common/Translate.h"
 #include "TestLanguage.h"
 #include "TestSupport.h"
-#include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
-#include "UI/MainWindow/DisplayWidget/Playback/UI_FlowTips.h"
+#include "UI/Common/CalendarV2.h"
+#include "UI/Common/UI_FlowTips.h"
+#include "UI/Common/UI_PlaybackTips.h"
 #include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackSpeed.h"
-#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackTips.h"
 
 namespace {
 

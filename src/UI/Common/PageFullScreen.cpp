@@ -7,11 +7,18 @@
 #include <QWindow>
 
 #include "Common/Log.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_FullScreenTips.h"
+#include "UI/Common/UI_FullScreenTips.h"
+
+namespace {
+
+// Window, frameless and always on top: the page becomes a window of its own (264193).
+const Qt::WindowFlags kFullScreenFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+}  // namespace
 
 void PageFullScreen::Enter(QWidget* page, UI_FullScreenTips* tips) {
     m_saved = page->windowFlags();
-    page->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    page->setWindowFlags(kFullScreenFlags);
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) {
         LOG(WARNING) << "No screen under the cursor, full screen on the primary screen.";
@@ -26,9 +33,10 @@ void PageFullScreen::Enter(QWidget* page, UI_FullScreenTips* tips) {
         reinterpret_cast<SetBorderFn>(fn)(page->windowHandle(), true);
     }
     page->showFullScreen();
+    if (m_order == HintOrder::ShowThenCentre) tips->ShowTips();
     const QPoint p = page->pos();
     tips->move(p.x() + page->width() / 2 - tips->width() / 2, p.y() + page->height() / 2 - tips->height() / 2);
-    tips->ShowTips();
+    if (m_order == HintOrder::CentreThenShow) tips->ShowTips();
 }
 
 void PageFullScreen::Leave(QWidget* page) {

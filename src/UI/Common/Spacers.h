@@ -16,14 +16,23 @@ inline QSpacerItem* VSpacer(int w = 20, int h = 40) {
     return new QSpacerItem(w, h, QSizePolicy::Minimum, QSizePolicy::Expanding);
 }
 
-// A row named name holding widget between two expanding spacers of the given sizes.
+// A row holding widget between two expanding spacers of the given sizes, named name unless it is null.
+// Spacers of 0 x 0 are what addStretch() adds.
 inline QHBoxLayout* CentredInRow(const char* name, QWidget* widget, QSize left = QSize(40, 20),
                                  QSize right = QSize(40, 20)) {
     auto* row = new QHBoxLayout();
-    row->setObjectName(QString::fromLatin1(name));
+    if (name) row->setObjectName(QString::fromLatin1(name));
     row->addItem(HSpacer(left.width(), left.height()));
     row->addWidget(widget);
     row->addItem(HSpacer(right.width(), right.height()));
+    return row;
+}
+
+// The same row without spacing, with the given top and bottom margins and spacers of spacerWidth x 20.
+inline QHBoxLayout* CentredRow(QWidget* widget, int top = 0, int bottom = 0, int spacerWidth = 20) {
+    auto* row = CentredInRow(nullptr, widget, QSize(spacerWidth, 20), QSize(spacerWidth, 20));
+    row->setSpacing(0);
+    row->setContentsMargins(0, top, 0, bottom);
     return row;
 }
 

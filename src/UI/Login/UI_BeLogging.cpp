@@ -6,7 +6,7 @@
 
 #include "Common/Constants.h"
 #include "Common/Translate.h"
-#include "UI/Login/CentredRow.h"
+#include "UI/Common/Spacers.h"
 
 UI_BeLogging::UI_BeLogging(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("UI_BeLogging"));

@@ -14,8 +14,8 @@
 #include "Common/PoolTask.h"
 #include "Common/Translate.h"
 #include "Platform/MachineIdentity.h"
-#include "UI/Login/UI_PopupTips.h"
-#include "UI/Login/UI_UrlOpener.h"
+#include "UI/Common/UI_PopupTips.h"
+#include "UI/Common/UI_UrlOpener.h"
 
 namespace {
 

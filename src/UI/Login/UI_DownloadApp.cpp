@@ -9,7 +9,7 @@
 #include "Common/IconPaths.h"
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
-#include "UI/Login/CentredRow.h"
+#include "UI/Common/Spacers.h"
 
 namespace {
 

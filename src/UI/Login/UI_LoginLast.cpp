@@ -4,15 +4,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/Translate.h"
-#include "UI/Login/CentredRow.h"
+#include "UI/Common/RoundPixmap.h"
+#include "UI/Common/Spacers.h"
 
 namespace {
 
@@ -137,17 +136,7 @@ QPixmap UI_LoginLast::RoundAvatar(const QString& avatarPath) {
     if (source.isNull()) {
         source.load(ICON_LOGIN_DEFAULT_USER);
     }
-    const QPixmap scaled = source.scaled(kAvatarSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap round(scaled.size());
-    round.fill(Qt::transparent);
-    QPainter painter(&round);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addEllipse(QRectF(round.rect()));
-    painter.setClipPath(clip);
-    painter.drawPixmap(0, 0, scaled);
-    painter.end();
-    return round;
+    return RoundPixmap(source, kAvatarSize);
 }
 
 void UI_LoginLast::SetLoggedUser(const QString& account, const QString& password, const QString& avatarPath) {

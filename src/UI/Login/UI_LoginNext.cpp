@@ -12,7 +12,7 @@
 #include "Common/Constants.h"
 #include "Common/Log.h"
 #include "Common/Translate.h"
-#include "UI/Login/CentredRow.h"
+#include "UI/Common/Spacers.h"
 #include "UI/Login/UI_LoginInputLineEdit.h"
 
 namespace {

@@ -16,6 +16,8 @@
 #include "Common/IconPathsLogin.h"
 #include "Common/Log.h"
 #include "Common/Translate.h"
+#include "UI/Common/UI_UpgradeNotice.h"
+#include "UI/Common/UI_UrlOpener.h"
 #include "UI/Login/UI_AccountMerge.h"
 #include "UI/Login/UI_BeLogging.h"
 #include "UI/Login/UI_CountryCode.h"
@@ -24,8 +26,6 @@
 #include "UI/Login/UI_LoginLast.h"
 #include "UI/Login/UI_LoginNext.h"
 #include "UI/Login/UI_LoginTips.h"
-#include "UI/Login/UI_UpgradeNotice.h"
-#include "UI/Login/UI_UrlOpener.h"
 #include "UI/Login/UI_VerificationCode.h"
 #include "UI/Login/UI_VersionLow.h"
 

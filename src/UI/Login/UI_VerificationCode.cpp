@@ -11,7 +11,7 @@
 #include "Common/Log.h"
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
-#include "UI/Login/DialogTitleBar.h"
+#include "UI/Common/DialogTitleBar.h"
 #include "UI/Login/UI_LoginCodeLineEdit.h"
 
 namespace {

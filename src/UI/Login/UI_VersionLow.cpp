@@ -5,7 +5,7 @@
 
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
-#include "UI/Login/UI_UrlOpener.h"
+#include "UI/Common/UI_UrlOpener.h"
 
 UI_VersionLow::UI_VersionLow(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ProgramTitle());

@@ -22,6 +22,7 @@
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/Translate.h"
+#include "UI/Common/EndProcess.h"
 #include "UI/MainWindow/DeviceTree/UI_Equipment.h"
 #include "UI/MainWindow/DisplayWidget/DeviceManage/UI_DeviceManageStackWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
@@ -54,13 +55,7 @@ UI_MainDlg::UI_MainDlg(QWidget* parent) : QWidget(parent) {
 // The personal centre and the force-logout dialog live until the process ends.
 UI_MainDlg::~UI_MainDlg() = default;
 
-std::function<void(int)>& UI_MainDlg::EndProcess() {
-    static std::function<void(int)> endNow = [](int code) {
-        google::FlushLogFiles(google::GLOG_INFO);
-        std::_Exit(code);
-    };
-    return endNow;
-}
+std::function<void(int)>& UI_MainDlg::EndProcess() { return EndProcessHook(); }
 
 void UI_MainDlg::BuildForm() {
     setObjectName(QStringLiteral("UI_MainDlg"));

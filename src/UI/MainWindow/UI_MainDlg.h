@@ -58,8 +58,7 @@ public:
     static HitArea HitTest(const QRect& windowRect, const QPoint& globalPos);
     static Qt::Edges EdgesOf(HitArea area);
 
-    // Ends the process at once with the code; the default flushes the logs and exits without running
-    // any further code. Tests replace it.
+    // The process's end (EndProcessHook). Tests replace it.
     static std::function<void(int)>& EndProcess();
     // The width of the free area of the window's screen; an empty function (the default) asks the screen.
     // Tests replace it.

@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -15,6 +14,7 @@
 #include "Common/Constants.h"
 #include "Common/IconPaths.h"
 #include "Common/Log.h"
+#include "UI/Common/RoundPixmap.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/MainWindow/PersonalCenter/UI_EditUserInfo.h"
 
@@ -292,18 +292,7 @@ void UI_MenuBar::SetHeadPortrait(const QString& path) {
 }
 
 void UI_MenuBar::DrawAvatar(const QPixmap& source) {
-    const QPixmap scaled =
-        source.scaled(kAvatarSize, kAvatarSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap round(scaled.size());
-    round.fill(Qt::transparent);
-    QPainter painter(&round);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addEllipse(QRectF(0, 0, scaled.width(), scaled.height()));
-    painter.setClipPath(clip);
-    painter.drawPixmap(0, 0, scaled);
-    painter.end();
-    IconLabel->setPixmap(round);
+    IconLabel->setPixmap(RoundPixmap(source, QSize(kAvatarSize, kAvatarSize)));
 }
 
 void UI_MenuBar::paintEvent(QPaintEvent* event) {

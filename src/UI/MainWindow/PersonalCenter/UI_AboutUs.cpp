@@ -9,20 +9,10 @@
 
 #include "Common/Constants.h"
 #include "Common/RequestManage.h"
-#include "UI/Login/UI_UrlOpener.h"
 #include "Common/Translate.h"
-
-namespace {
-
-QHBoxLayout* CentredRow(QWidget* widget) {
-    auto* row = new QHBoxLayout();
-    row->addStretch();
-    row->addWidget(widget);
-    row->addStretch();
-    return row;
-}
-
-}  // namespace
+#include "UI/Common/Spacers.h"
+#include "UI/Common/UI_UrlOpener.h"
+#include "UI/MainWindow/PersonalCenter/SmallDialogRows.h"
 
 UI_AboutUs::UI_AboutUs(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ProgramTitle());
@@ -31,24 +21,11 @@ UI_AboutUs::UI_AboutUs(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setSpacing(0);
     label_Title = new QLabel(this);
     label_Title->setObjectName(QStringLiteral("label_Title"));
     label_Title->setMinimumSize(64, 40);
-    pushButton_Close = new QPushButton(this);
-    pushButton_Close->setObjectName(QStringLiteral("pushButton_Close"));
-    pushButton_Close->setFixedSize(32, 32);
-    pushButton_Close->setIcon(QIcon(QStringLiteral(":/img/icon/Login/close.png")));
-    pushButton_Close->setIconSize(QSize(20, 20));
-    auto* closeRow = new QHBoxLayout();
-    closeRow->setSpacing(0);
-    closeRow->addStretch();
-    closeRow->addWidget(pushButton_Close);
-    titleRow->addStretch();
-    titleRow->addWidget(label_Title);
-    titleRow->addLayout(closeRow);
-    grid->addLayout(titleRow, 0, 0);
+    pushButton_Close = MakeLoginCloseButton(this);
+    grid->addLayout(TitleCloseRow(label_Title, pushButton_Close, 0), 0, 0);
 
     label = new QLabel(this);
     label->setObjectName(QStringLiteral("label"));
@@ -61,19 +38,19 @@ UI_AboutUs::UI_AboutUs(QWidget* parent) : QWidget(parent) {
     label_Icon->setObjectName(QStringLiteral("label_Icon"));
     label_Icon->setFixedSize(100, 23);
     label_Icon->setAlignment(Qt::AlignCenter);
-    column->addLayout(CentredRow(label_Icon));
+    column->addLayout(CentredInRow(nullptr, label_Icon, QSize(0, 0), QSize(0, 0)));
     column->addSpacing(30);
     label_Version = new QLabel(this);
     label_Version->setObjectName(QStringLiteral("label_Version"));
     label_Version->setMinimumSize(160, 20);
     label_Version->setAlignment(Qt::AlignCenter);
-    column->addLayout(CentredRow(label_Version));
+    column->addLayout(CentredInRow(nullptr, label_Version, QSize(0, 0), QSize(0, 0)));
     label_Company = new QLabel(this);
     label_Company->setObjectName(QStringLiteral("label_Company"));
     label_Company->setMinimumSize(160, 20);
     label_Company->setAlignment(Qt::AlignCenter);
     label_Company->setWordWrap(true);
-    column->addLayout(CentredRow(label_Company));
+    column->addLayout(CentredInRow(nullptr, label_Company, QSize(0, 0), QSize(0, 0)));
     grid->addLayout(column, 3, 0);
     grid->addItem(new QSpacerItem(20, 48), 4, 0);
 

@@ -7,8 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QRegularExpression>
@@ -17,8 +15,10 @@
 #include "Common/Constants.h"
 #include "Common/IconPathsLoginDialogs.h"
 #include "Common/Log.h"
-#include "UI/Login/UI_PopupTips.h"
 #include "Common/Translate.h"
+#include "UI/Common/RoundPixmap.h"
+#include "UI/Common/UI_PopupTips.h"
+#include "UI/MainWindow/PersonalCenter/SmallDialogRows.h"
 
 namespace {
 
@@ -84,22 +84,12 @@ UI_EditUserInfo::UI_EditUserInfo(QWidget* parent) : QWidget(parent) {
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
 
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setContentsMargins(0, 0, 0, 10);
     label_Title = new QLabel(this);
     label_Title->setObjectName(QStringLiteral("label_Title"));
-    pushButton_Close = new QPushButton(this);
-    pushButton_Close->setObjectName(QStringLiteral("pushButton_Close"));
-    pushButton_Close->setFixedSize(32, 32);
+    pushButton_Close = MakeLoginCloseButton(this);
     pushButton_Close->setCursor(Qt::PointingHandCursor);
-    pushButton_Close->setIcon(QIcon(QStringLiteral(":/img/icon/Login/close.png")));
-    pushButton_Close->setIconSize(QSize(20, 20));
-    auto* closeRow = new QHBoxLayout();
-    closeRow->addStretch();
-    closeRow->addWidget(pushButton_Close);
-    titleRow->addStretch();
-    titleRow->addWidget(label_Title);
-    titleRow->addLayout(closeRow);
+    QHBoxLayout* titleRow = TitleCloseRow(label_Title, pushButton_Close);
+    titleRow->setContentsMargins(0, 0, 0, 10);
     grid->addLayout(titleRow, 0, 0);
 
     LineLabel = new QLabel(this);
@@ -291,17 +281,7 @@ void UI_EditUserInfo::ClearUserInfo() {
 void UI_EditUserInfo::SetRoundPhoto(const QString& path) {
     const QPixmap source(path);
     if (source.isNull()) return;
-    const QPixmap scaled = source.scaled(120, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap round(scaled.size());
-    round.fill(Qt::transparent);
-    QPainter painter(&round);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addEllipse(QRectF(round.rect()));
-    painter.setClipPath(clip);
-    painter.drawPixmap(0, 0, scaled);
-    painter.end();
-    label_Photo->setPixmap(round);
+    label_Photo->setPixmap(RoundPixmap(source, QSize(120, 120)));
 }
 
 void UI_EditUserInfo::slot_EditPhoto() {

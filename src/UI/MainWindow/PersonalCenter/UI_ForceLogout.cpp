@@ -5,39 +5,23 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "UI/MainWindow/PersonalCenter/CloudLogout.h"
 #include "Common/Translate.h"
+#include "UI/Common/Spacers.h"
+#include "UI/MainWindow/PersonalCenter/CloudLogout.h"
+#include "UI/MainWindow/PersonalCenter/SmallDialogRows.h"
 
 UI_ForceLogout::UI_ForceLogout(QWidget* parent) : QWidget(parent) {
-    setWindowTitle(ProgramTitle());
-    setObjectName(QStringLiteral("UI_ForceLogout"));
-    resize(502, 203);
-    setMinimumSize(412, 203);
-
-    auto* grid = new QGridLayout(this);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
+    QGridLayout* grid = MakeDialogGrid(this, "UI_ForceLogout", QSize(502, 203), QSize(412, 203));
     grid->setRowStretch(1, 1);
 
-    auto* head = new QVBoxLayout();
-    head->setSpacing(0);
-    auto* titleRow = new QHBoxLayout();
-    titleRow->setContentsMargins(0, 8, 0, 8);
     TitleLabel = new QLabel(this);
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
     TitleLabel->setFixedHeight(24);
     TitleLabel->setAlignment(Qt::AlignCenter);
-    titleRow->addStretch();
-    titleRow->addWidget(TitleLabel);
-    titleRow->addStretch();
-    head->addLayout(titleRow);
-    label_Line = new QLabel(this);
-    label_Line->setObjectName(QStringLiteral("label_Line"));
-    label_Line->setFixedHeight(1);
-    head->addWidget(label_Line);
-    grid->addLayout(head, 0, 0);
+    QHBoxLayout* titleRow = CentredInRow(nullptr, TitleLabel, QSize(0, 0), QSize(0, 0));
+    titleRow->setContentsMargins(0, 8, 0, 8);
+    label_Line = AddHeadOverLine(grid, this, titleRow);
 
     auto* tipRow = new QHBoxLayout();
     tipRow->setSpacing(0);

@@ -11,13 +11,13 @@
 #include "Common/Log.h"
 #include "Common/RequestManage.h"
 #include "Common/UpgradeOffer.h"
-#include "UI/Login/UI_UpgradeNotice.h"
-#include "UI/Login/UI_UrlOpener.h"
+#include "UI/Common/EndProcess.h"
+#include "UI/Common/UI_UpgradeNotice.h"
+#include "UI/Common/UI_UrlOpener.h"
 #include "UI/MainWindow/PersonalCenter/UI_AboutUs.h"
 #include "UI/MainWindow/PersonalCenter/UI_Logout.h"
 #include "UI/MainWindow/PersonalCenter/UI_SystemSetting.h"
 #include "UI/MainWindow/PersonalCenter/UI_UpgradeNotFound.h"
-#include "UI/MainWindow/UI_MainDlg.h"
 #include "Common/Translate.h"
 
 namespace {
@@ -103,7 +103,7 @@ void UI_PersonalCenter::ConnectSignals() {
     connect(m_pUpgradeNotice, &UI_UpgradeNotice::sig_ForceExit, this, [] {
         LOG(INFO) << "sig_ForceExit, NORVIK PLX EXIT!";
         QCoreApplication::quit();
-        UI_MainDlg::EndProcess()(0);
+        EndProcessHook()(0);
     });
     connect(pushButton_Guide, &QPushButton::clicked, this, [this] { OpenTranslatedAddress("Norvik PC Guide"); });
     connect(pushButton_aboutUs, &QPushButton::clicked, this, [this] {

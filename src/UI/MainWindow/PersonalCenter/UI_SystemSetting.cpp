@@ -15,11 +15,12 @@
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
 #include "Common/Log.h"
-#include "UI/Common/UI_PushButton.h"
-#include "UI/Login/UI_PopupTips.h"
-#include "UI/Login/UI_UrlOpener.h"
-#include "UI/MainWindow/PersonalCenter/UI_ChangeLanguageTips.h"
 #include "Common/Translate.h"
+#include "UI/Common/UI_PopupTips.h"
+#include "UI/Common/UI_PushButton.h"
+#include "UI/Common/UI_UrlOpener.h"
+#include "UI/MainWindow/PersonalCenter/SmallDialogRows.h"
+#include "UI/MainWindow/PersonalCenter/UI_ChangeLanguageTips.h"
 
 namespace {
 
@@ -60,17 +61,8 @@ bool StoreVideoPath(const QString& folder) { return ConfigMgr::instance().SetVid
 }  // namespace
 
 UI_SystemSetting::UI_SystemSetting(QWidget* parent) : UI_MoveWidget(parent) {
-    setWindowTitle(ProgramTitle());
-    setObjectName(QStringLiteral("UI_SystemSetting"));
-    resize(1014, 292);
-    setMinimumSize(1014, 292);
-    auto* grid = new QGridLayout(this);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
+    QGridLayout* grid = MakeDialogGrid(this, "UI_SystemSetting", QSize(1014, 292), QSize(1014, 292));
 
-    auto* head = new QVBoxLayout();
-    head->setSpacing(0);
-    head->setContentsMargins(0, 0, 0, 8);
     auto* titleRow = new QHBoxLayout();
     titleRow->setContentsMargins(16, 8, 6, 8);
     label_Title = new QLabel(this);
@@ -86,12 +78,7 @@ UI_SystemSetting::UI_SystemSetting(QWidget* parent) : UI_MoveWidget(parent) {
     titleRow->addWidget(label_Title);
     titleRow->addStretch();
     titleRow->addWidget(pushButton_Close);
-    head->addLayout(titleRow);
-    label_Line = new QLabel(this);
-    label_Line->setObjectName(QStringLiteral("label_Line"));
-    label_Line->setFixedHeight(1);
-    head->addWidget(label_Line);
-    grid->addLayout(head, 0, 0);
+    label_Line = AddHeadOverLine(grid, this, titleRow, 8);
 
     auto* rows = new QVBoxLayout();
     rows->setContentsMargins(24, 0, 0, 0);

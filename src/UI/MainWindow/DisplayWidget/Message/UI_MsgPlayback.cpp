@@ -5,8 +5,8 @@
 
 #include "Common/Log.h"
 #include "Common/RenderViewMgr.h"
-#include "UI/MainWindow/DisplayWidget/Playback/UI_FlowTips.h"
-#include "UI/MainWindow/DisplayWidget/Playback/UI_PlaybackTips.h"
+#include "UI/Common/UI_FlowTips.h"
+#include "UI/Common/UI_PlaybackTips.h"
 
 namespace {
 constexpr int kFlowTipsHeight = 80;

@@ -15,13 +15,13 @@
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/Translate.h"
+#include "UI/Common/CalendarV2.h"
 #include "UI/Common/UI_PageWidget.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_DeleteMsgWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgTips.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgVideo.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgView.h"
-#include "UI/MainWindow/DisplayWidget/Playback/CalendarV2.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
 #include "UI/Common/PlaybackRefusal.h"
+#include "UI/Common/UI_FlowTips.h"
 #include "UI/Common/UI_PushButton.h"
 #include "UI/Common/UrlImageWidget.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgPlayback.h"
 #include "UI/MainWindow/DisplayWidget/Message/UI_MsgStackWidget.h"
-#include "UI/MainWindow/DisplayWidget/Playback/UI_FlowTips.h"
 
 namespace {
 

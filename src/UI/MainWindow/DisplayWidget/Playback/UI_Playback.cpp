@@ -8,9 +8,9 @@
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/RenderViewMgr.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_LiveFlowBar.h"
-#include "UI_FlowTips.h"
-#include "UI_PlaybackTips.h"
+#include "UI/Common/UI_FlowTips.h"
+#include "UI/Common/UI_LiveFlowBar.h"
+#include "UI/Common/UI_PlaybackTips.h"
 
 UI_Playback::UI_Playback(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("UI_Playback"));

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "UI/MainWindow/DisplayWidget/live/UI_LiveFlowBar.h"
-#include "UI_FlowTips.h"
+#include "UI/Common/UI_FlowTips.h"
+#include "UI/Common/UI_LiveFlowBar.h"
 
 class QGridLayout;
 class QTimer;

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "CalendarV2.h"
+#include "UI/Common/CalendarV2.h"
 #include "Common/DayLightUtils.h"
 #include "Common/IconPathsLiveBar.h"
 #include "Common/IconPathsPlayback.h"

@@ -9,9 +9,9 @@
 #include "Common/DayLightUtils.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_FullScreenTips.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_LiveReminder.h"
-#include "UI_FlowTips.h"
+#include "UI/Common/UI_FlowTips.h"
+#include "UI/Common/UI_FullScreenTips.h"
+#include "UI/Common/UI_LiveReminder.h"
 #include "UI_PlaybackBar.h"
 #include "UI_SplitPlayback.h"
 

@@ -11,7 +11,7 @@
 #include "Common/RenderViewMgr.h"
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
-#include "UI_LiveFlowBar.h"
+#include "UI/Common/UI_LiveFlowBar.h"
 #include "UI_LiveLoading.h"
 #include "UI_LiveTips.h"
 

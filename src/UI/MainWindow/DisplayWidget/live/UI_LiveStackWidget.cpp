@@ -1,30 +1,18 @@
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveStackWidget.h"
 
-#include <QCursor>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
-#include <QWindow>
 
-#include "Common/Log.h"
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_FullScreenTips.h"
+#include "UI/Common/UI_FullScreenTips.h"
+#include "UI/Common/UI_LiveReminder.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_IntercomTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LiveBar.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_LivePlayExistTips.h"
-#include "UI/MainWindow/DisplayWidget/live/UI_LiveReminder.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZ.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_PTZTips.h"
 #include "UI/MainWindow/DisplayWidget/live/UI_SplitDisplay.h"
-
-namespace {
-
-// Window, frameless and always on top: the page becomes a window of its own (264193).
-const Qt::WindowFlags kFullScreenFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-
-}  // namespace
 
 UI_LiveStackWidget::UI_LiveStackWidget(QWidget* parent) : QWidget(parent) {
     setWindowTitle(ProgramTitle());
@@ -280,41 +268,19 @@ QPoint UI_LiveStackWidget::CentredFor(const QSize& size) const {
 void UI_LiveStackWidget::SetFullScreen(bool bFull) {
     if (!bFull) {
         m_pFullScreenTips->HideTips();
-        setWindowFlags(m_windowFlags);
-        showNormal();
+        m_fullScreen.Leave(this);
         m_bFullScreen = false;
         emit sig_FullScreen(false);
         return;
     }
-    m_windowFlags = windowFlags();
-    setWindowFlags(kFullScreenFlags);
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen) {
-        LOG(WARNING) << "No screen under the cursor, full screen on the primary screen.";
-        screen = QGuiApplication::primaryScreen();
-    }
-    if (screen) {
-        setGeometry(screen->geometry());
-        // Only some platforms offer this; elsewhere it is null and full screen goes on without it.
-        using SetBorderFn = void (*)(QWindow*, bool);
-        if (QFunctionPointer fn = QGuiApplication::platformFunction("WindowsSetHasBorderInFullScreen")) {
-            winId();
-            reinterpret_cast<SetBorderFn>(fn)(windowHandle(), true);
-        }
-        showFullScreen();
-        m_pFullScreenTips->ShowTips();
-        const QPoint p = pos();
-        m_pFullScreenTips->move(p.x() + width() / 2 - m_pFullScreenTips->width() / 2,
-                                p.y() + height() / 2 - m_pFullScreenTips->height() / 2);
-    }
+    m_fullScreen.Enter(this, m_pFullScreenTips);
     widget_LiveBar->SetFullScreenState(true);
     m_bFullScreen = true;
     emit sig_FullScreen(true);
 }
 
 void UI_LiveStackWidget::LeaveFullScreenByKey() {
-    setWindowFlags(m_windowFlags);
-    showNormal();
+    m_fullScreen.Leave(this);
     m_bFullScreen = false;
     emit sig_FullScreen(false);
     widget_LiveBar->SetFullScreenState(false);

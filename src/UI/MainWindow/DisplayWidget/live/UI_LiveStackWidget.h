@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Common/DeviceTreeRecord.h"
+#include "UI/Common/PageFullScreen.h"
 
 class QGridLayout;
 class QKeyEvent;
@@ -132,7 +133,8 @@ private:
     UI_IntercomTips* m_pIntercomTips = nullptr;
     UI_PTZTips* m_pPTZTips = nullptr;
 
-    Qt::WindowFlags m_windowFlags;
+    // The live page shows the hint before it centres it.
+    PageFullScreen m_fullScreen{PageFullScreen::HintOrder::ShowThenCentre};
     bool m_bMaximized = false;
     bool m_bVideoAutoPause = false;
     bool m_bFullScreen = false;

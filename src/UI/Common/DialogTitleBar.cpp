@@ -1,4 +1,4 @@
-#include "UI/Login/DialogTitleBar.h"
+#include "UI/Common/DialogTitleBar.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "UI/Login/UI_UrlOpener.h"
+#include "UI/Common/UI_UrlOpener.h"
 
 #include <QDesktopServices>
 

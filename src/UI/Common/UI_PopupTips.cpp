@@ -1,4 +1,4 @@
-#include "UI/Login/UI_PopupTips.h"
+#include "UI/Common/UI_PopupTips.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

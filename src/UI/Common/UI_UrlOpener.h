@@ -4,9 +4,9 @@
 #include <QUrl>
 #include <functional>
 
-// Opens web pages for the login window and its dialogs. Every page goes through Open, which hands the
-// address to the desktop's browser, or to a replacement set with SetHook (tests install one so that no
-// browser starts).
+// Opens web pages for the login window, the personal centre and their dialogs. Every page goes through
+// Open, which hands the address to the desktop's browser, or to a replacement set with SetHook (tests
+// install one so that no browser starts).
 class UI_UrlOpener {
 public:
     using Hook = std::function<bool(const QUrl&)>;

@@ -1,4 +1,4 @@
-#include "UI/Login/UI_UpgradeNotice.h"
+#include "UI/Common/UI_UpgradeNotice.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 
 #include "Common/ThemeStyles.h"
 #include "Common/Translate.h"
-#include "UI/Login/DialogTitleBar.h"
+#include "UI/Common/DialogTitleBar.h"
 
 namespace {
 

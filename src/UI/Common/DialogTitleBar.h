@@ -9,7 +9,7 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// The top of the movable login dialogs: a grid layout on the dialog whose row 0 holds a centred
+// The top of the movable dialogs: a grid layout on the dialog whose row 0 holds a centred
 // "label_Title", a borderless "pushButton_Close" on the right and a "label_Line" separator under them.
 // The dialog adds its own rows to the grid from row 1 on.
 struct DialogTitleBar {
