@@ -12,7 +12,6 @@
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
-#include "Common/RenderViewMgr.h"
 
 using namespace LocalCapture;
 
@@ -68,10 +67,8 @@ QString DecoderTypeText(int type) {
 
 BL_LivePlayControl::BL_LivePlayControl(QObject* parent) : QObject(parent), m_now(SteadyNowMs) {
     for (int i = 0; i < kPaneCount; ++i) {
+        m_players[i].Bind(SlotView::Live, i);
         m_nPlayState[i].store(kStateIdle);
-        m_bFrameUpdated[i].store(false);
-        m_pAudioPlay[i].store(nullptr);
-        m_bMute[i].store(true);
         m_mapStopByUser[i] = true;
         m_mapReconnTimes[i] = 0;
     }
@@ -94,7 +91,7 @@ int BL_LivePlayControl::PlayState(int pane) const {
     return IsPane(pane) ? m_nPlayState[pane].load() : kStateIdle;
 }
 
-bool BL_LivePlayControl::IsMuted(int pane) const { return IsPane(pane) ? m_bMute[pane].load() : true; }
+bool BL_LivePlayControl::IsMuted(int pane) const { return IsPane(pane) ? m_players[pane].IsMuted() : true; }
 
 int BL_LivePlayControl::RecordStatus(int pane) const { return m_mapRecordStatus.value(pane, 0); }
 
@@ -111,7 +108,7 @@ QString BL_LivePlayControl::RecordFile(int pane) const { return m_mapRecordFile.
 int BL_LivePlayControl::StreamType(int pane) const { return m_mapStreamType.value(pane, -1); }
 
 ILVLivePlayer* BL_LivePlayControl::Player(int pane) const {
-    return IsPane(pane) ? m_pLivePlayer[pane] : nullptr;
+    return IsPane(pane) ? m_players[pane].Get() : nullptr;
 }
 
 ILVLiveIntercom* BL_LivePlayControl::InterCom(int pane) const {
@@ -119,7 +116,7 @@ ILVLiveIntercom* BL_LivePlayControl::InterCom(int pane) const {
 }
 
 AudioPlay* BL_LivePlayControl::Audio(int pane) const {
-    return IsPane(pane) ? m_pAudioPlay[pane].load() : nullptr;
+    return IsPane(pane) ? m_players[pane].Audio() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -129,25 +126,10 @@ void BL_LivePlayControl::CreateLivePlayers() {
     // One pool per sign-in: the pool of an earlier sign-in goes before the new one is made.
     if (m_poolCreated) ReleaseLivePlayers();
     for (int i = 0; i < kPaneCount; ++i) {
-        m_pLivePlayer[i] = createLVLivePlayer();
-        if (m_pLivePlayer[i]) {
-            m_pLivePlayer[i]->SetPlayerCallback(static_cast<ILVPlayerCallback*>(this), i);
-            m_pLivePlayer[i]->SetExternalRender(true, true,
-                                                static_cast<ILVPlayerExternalRenderCallback*>(this), i);
-        } else {
+        if (!m_players[i].Create(this, this, SinksOf(m_sinkFactory, i)))
             LOG(ERROR) << "createLVLivePlayer failed for pane " << i;
-        }
         m_nPlayState[i].store(kStateIdle);
-        m_bFrameUpdated[i].store(false);
         m_timerRender.start(kRenderIntervalMs);
-
-        AudioSinkFactory sinks;
-        if (m_sinkFactory) {
-            const PaneSinkFactory factory = m_sinkFactory;
-            sinks = [factory, i] { return factory(i); };
-        }
-        m_pAudioPlay[i].store(new AudioPlay(sinks));
-        m_bMute[i].store(true);
 
         LVIntercomConfig_t config;
         config.bitsPerSample = 16;
@@ -171,16 +153,9 @@ void BL_LivePlayControl::ReleaseLivePlayers() {
     // Running recordings end as the user would end them: finalised, checked and reported.
     StopAllRecords();
     for (int i = 0; i < kPaneCount; ++i) {
-        if (m_pLivePlayer[i]) {
-            m_pLivePlayer[i]->StopPlay();
-            // Joins the player's threads: no callback of it runs after this.
-            destroyLVLivePlayer(&m_pLivePlayer[i]);
-            m_pLivePlayer[i] = nullptr;
-        }
+        // No callback of the player runs after this.
+        m_players[i].Release();
         m_nPlayState[i].store(kStateIdle);
-        m_bFrameUpdated[i].store(false);
-        delete m_pAudioPlay[i].exchange(nullptr);
-        m_bMute[i].store(true);
         if (m_pInterCom[i]) {
             destroyLVLiveIntercom(&m_pInterCom[i]);
             m_pInterCom[i] = nullptr;
@@ -220,12 +195,11 @@ void BL_LivePlayControl::slot_StartPlay(int nPlayNum, QString sIotId, int nStrea
 }
 
 void BL_LivePlayControl::StartPlay(int pane, const QString& iotId, int streamType) {
-    if (!IsPane(pane) || !m_pLivePlayer[pane]) return;
+    if (!IsPane(pane) || !m_players[pane].Get()) return;
     StopPlay(pane);
-    if (RenderView* view = RenderViewMgr::instance().GetLiveView(pane))
-        view->setLivePlayer(&m_pLivePlayer[pane]);
+    m_players[pane].AttachView();
     m_mapPlayIotId[pane] = iotId;
-    ILVLivePlayer* player = m_pLivePlayer[pane];
+    ILVLivePlayer* player = m_players[pane].Get();
     player->SetPlayParamA(0);
     player->SetPlayParamB(0);
     player->SetDataSource(iotId.toUtf8().constData(), streamType);
@@ -247,10 +221,10 @@ void BL_LivePlayControl::slot_StopPlay(int nPlayNum) {
 }
 
 void BL_LivePlayControl::StopPlay(int pane) {
-    if (!IsPane(pane) || !m_pLivePlayer[pane]) return;
+    if (!IsPane(pane) || !m_players[pane].Get()) return;
     const int state = m_nPlayState[pane].load();
     if (state != kStateBuffering && state != kStatePlaying) return;
-    const int result = m_pLivePlayer[pane]->StopPlay();
+    const int result = m_players[pane].Get()->StopPlay();
     if (result == 0) {
         // Its reports still to come belong to this device, whatever the pane plays next.
         m_mapStoppedIotIds[pane].append(m_mapPlayIotId.value(pane));
@@ -288,7 +262,7 @@ QString BL_LivePlayControl::ReportedIotId(int pane, int state) {
 void BL_LivePlayControl::OnPlayStopped(int pane, const QString& iotId) {
     if (!IsPane(pane)) return;
     if (m_mapPlayIotId.contains(pane)) {
-        m_bMute[pane].store(true);
+        m_players[pane].SetMuted(true);
         emit sig_LiveMuteStatus(iotId, true);
         if (m_pInterCom[pane]) m_pInterCom[pane]->StopLiveInterCom();
         emit sig_LiveInterComStatus(iotId, 0);
@@ -297,9 +271,9 @@ void BL_LivePlayControl::OnPlayStopped(int pane, const QString& iotId) {
 }
 
 void BL_LivePlayControl::printStreamInfo(int pane) {
-    if (!IsPane(pane) || m_nPlayState[pane].load() != kStatePlaying || !m_pLivePlayer[pane]) return;
-    const int connectType = m_pLivePlayer[pane]->GetStreamConnectType();
-    const int decoderType = m_pLivePlayer[pane]->GetDecoderType();
+    if (!IsPane(pane) || m_nPlayState[pane].load() != kStatePlaying || !m_players[pane].Get()) return;
+    const int connectType = m_players[pane].Get()->GetStreamConnectType();
+    const int decoderType = m_players[pane].Get()->GetDecoderType();
     LOG(INFO) << "printStreamInfo nPlayNum: " << pane << "iotId: " << m_mapPlayIotId.value(pane)
               << ", streamConnectType: " << ConnectTypeText(connectType)
               << ", decoderType: " << DecoderTypeText(decoderType);
@@ -343,17 +317,11 @@ int BL_LivePlayControl::PlayingPane(const QString& iotId) const {
 }
 
 void BL_LivePlayControl::MuteAllPlayers() {
-    for (int pane = 0; pane < kPaneCount; ++pane) m_bMute[pane].store(true);
+    for (auto& slot : m_players) slot.SetMuted(true);
 }
 
 void BL_LivePlayControl::onTimerRender() {
-    RenderViewMgr& views = RenderViewMgr::instance();
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        RenderView* view = views.GetLiveView(pane);
-        if (!view || !m_bFrameUpdated[pane].load(std::memory_order_acquire)) continue;
-        m_bFrameUpdated[pane].store(false, std::memory_order_relaxed);
-        view->updateFrame();
-    }
+    for (auto& slot : m_players) slot.Tick();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -410,12 +378,12 @@ void BL_LivePlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userInd
     const int pane = int(userIndex);
     // Here on the library's thread, before the frames of the new source: a flag cleared later on the GUI
     // thread could take the first frame's repaint with it.
-    if (ILVLivePlayer* player = m_pLivePlayer[pane]) {
+    if (ILVLivePlayer* player = m_players[pane].Get()) {
         LOG(INFO) << "LVLiveFirstFrame Play: " << pane << ", nVideoWidth: " << player->GetVideoWidth()
                   << ", nVideoHeight: " << player->GetVideoHeight()
                   << ", StatisticsInfo: " << player->GetStatisticsInfo();
     }
-    if (RenderView* view = RenderViewMgr::instance().GetLiveView(pane)) {
+    if (RenderView* view = m_players[pane].View()) {
         emit sig_LiveFirstFrameArrived(pane);
         view->clearFrameFlag();
     }
@@ -427,20 +395,18 @@ void BL_LivePlayControl::onVideoSizeChanged(int width, int height, long userInde
 }
 
 void BL_LivePlayControl::onVideoFrameUpdate(int, int, int64_t, long userIndex) {
-    if (IsPane(userIndex)) m_bFrameUpdated[userIndex].store(true, std::memory_order_release);
+    if (IsPane(userIndex)) m_players[userIndex].MarkFrame();
 }
 
 void BL_LivePlayControl::onAudioHeader(int bitsPerSample, int samplesPerSec, int channels, long userIndex) {
     LOG(INFO) << "Live [" << userIndex << "].onAudioHeader audioBitPerSample:" << bitsPerSample
               << ", audioSamplesPerSec: " << samplesPerSec << ", audioChannel: " << channels;
     if (!IsPane(userIndex)) return;
-    m_audioFormat[userIndex].Restart(m_pAudioPlay[userIndex].load(), bitsPerSample, samplesPerSec, channels);
+    m_players[userIndex].RestartAudio(bitsPerSample, samplesPerSec, channels);
 }
 
 bool BL_LivePlayControl::onAudioData(const uint8_t* data, int length, int64_t, long userIndex) {
-    if (!IsPane(userIndex)) return true;
-    if (m_bMute[userIndex].load(std::memory_order_relaxed)) return true;
-    m_audioFormat[userIndex].Send(m_pAudioPlay[userIndex].load(), data, length);
+    if (IsPane(userIndex)) m_players[userIndex].PlayAudio(data, length);
     return true;
 }
 
@@ -449,15 +415,15 @@ bool BL_LivePlayControl::onAudioData(const uint8_t* data, int length, int64_t, l
 
 void BL_LivePlayControl::slot_LiveSnapShot(QString sIotId) {
     const int pane = PlayingPane(sIotId);
-    if (pane < 0 || !m_pLivePlayer[pane]) return;
+    if (pane < 0 || !m_players[pane].Get()) return;
     QString path;
-    const int result = TakeSnapshot(m_pLivePlayer[pane], sIotId, &path);
+    const int result = TakeSnapshot(m_players[pane].Get(), sIotId, &path);
     emit sig_LiveSnapShotStatus(sIotId, result, path);
 }
 
 void BL_LivePlayControl::slot_LiveRecorder(QString sIotId, bool record) {
     const int pane = PlayingPane(sIotId);
-    if (pane < 0 || !m_pLivePlayer[pane]) return;
+    if (pane < 0 || !m_players[pane].Get()) return;
     if (!m_timerRecord.isActive()) m_timerRecord.start(kRecordCheckIntervalMs);
     // A stop only stops and a start only starts: a stop that finds nothing running starts nothing.
     const int status = m_mapRecordStatus.value(pane, 0);
@@ -467,7 +433,7 @@ void BL_LivePlayControl::slot_LiveRecorder(QString sIotId, bool record) {
     }
     if (status != 0) return;
 
-    ILVLivePlayer* player = m_pLivePlayer[pane];
+    ILVLivePlayer* player = m_players[pane].Get();
     QString path;
     RecordFiles files;
     const int result = StartDeviceRecording(player, sIotId, m_now(), &path, &files);
@@ -486,7 +452,7 @@ void BL_LivePlayControl::slot_LiveRecorder(QString sIotId, bool record) {
 void BL_LivePlayControl::StopRecording(int pane, const QString& iotId) {
     const QString path = m_mapRecordFile.value(pane);
     const RecordStop stop =
-        LocalCapture::StopRecording(m_pLivePlayer[pane], path, m_mapRecordFiles.value(pane), m_now());
+        LocalCapture::StopRecording(m_players[pane].Get(), path, m_mapRecordFiles.value(pane), m_now());
     m_mapRecordStatus[pane] = 0;
     LOG(INFO) << "Live Record Stop, code = " << stop.status << ", " << path;
     emit sig_LiveRecordStatus(iotId, stop.status, stop.file, stop.time);
@@ -497,7 +463,7 @@ void BL_LivePlayControl::onTimerRecordTimeout() {
     for (int pane = 0; pane < kPaneCount; ++pane) {
         if (m_mapRecordStatus.value(pane, 0) != 1 || !m_mapRecordFiles.contains(pane)) continue;
         if (now - m_mapRecordFiles.value(pane).startMs < kMaxRecordSeconds * 1000) continue;
-        ILVLivePlayer* player = m_pLivePlayer[pane];
+        ILVLivePlayer* player = m_players[pane].Get();
         if (!player) continue;
         const long length = player->GetRecordTime();
         const int result = player->StopRecord();
@@ -510,14 +476,14 @@ void BL_LivePlayControl::onTimerRecordTimeout() {
 
 void BL_LivePlayControl::StopAllRecords() {
     for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (m_mapRecordStatus.value(pane, 0) != 1 || !m_pLivePlayer[pane]) continue;
+        if (m_mapRecordStatus.value(pane, 0) != 1 || !m_players[pane].Get()) continue;
         StopRecording(pane, m_mapPlayIotId.value(pane));
     }
 }
 
 void BL_LivePlayControl::StopPaneRecord(int pane, const QString& iotId) {
     if (!IsPane(pane) || !m_mapPlayIotId.contains(pane)) return;
-    if (m_mapRecordStatus.value(pane, 0) != 1 || !m_pLivePlayer[pane]) return;
+    if (m_mapRecordStatus.value(pane, 0) != 1 || !m_players[pane].Get()) return;
     StopRecording(pane, iotId);
 }
 
@@ -527,9 +493,9 @@ void BL_LivePlayControl::StopPaneRecord(int pane, const QString& iotId) {
 void BL_LivePlayControl::slot_LiveMute(QString sIotId) {
     const int pane = GetPlayNumByIotId(sIotId);
     if (!IsPane(pane)) return;
-    const bool old = m_bMute[pane].load();
+    const bool old = m_players[pane].IsMuted();
     MuteAllPlayers();
-    m_bMute[pane].store(!old);
+    m_players[pane].SetMuted(!old);
     emit sig_LiveMuteStatus(sIotId, !old);
 }
 
@@ -537,7 +503,7 @@ void BL_LivePlayControl::slot_LiveMutePure(QString sIotId, bool mute) {
     const int pane = GetPlayNumByIotId(sIotId);
     if (!IsPane(pane)) return;
     MuteAllPlayers();
-    m_bMute[pane].store(mute);
+    m_players[pane].SetMuted(mute);
     emit sig_LiveMuteStatus(sIotId, mute);
 }
 
@@ -555,8 +521,8 @@ void BL_LivePlayControl::slot_LiveInterCom(QString sIotId) {
         SetInterComActive(sIotId, true);
         emit sig_refreshLiveBar(sIotId);
         StartInterCom(pane, sIotId);
-        if (m_bMute[pane].load()) {
-            m_bMute[pane].store(false);
+        if (m_players[pane].IsMuted()) {
+            m_players[pane].SetMuted(false);
             emit sig_LiveMuteStatus(sIotId, false);
         }
         return;
@@ -569,7 +535,7 @@ void BL_LivePlayControl::slot_LiveInterCom(QString sIotId) {
     } else {
         LOG(INFO) << "stopLiveInterCom success, nIndex: " << pane;
     }
-    m_bMute[pane].store(true);
+    m_players[pane].SetMuted(true);
     emit sig_LiveMuteStatus(sIotId, true);
     SetInterComActive(sIotId, false);
     emit sig_refreshLiveBar(sIotId);

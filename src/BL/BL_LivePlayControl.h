@@ -13,7 +13,7 @@
 
 #include "BL/LVCallbackAdapters.h"
 #include "BL/LocalCapture.h"
-#include "Common/AudioPlay.h"
+#include "BL/PlayerSlot.h"
 #include "lvmedia.h"
 
 // Drives the 64 live panes: one live player, one intercom and one sound output per pane. Opens and
@@ -42,7 +42,7 @@ public:
     // Monotonic milliseconds; the recording limits are measured with it.
     using MonotonicClock = std::function<qint64()>;
     // Makes the sound sink of a pane's output (see AudioPlay); empty: the default output device.
-    using PaneSinkFactory = std::function<std::unique_ptr<AudioSink>(int pane)>;
+    using PaneSinkFactory = IndexedSinkFactory;
 
     explicit BL_LivePlayControl(QObject* parent = nullptr);
     ~BL_LivePlayControl() override;
@@ -170,13 +170,9 @@ private:
                         const char* successPrefix, std::function<void()> onSuccess = nullptr);
 
     // The library objects and per-pane flags.
-    ILVLivePlayer* m_pLivePlayer[kPaneCount] = {};
+    PlayerSlot<ILVLivePlayer> m_players[kPaneCount];
     std::atomic<int> m_nPlayState[kPaneCount];
     QTimer m_timerRender;
-    std::atomic<bool> m_bFrameUpdated[kPaneCount];
-    LocalCapture::SoundFormat m_audioFormat[kPaneCount];
-    std::atomic<AudioPlay*> m_pAudioPlay[kPaneCount];
-    std::atomic<bool> m_bMute[kPaneCount];
     ILVLiveIntercom* m_pInterCom[kPaneCount] = {};
 
     // Pane bookkeeping, GUI thread only.

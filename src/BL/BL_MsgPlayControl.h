@@ -13,8 +13,7 @@
 #include <atomic>
 #include <functional>
 
-#include "BL/LocalCapture.h"
-#include "Common/AudioPlay.h"
+#include "BL/PlayerSlot.h"
 #include "Common/VodModel.h"
 #include "lvmedia.h"
 
@@ -45,8 +44,8 @@ public:
     static bool ClipWindow(const QString& sAlarmTime, qint64& beginSec, qint64& endSec);
 
     // Inspection.
-    ILVVodPlayer* Player() const { return m_pVodPlayer[0]; }
-    bool IsMuted() const { return m_bMute[0].load(); }
+    ILVVodPlayer* Player() const { return m_clip.Get(); }
+    bool IsMuted() const { return m_clip.IsMuted(); }
     QVector<CloudRecord_t> CloudRecords(const QString& sIotId) const { return m_cloudRecords.value(sIotId); }
     QVector<SDRecord_t> SDRecords(const QString& sIotId) const { return m_sdRecords.value(sIotId); }
     using SinkFactory = std::function<std::unique_ptr<AudioSink>()>;
@@ -99,12 +98,8 @@ private:
                       std::function<void(BL_MsgPlayControl*)> fn);
     QString CurrentDevice() const;
 
-    ILVVodPlayer* m_pVodPlayer[1] = {};
+    PlayerSlot<ILVVodPlayer> m_clip;
     QTimer m_RenderTimer;
-    std::atomic<bool> m_bFrameUpdated[1];
-    LocalCapture::SoundFormat m_AudioFormat[1];
-    std::atomic<AudioPlay*> m_pAudioPlay[1];
-    std::atomic<bool> m_bMute[1];
     SinkFactory m_sinkFactory;
 
     mutable QMutex m_sourceMutex;

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "BL/LocalCapture.h"
-#include "Common/AudioPlay.h"
+#include "BL/PlayerSlot.h"
 #include "lvmedia.h"
 
 // Drives the two playback players (a two-channel device plays channel 1 on player 0 and channel 2 on
@@ -45,7 +45,7 @@ public:
 
     // Monotonic milliseconds; the recording limits are measured with it.
     using MonotonicClock = std::function<qint64()>;
-    using PlayerSinkFactory = std::function<std::unique_ptr<AudioSink>(int player)>;
+    using PlayerSinkFactory = IndexedSinkFactory;
 
     explicit BL_VodPlayControl(QObject* parent = nullptr);
     ~BL_VodPlayControl() override;
@@ -185,13 +185,9 @@ private:
     void ReleaseVodPlayers();
     void PostToGui(std::function<void()> fn);
 
-    ILVVodPlayer* m_pVodPlayer[kPlayerCount] = {};
+    PlayerSlot<ILVVodPlayer> m_players[kPlayerCount];
     std::atomic<int> m_nPlayState[kPlayerCount];
     QTimer m_RenderTimer;
-    std::atomic<bool> m_bFrameUpdated[kPlayerCount];
-    LocalCapture::SoundFormat m_AudioFormat[kPlayerCount];
-    std::atomic<AudioPlay*> m_pAudioPlay[kPlayerCount];
-    std::atomic<bool> m_bMute[kPlayerCount];
 
     // The data sources; written on the GUI thread, read by the frame callbacks.
     mutable QMutex m_sourceMutex;

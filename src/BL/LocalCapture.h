@@ -3,15 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <cstdint>
 
-#include "Common/AudioPlay.h"
-
-// What the live and the playback controls share: the file rules of snapshots and local recordings,
-// the start and stop procedure of a recording, and the sound format kept per player.
+// What the live and the playback controls share: the file rules of snapshots and local recordings and
+// the start and stop procedure of a recording.
 namespace LocalCapture {
 
 // The library's own codes for a file that cannot be opened by the snapshot and the recorder.
@@ -119,38 +115,5 @@ RecordStop StopRecording(Player* player, const QString& path, const RecordFiles&
     stop.file.clear();
     return stop;
 }
-
-// The sound format of one player: set by the header callback, read by the data callback, which may run
-// on another thread.
-class SoundFormat {
-public:
-    // Reopens the output for the new format.
-    void Restart(AudioPlay* audio, int bitsPerSample, int samplesPerSec, int channels) {
-        if (!audio) return;
-        audio->Stop();
-        AudioFormat_t format;
-        format.channels = channels;
-        format.bitsPerSample = bitsPerSample;
-        format.sampleRate = samplesPerSec;
-        {
-            QMutexLocker lock(&m_mutex);
-            m_format = format;
-        }
-        audio->Start(format);
-    }
-    void Send(AudioPlay* audio, const uint8_t* data, int length) {
-        if (!audio) return;
-        AudioFormat_t format;
-        {
-            QMutexLocker lock(&m_mutex);
-            format = m_format;
-        }
-        audio->SendAudioFrame(data, length, format);
-    }
-
-private:
-    QMutex m_mutex;
-    AudioFormat_t m_format;
-};
 
 }  // namespace LocalCapture
