@@ -93,7 +93,9 @@ int BL_LivePlayControl::PlayState(int pane) const {
 
 bool BL_LivePlayControl::IsMuted(int pane) const { return IsPane(pane) ? m_players[pane].IsMuted() : true; }
 
-int BL_LivePlayControl::RecordStatus(int pane) const { return m_mapRecordStatus.value(pane, 0); }
+int BL_LivePlayControl::RecordStatus(int pane) const {
+    return IsPane(pane) ? m_recordings[pane].Status() : 0;
+}
 
 int BL_LivePlayControl::InterComStatus(int pane) const { return m_mapInterComStatus.value(pane, 0); }
 
@@ -103,7 +105,9 @@ bool BL_LivePlayControl::IsStopByUser(int pane) const { return m_mapStopByUser.v
 
 QString BL_LivePlayControl::PlayIotId(int pane) const { return m_mapPlayIotId.value(pane); }
 
-QString BL_LivePlayControl::RecordFile(int pane) const { return m_mapRecordFile.value(pane); }
+QString BL_LivePlayControl::RecordFile(int pane) const {
+    return IsPane(pane) ? m_recordings[pane].File() : QString();
+}
 
 int BL_LivePlayControl::StreamType(int pane) const { return m_mapStreamType.value(pane, -1); }
 
@@ -161,7 +165,7 @@ void BL_LivePlayControl::ReleaseLivePlayers() {
             m_pInterCom[i] = nullptr;
         }
         // Nothing records or talks without the library objects.
-        if (m_mapRecordStatus.contains(i)) m_mapRecordStatus[i] = 0;
+        m_recordings[i].Forget();
         if (m_mapInterComStatus.contains(i)) m_mapInterComStatus[i] = 0;
     }
     m_mapStoppedIotIds.clear();
@@ -426,64 +430,47 @@ void BL_LivePlayControl::slot_LiveRecorder(QString sIotId, bool record) {
     if (pane < 0 || !m_players[pane].Get()) return;
     if (!m_timerRecord.isActive()) m_timerRecord.start(kRecordCheckIntervalMs);
     // A stop only stops and a start only starts: a stop that finds nothing running starts nothing.
-    const int status = m_mapRecordStatus.value(pane, 0);
+    const bool running = m_recordings[pane].IsRunning();
     if (!record) {
-        if (status == 1) StopRecording(pane, sIotId);
+        if (running) StopRecording(pane, sIotId);
         return;
     }
-    if (status != 0) return;
+    if (running) return;
 
-    ILVLivePlayer* player = m_players[pane].Get();
     QString path;
-    RecordFiles files;
-    const int result = StartDeviceRecording(player, sIotId, m_now(), &path, &files);
-    if (result == 0) {
-        m_mapRecordStatus[pane] = 1;
-        m_mapRecordFile[pane] = path;
-        m_mapRecordStartTime[pane] = QDateTime::currentDateTime();
-        m_mapRecordFiles[pane] = files;
-    } else {
-        // Nothing runs, nothing is shown as recording.
-        emit sig_LiveRecordStatus(sIotId, result, QString(), 0);
-    }
+    const int result = m_recordings[pane].Start(m_players[pane].Get(), sIotId, m_now(), &path);
+    // Nothing runs, nothing is shown as recording.
+    if (result != 0) emit sig_LiveRecordStatus(sIotId, result, QString(), 0);
     LOG(INFO) << "Live Record Start, code = " << result << ", " << path;
 }
 
 void BL_LivePlayControl::StopRecording(int pane, const QString& iotId) {
-    const QString path = m_mapRecordFile.value(pane);
-    const RecordStop stop =
-        LocalCapture::StopRecording(m_players[pane].Get(), path, m_mapRecordFiles.value(pane), m_now());
-    m_mapRecordStatus[pane] = 0;
-    LOG(INFO) << "Live Record Stop, code = " << stop.status << ", " << path;
+    const RecordStop stop = m_recordings[pane].Stop(m_players[pane].Get(), m_now());
+    LOG(INFO) << "Live Record Stop, code = " << stop.status << ", " << m_recordings[pane].File();
     emit sig_LiveRecordStatus(iotId, stop.status, stop.file, stop.time);
 }
 
 void BL_LivePlayControl::onTimerRecordTimeout() {
     const qint64 now = m_now();
     for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (m_mapRecordStatus.value(pane, 0) != 1 || !m_mapRecordFiles.contains(pane)) continue;
-        if (now - m_mapRecordFiles.value(pane).startMs < kMaxRecordSeconds * 1000) continue;
         ILVLivePlayer* player = m_players[pane].Get();
-        if (!player) continue;
-        const long length = player->GetRecordTime();
-        const int result = player->StopRecord();
-        m_mapRecordStatus[pane] = 0;
-        const QString path = m_mapRecordFile.value(pane);
-        emit sig_LiveRecordStatus(m_mapPlayIotId.value(pane), result, path, length);
-        LOG(INFO) << "Record Timeout, auto stop, code=  " << result << ", " << path;
+        if (!m_recordings[pane].Overdue(now) || !player) continue;
+        const RecordStop stop = m_recordings[pane].StopAtLimit(player);
+        emit sig_LiveRecordStatus(m_mapPlayIotId.value(pane), stop.status, stop.file, stop.time);
+        LOG(INFO) << "Record Timeout, auto stop, code=  " << stop.status << ", " << stop.file;
     }
 }
 
 void BL_LivePlayControl::StopAllRecords() {
     for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (m_mapRecordStatus.value(pane, 0) != 1 || !m_players[pane].Get()) continue;
+        if (!m_recordings[pane].IsRunning() || !m_players[pane].Get()) continue;
         StopRecording(pane, m_mapPlayIotId.value(pane));
     }
 }
 
 void BL_LivePlayControl::StopPaneRecord(int pane, const QString& iotId) {
     if (!IsPane(pane) || !m_mapPlayIotId.contains(pane)) return;
-    if (m_mapRecordStatus.value(pane, 0) != 1 || !m_players[pane].Get()) return;
+    if (!m_recordings[pane].IsRunning() || !m_players[pane].Get()) return;
     StopRecording(pane, iotId);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QMap>
 #include <QMutex>
@@ -178,9 +177,6 @@ private:
     // Pane bookkeeping, GUI thread only.
     QMap<int, int> m_mapInterComStatus;
     QMap<int, QString> m_mapPlayIotId;
-    QMap<int, int> m_mapRecordStatus;
-    QMap<int, QDateTime> m_mapRecordStartTime;
-    QMap<int, QString> m_mapRecordFile;
     QTimer m_timerRecord;
     QTimer m_timerReconn;
     QMap<int, bool> m_mapStopByUser;
@@ -191,8 +187,8 @@ private:
     // Per pane, the devices of sessions stopped whose state 0 has not arrived yet, oldest first.
     QMap<int, QStringList> m_mapStoppedIotIds;
 
-    // Monotonic start of each pane's recording, and which of its two files this recording created.
-    QMap<int, LocalCapture::RecordFiles> m_mapRecordFiles;
+    // Each pane's local recording.
+    LocalCapture::Recording m_recordings[kPaneCount];
 
     // Changes with every release of the pool; queued callback work of an older pool is dropped.
     std::atomic<quint64> m_poolGeneration{0};

@@ -564,7 +564,7 @@ void BL_VodPlayControl::ReleaseVodPlayers() {
         // No callback of the player runs after this.
         m_players[i].Release();
         m_nPlayState[i].store(kStateIdle);
-        if (m_RecordingMap.contains(i)) m_RecordingMap[i] = 0;
+        m_recordings[i].Forget();
         NewPlay(i);
     }
     {
@@ -784,7 +784,7 @@ void BL_VodPlayControl::OnStateOnGui(int nPlayId, int state) {
     const QString device = DeviceOf(nPlayId);
     if (!device.isEmpty()) emit sig_VodPlayStatus(device, state);
     if (state == kStateIdle || state == kStateEnded) {
-        if (m_RecordingMap.value(nPlayId, 0) == 1 && m_players[nPlayId].Get()) StopRecording(nPlayId);
+        if (m_recordings[nPlayId].IsRunning() && m_players[nPlayId].Get()) StopRecording(nPlayId);
     } else if (state == kStatePlaying) {
         const auto it = m_SeekList.find(nPlayId);
         if (it == m_SeekList.end() || it->isEmpty()) return;
@@ -1048,46 +1048,32 @@ void BL_VodPlayControl::slot_VodRecorder(int nPlayId, bool record) {
     if (device.isEmpty()) return;
     // A stop only stops and a start only starts: a stop that finds nothing running (the hour's limit
     // ended it) starts nothing.
-    const int status = m_RecordingMap.value(nPlayId, 0);
+    const bool running = m_recordings[nPlayId].IsRunning();
     if (!record) {
-        if (status == 1) StopRecording(nPlayId);
+        if (running) StopRecording(nPlayId);
         return;
     }
-    if (status != 0) return;
+    if (running) return;
 
-    ILVVodPlayer* player = m_players[nPlayId].Get();
     QString path;
-    RecordFiles files;
-    const int code = StartDeviceRecording(player, device, m_now(), &path, &files);
-    if (code == 0) {
-        m_RecordingMap[nPlayId] = 1;
-        m_RecordFileMap[nPlayId] = path;
-        m_RecordStartMap[nPlayId] = QDateTime::currentDateTime();
-        m_recordFiles[nPlayId] = files;
-    } else {
-        emit sig_VodRecordStatus(device, code, QString(), 0);
-    }
+    const int code = m_recordings[nPlayId].Start(m_players[nPlayId].Get(), device, m_now(), &path);
+    if (code != 0) emit sig_VodRecordStatus(device, code, QString(), 0);
     LOG(INFO) << "Vod Record Start, code = " << code << ", " << path;
 }
 
 void BL_VodPlayControl::StopRecording(int nPlayId) {
-    const QString path = m_RecordFileMap.value(nPlayId);
-    const RecordStop stop =
-        LocalCapture::StopRecording(m_players[nPlayId].Get(), path, m_recordFiles.value(nPlayId), m_now());
-    m_RecordingMap[nPlayId] = 0;
-    LOG(INFO) << "Vod Record Stop, code = " << stop.status << ", " << path;
+    const RecordStop stop = m_recordings[nPlayId].Stop(m_players[nPlayId].Get(), m_now());
+    LOG(INFO) << "Vod Record Stop, code = " << stop.status << ", " << m_recordings[nPlayId].File();
     emit sig_VodRecordStatus(DeviceOf(nPlayId), stop.status, stop.file, stop.time);
 }
 
 void BL_VodPlayControl::onTimerRecordTimeout() {
     const qint64 now = m_now();
     for (int i = 0; i < kPlayerCount; ++i) {
-        if (m_RecordingMap.value(i, 0) != 1 || !m_recordFiles.contains(i) || !m_players[i].Get()) continue;
-        if (now - m_recordFiles.value(i).startMs < kMaxRecordSeconds * 1000) continue;
-        const long time = m_players[i].Get()->GetRecordTime();
-        const int code = m_players[i].Get()->StopRecord();
-        m_RecordingMap[i] = 0;
-        emit sig_VodRecordStatus(DeviceOf(i), code, m_RecordFileMap.value(i), time);
-        LOG(INFO) << "Vod Record Timeout, auto stop, code = " << code << ", " << m_RecordFileMap.value(i);
+        ILVVodPlayer* player = m_players[i].Get();
+        if (!m_recordings[i].Overdue(now) || !player) continue;
+        const RecordStop stop = m_recordings[i].StopAtLimit(player);
+        emit sig_VodRecordStatus(DeviceOf(i), stop.status, stop.file, stop.time);
+        LOG(INFO) << "Vod Record Timeout, auto stop, code = " << stop.status << ", " << stop.file;
     }
 }

@@ -80,8 +80,10 @@ public:
     qint64 EndTimeMs(int nPlayId) const;
     qint64 SeekOffsetMs(int nPlayId) const;
     QVector<qint64> QueuedSeeks(int nPlayId) const { return m_SeekList.value(nPlayId); }
-    int RecordStatus(int nPlayId) const { return m_RecordingMap.value(nPlayId, 0); }
-    QString RecordFile(int nPlayId) const { return m_RecordFileMap.value(nPlayId); }
+    int RecordStatus(int nPlayId) const { return IsPlayer(nPlayId) ? m_recordings[nPlayId].Status() : 0; }
+    QString RecordFile(int nPlayId) const {
+        return IsPlayer(nPlayId) ? m_recordings[nPlayId].File() : QString();
+    }
     ILVVodPlayer* Player(int nPlayId) const;
     AudioPlay* Audio(int nPlayId) const;
     bool IsRenderTimerActive() const { return m_RenderTimer.isActive(); }
@@ -208,11 +210,8 @@ private:
 
     // GUI thread only.
     QMap<int, QVector<qint64>> m_SeekList;
-    QMap<int, int> m_RecordingMap;
-    QMap<int, QDateTime> m_RecordStartMap;
-    QMap<int, QString> m_RecordFileMap;
     QTimer m_RecordTimer;
-    QMap<int, LocalCapture::RecordFiles> m_recordFiles;
+    LocalCapture::Recording m_recordings[kPlayerCount];
 
     std::shared_ptr<QueryBook> m_book;
     std::atomic<quint64> m_poolGeneration{0};

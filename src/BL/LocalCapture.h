@@ -116,4 +116,53 @@ RecordStop StopRecording(Player* player, const QString& path, const RecordFiles&
     return stop;
 }
 
+// The local recording of one player: whether it runs, its file (kept after the stop) and which of its
+// files it created.
+class Recording {
+public:
+    bool IsRunning() const { return m_running; }
+    // 1 while it runs, else 0.
+    int Status() const { return m_running ? 1 : 0; }
+    QString File() const { return m_file; }
+
+    // Starts the device's recording; see StartDeviceRecording. *path is the file asked for.
+    template <typename Player>
+    int Start(Player* player, const QString& iotId, qint64 nowMs, QString* path) {
+        RecordFiles files;
+        const int code = StartDeviceRecording(player, iotId, nowMs, path, &files);
+        if (code != 0) return code;
+        m_running = true;
+        m_file = *path;
+        m_files = files;
+        return 0;
+    }
+    // The user's stop; see StopRecording.
+    template <typename Player>
+    RecordStop Stop(Player* player, qint64 nowMs) {
+        m_running = false;
+        return StopRecording(player, m_file, m_files, nowMs);
+    }
+    // Whether it has run for the longest a recording may.
+    bool Overdue(qint64 nowMs) const {
+        return m_running && nowMs - m_files.startMs >= kMaxRecordSeconds * 1000;
+    }
+    // The stop at the limit: the file is kept as it is.
+    template <typename Player>
+    RecordStop StopAtLimit(Player* player) {
+        RecordStop stop;
+        stop.time = player->GetRecordTime();
+        stop.status = player->StopRecord();
+        stop.file = m_file;
+        m_running = false;
+        return stop;
+    }
+    // The player went away with its recording.
+    void Forget() { m_running = false; }
+
+private:
+    bool m_running = false;
+    QString m_file;
+    RecordFiles m_files;
+};
+
 }  // namespace LocalCapture
