@@ -174,18 +174,8 @@ void BL_LivePlayControl::ReleaseLivePlayers() {
     m_mapStreamType.clear();
     m_mapInterComIotId.clear();
     // Work queued by the callbacks of the released objects no longer applies.
-    m_poolGeneration.fetch_add(1);
+    m_toGui.DropQueued();
     m_poolCreated = false;
-}
-
-void BL_LivePlayControl::PostToGui(std::function<void()> fn) {
-    const quint64 generation = m_poolGeneration.load();
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, fn = std::move(fn)]() {
-            if (generation == m_poolGeneration.load()) fn();
-        },
-        Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -338,7 +328,7 @@ void BL_LivePlayControl::onPlayerStateChange(int state, long userIndex) {
         return;
     }
     const int pane = int(userIndex);
-    PostToGui([this, pane, state] {
+    m_toGui.Post([this, pane, state] {
         m_nPlayState[pane].store(state);
         const QString id = ReportedIotId(pane, state);
         if (!id.isEmpty()) emit sig_LivePlayStatus(id, state);
@@ -362,7 +352,7 @@ void BL_LivePlayControl::onPlayerError(const LVErrorInfo_t& err, long userIndex)
     const int subCode = err.subCode;
     const QString message = QString::fromUtf8(err.message.c_str());
     const bool retryable = IsRetryable(err);
-    PostToGui([this, pane, code, subCode, message, retryable] {
+    m_toGui.Post([this, pane, code, subCode, message, retryable] {
         if (retryable) {
             if (!m_mapStopByUser[pane] && m_mapReconnTimes[pane] < kMaxReconnTimes)
                 return;  // the timer retries
@@ -553,7 +543,7 @@ void BL_LivePlayControl::onRecorderStart(long userIndex) {
     LOG(INFO) << QString::asprintf("LiveComInter[%ld] onRecorderStart", userIndex);
     if (!IsPane(userIndex)) return;
     const int pane = int(userIndex);
-    PostToGui([this, pane] {
+    m_toGui.Post([this, pane] {
         m_mapInterComStatus[pane] = 1;
         emit sig_LiveInterComStatus(InterComIotId(pane), 1);
     });
@@ -564,7 +554,7 @@ void BL_LivePlayControl::onTalkReady(long userIndex) {
                                    userIndex);
     if (!IsPane(userIndex)) return;
     const int pane = int(userIndex);
-    PostToGui([this, pane] {
+    m_toGui.Post([this, pane] {
         m_mapInterComStatus[pane] = 2;
         emit sig_LiveInterComStatus(InterComIotId(pane), 2);
     });
@@ -574,7 +564,7 @@ void BL_LivePlayControl::onRecorderEnd(long userIndex) {
     LOG(INFO) << QString::asprintf("LiveComInter[%ld] onRecorderEnd", userIndex);
     if (!IsPane(userIndex)) return;
     const int pane = int(userIndex);
-    PostToGui([this, pane] {
+    m_toGui.Post([this, pane] {
         m_mapInterComStatus[pane] = 0;
         emit sig_LiveInterComStatus(InterComIotId(pane), 0);
     });
@@ -587,7 +577,7 @@ void BL_LivePlayControl::onInterComError(const LVErrorInfo_t& err, long userInde
     const int pane = int(userIndex);
     const int code = err.code;
     const QString message = QString::fromUtf8(err.message.c_str());
-    PostToGui(
+    m_toGui.Post(
         [this, pane, code, message] { emit sig_LiveInterComError(InterComIotId(pane), code, message); });
 }
 

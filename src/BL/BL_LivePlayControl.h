@@ -162,8 +162,6 @@ private:
     void SetInterComActive(const QString& iotId, bool active);
     QString InterComIotId(int pane) const;
     void ReleaseLivePlayers();
-    // Runs fn later on the GUI thread unless the pool it came from has been released since.
-    void PostToGui(std::function<void()> fn);
     // Sends one IoT API request; onSuccess runs on the client's thread after a 200 answer.
     void SendIotRequest(const char* path, const QJsonObject& params, const char* failureFormat,
                         const char* successPrefix, std::function<void()> onSuccess = nullptr);
@@ -190,8 +188,8 @@ private:
     // Each pane's local recording.
     LocalCapture::Recording m_recordings[kPaneCount];
 
-    // Changes with every release of the pool; queued callback work of an older pool is dropped.
-    std::atomic<quint64> m_poolGeneration{0};
+    // Callback work for the GUI thread; a release of the pool drops what the older pool queued.
+    CallbackQueue m_toGui{this};
     bool m_poolCreated = false;
     MonotonicClock m_now;
     PaneSinkFactory m_sinkFactory;

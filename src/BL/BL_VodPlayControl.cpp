@@ -575,18 +575,8 @@ void BL_VodPlayControl::ReleaseVodPlayers() {
             m_sSDIotId[i].clear();
         }
     }
-    m_poolGeneration.fetch_add(1);
+    m_toGui.DropQueued();
     m_poolCreated = false;
-}
-
-void BL_VodPlayControl::PostToGui(std::function<void()> fn) {
-    const quint64 generation = m_poolGeneration.load();
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, fn = std::move(fn)]() {
-            if (generation == m_poolGeneration.load()) fn();
-        },
-        Qt::QueuedConnection);
 }
 
 void BL_VodPlayControl::NewPlay(int nPlayId) {
@@ -766,7 +756,7 @@ void BL_VodPlayControl::onError(const LVErrorInfo_t& err, long userIndex) {
     const int i = int(userIndex);
     const int code = err.code, subCode = err.subCode;
     const QString message = QString::fromUtf8(err.message.c_str());
-    PostToGui([this, i, code, subCode, message] { emit sig_VodPlayError(i, code, subCode, message); });
+    m_toGui.Post([this, i, code, subCode, message] { emit sig_VodPlayError(i, code, subCode, message); });
 }
 
 void BL_VodPlayControl::onPlayerStateChange(int state, long userIndex) {
@@ -776,7 +766,7 @@ void BL_VodPlayControl::onPlayerStateChange(int state, long userIndex) {
         return;
     }
     const int i = int(userIndex);
-    PostToGui([this, i, state] { OnStateOnGui(i, state); });
+    m_toGui.Post([this, i, state] { OnStateOnGui(i, state); });
 }
 
 void BL_VodPlayControl::OnStateOnGui(int nPlayId, int state) {
@@ -801,7 +791,7 @@ void BL_VodPlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userInde
         return;
     }
     const int i = int(userIndex);
-    PostToGui([this, i, firstFrameTimeMs] {
+    m_toGui.Post([this, i, firstFrameTimeMs] {
         if (ILVVodPlayer* player = m_players[i].Get()) {
             LOG(INFO) << "LVVodFirstFrame Play: " << i << ", time: " << firstFrameTimeMs
                       << " ms, nVideoWidth: " << player->GetVideoWidth()
@@ -827,7 +817,7 @@ void BL_VodPlayControl::onVodCompletion(long userIndex) {
     LOG(INFO) << QString::asprintf("LVVodPlay[%ld] completion", userIndex);
     if (!IsPlayer(userIndex)) return;
     const int i = int(userIndex);
-    PostToGui([this, i] {
+    m_toGui.Post([this, i] {
         QString device, file;
         bool cloud;
         quint64 play;
@@ -895,7 +885,7 @@ void BL_VodPlayControl::onVideoFrameUpdate(int, int, int64_t timestampMs, long u
         return;
     }
     LOG(WARNING) << "CurTimeMs[" << pos << "] over EndTimeMs[" << end << "].";
-    PostToGui([this, i, play, completionId] {
+    m_toGui.Post([this, i, play, completionId] {
         {
             QMutexLocker lock(&m_sourceMutex);
             if (m_playGeneration[i] != play) return;
@@ -906,7 +896,7 @@ void BL_VodPlayControl::onVideoFrameUpdate(int, int, int64_t timestampMs, long u
 }
 
 void BL_VodPlayControl::ReportPosition(int nPlayId, quint64 play, qint64 positionMs) {
-    PostToGui([this, nPlayId, play, positionMs] {
+    m_toGui.Post([this, nPlayId, play, positionMs] {
         {
             QMutexLocker lock(&m_sourceMutex);
             if (m_playGeneration[nPlayId] != play) return;  // a frame of the play before

@@ -185,7 +185,6 @@ private:
     void ReportPosition(int nPlayId, quint64 play, qint64 positionMs);
     void StopRecording(int nPlayId);
     void ReleaseVodPlayers();
-    void PostToGui(std::function<void()> fn);
 
     PlayerSlot<ILVVodPlayer> m_players[kPlayerCount];
     std::atomic<int> m_nPlayState[kPlayerCount];
@@ -214,7 +213,8 @@ private:
     LocalCapture::Recording m_recordings[kPlayerCount];
 
     std::shared_ptr<QueryBook> m_book;
-    std::atomic<quint64> m_poolGeneration{0};
+    // Callback work for the GUI thread; a release of the pool drops what the older pool queued.
+    CallbackQueue m_toGui{this};
     bool m_poolCreated = false;
     MonotonicClock m_now;
     PlayerSinkFactory m_sinkFactory;

@@ -32,6 +32,16 @@ AudioSinkFactory SinksOf(const IndexedSinkFactory& factory, int index) {
     return [factory, index] { return factory(index); };
 }
 
+void CallbackQueue::Post(std::function<void()> fn) {
+    const quint64 generation = m_generation.load();
+    QMetaObject::invokeMethod(
+        m_owner,
+        [this, generation, fn = std::move(fn)]() {
+            if (generation == m_generation.load()) fn();
+        },
+        Qt::QueuedConnection);
+}
+
 template <typename Player>
 bool PlayerSlot<Player>::Create(ILVPlayerCallback* callback, ILVPlayerExternalRenderCallback* render,
                                 AudioSinkFactory sinks) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QObject>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,20 @@ AudioSinkFactory SinksOf(const IndexedSinkFactory& factory, int index);
 //
 // Create, Release, AttachView and Tick run on the GUI thread. MarkFrame, RestartAudio and PlayAudio run
 // on the library's threads; Player() may be read there while the player exists.
+// Work that the players' callbacks queue to the owner's thread. A release of the players drops what
+// they queued before it.
+class CallbackQueue {
+public:
+    explicit CallbackQueue(QObject* owner) : m_owner(owner) {}
+    // Runs fn later on the owner's thread unless DropQueued is called first or the owner is gone.
+    void Post(std::function<void()> fn);
+    void DropQueued() { m_generation.fetch_add(1); }
+
+private:
+    QObject* m_owner;
+    std::atomic<quint64> m_generation{0};
+};
+
 template <typename Player>
 class PlayerSlot {
 public:
