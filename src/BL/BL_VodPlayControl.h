@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QDateTime>
 #include <QJsonObject>
 #include <QMap>
 #include <QMutex>

@@ -20,12 +20,6 @@ using IndexedSinkFactory = std::function<std::unique_ptr<AudioSink>(int index)>;
 // The sinks of that index, or the default output device when factory is empty.
 AudioSinkFactory SinksOf(const IndexedSinkFactory& factory, int index);
 
-// One player of a play control: the media library's player registered under the slot's index, the
-// render view of that index, the sound output with its format and mute switch, and the flag that a new
-// frame waits. The control keeps what it does with the player; the slot keeps the plumbing.
-//
-// Create, Release, AttachView and Tick run on the GUI thread. MarkFrame, RestartAudio and PlayAudio run
-// on the library's threads; Player() may be read there while the player exists.
 // Work that the players' callbacks queue to the owner's thread. A release of the players drops what
 // they queued before it.
 class CallbackQueue {
@@ -40,6 +34,12 @@ private:
     std::atomic<quint64> m_generation{0};
 };
 
+// One player of a play control: the media library's player registered under the slot's index, the
+// render view of that index, the sound output with its format and mute switch, and the flag that a new
+// frame waits. The control keeps what it does with the player; the slot keeps the plumbing.
+//
+// Create, Release, AttachView and Tick run on the GUI thread. MarkFrame, RestartAudio and PlayAudio run
+// on the library's threads; Get() may be read there while the player exists.
 template <typename Player>
 class PlayerSlot {
 public:
