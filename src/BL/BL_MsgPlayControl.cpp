@@ -45,7 +45,7 @@ void BL_MsgPlayControl::slot_DestroyMsgVodPlayers() {
     // No callback of the player runs after this.
     m_clip.Release();
     m_request.fetch_add(1);
-    m_play.fetch_add(1);
+    m_toGui.DropQueued();
 }
 
 bool BL_MsgPlayControl::ClipWindow(const QString& sAlarmTime, qint64& beginSec, qint64& endSec) {
@@ -237,7 +237,7 @@ void BL_MsgPlayControl::slot_PlaySDRecord(int nPlayId, QString sIotId) {
 void BL_MsgPlayControl::PlayCloudFile(int nPlayId, const QString& sIotId, const QString& sFileName,
                                       qint64 offsetMs) {
     if (nPlayId != 0 || !m_clip.Get()) return;
-    m_play.fetch_add(1);
+    m_toGui.DropQueued();
     m_clip.AttachView();
     m_clip.Get()->SetCloudRecordDataSource(sIotId.toUtf8().constData(), sFileName.toUtf8().constData(),
                                               std::max<qint64>(0, offsetMs));
@@ -255,7 +255,7 @@ void BL_MsgPlayControl::PlaySDRange(int nPlayId, const QString& sIotId, qint64 b
         LOG(ERROR) << "Message card range refused: " << beginSec << " - " << endSec;
         return;
     }
-    m_play.fetch_add(1);
+    m_toGui.DropQueued();
     m_clip.AttachView();
     {
         QMutexLocker lock(&m_sourceMutex);
@@ -299,15 +299,9 @@ void BL_MsgPlayControl::onError(const LVErrorInfo_t& err, long userIndex) {
     LOG(ERROR) << QString::asprintf("LVVodPlay[%ld] error: code=%d subCode=%d message=%s", userIndex,
                                     err.code, err.subCode, err.message.c_str());
     if (userIndex != 0) return;
-    const quint64 play = m_play.load();
     const int code = err.code, subCode = err.subCode;
     const QString message = QString::fromStdString(err.message);
-    QMetaObject::invokeMethod(
-        this,
-        [=] {
-            if (play == m_play.load()) emit sig_MsgVodPlayError(0, code, subCode, message);
-        },
-        Qt::QueuedConnection);
+    m_toGui.Post([=] { emit sig_MsgVodPlayError(0, code, subCode, message); });
 }
 
 void BL_MsgPlayControl::onPlayerStateChange(int state, long userIndex) {
@@ -315,14 +309,10 @@ void BL_MsgPlayControl::onPlayerStateChange(int state, long userIndex) {
         LOG(ERROR) << "Message player state of player " << userIndex;
         return;
     }
-    const quint64 play = m_play.load();
-    QMetaObject::invokeMethod(
-        this,
-        [=] {
-            const QString device = CurrentDevice();
-            if (play == m_play.load() && !device.isEmpty()) emit sig_MsgVodPlayStatus(device, state);
-        },
-        Qt::QueuedConnection);
+    m_toGui.Post([=] {
+        const QString device = CurrentDevice();
+        if (!device.isEmpty()) emit sig_MsgVodPlayStatus(device, state);
+    });
 }
 
 void BL_MsgPlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userIndex) {
@@ -335,17 +325,12 @@ void BL_MsgPlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userInde
         LOG(INFO) << "Message clip first frame after " << firstFrameTimeMs << " ms, "
                   << player->GetVideoWidth() << "x" << player->GetVideoHeight() << " "
                   << player->GetStatisticsInfo();
-    const quint64 play = m_play.load();
-    QMetaObject::invokeMethod(
-        this,
-        [=] {
-            if (play != m_play.load()) return;
-            if (RenderView* view = m_clip.View()) {
-                emit sig_MsgVodFirstFrameArrived(0);
-                view->clearFrameFlag();
-            }
-        },
-        Qt::QueuedConnection);
+    m_toGui.Post([=] {
+        if (RenderView* view = m_clip.View()) {
+            emit sig_MsgVodFirstFrameArrived(0);
+            view->clearFrameFlag();
+        }
+    });
 }
 
 void BL_MsgPlayControl::onVideoSizeChanged(int width, int height, long userIndex) {
@@ -357,14 +342,10 @@ void BL_MsgPlayControl::onVodCompletion(long userIndex) {
         LOG(ERROR) << "Message completion of player " << userIndex;
         return;
     }
-    const quint64 play = m_play.load();
-    QMetaObject::invokeMethod(
-        this,
-        [=] {
-            const QString device = CurrentDevice();
-            if (play == m_play.load() && !device.isEmpty()) emit sig_MsgVodCompletion(0, device);
-        },
-        Qt::QueuedConnection);
+    m_toGui.Post([=] {
+        const QString device = CurrentDevice();
+        if (!device.isEmpty()) emit sig_MsgVodCompletion(0, device);
+    });
 }
 
 void BL_MsgPlayControl::onVideoFrameUpdate(int, int, int64_t, long userIndex) {

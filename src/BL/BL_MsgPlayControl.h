@@ -107,9 +107,10 @@ private:
     QString m_cloudIotId;
     QString m_cloudFileName;
     QString m_sSDIotId[1];
-    // The latest clip request and the play it opened; reports of earlier ones are dropped.
+    // The latest clip request; replies of earlier ones are dropped.
     std::atomic<quint64> m_request{0};
-    std::atomic<quint64> m_play{0};
+    // The player's reports for the GUI thread; a new play drops those of the play before.
+    CallbackQueue m_toGui{this};
 
     // GUI thread only.
     QMap<QString, QVector<CloudRecord_t>> m_cloudRecords;
