@@ -209,6 +209,7 @@ private:
     // GUI thread only.
     QMap<int, QVector<qint64>> m_SeekList;
     QTimer m_RecordTimer;
+    // Each player's local recording.
     LocalCapture::Recording m_recordings[kPlayerCount];
 
     std::shared_ptr<QueryBook> m_book;
