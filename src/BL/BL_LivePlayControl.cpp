@@ -13,7 +13,6 @@
 #include "Common/IIotOaManage.h"
 #include "Common/IotModel.h"
 #include "Common/Log.h"
-#include "Common/RenderViewMgr.h"
 
 using namespace LocalCapture;
 
@@ -65,10 +64,8 @@ QString DecoderTypeText(int type) {
 
 BL_LivePlayControl::BL_LivePlayControl(QObject* parent) : QObject(parent), m_now(SteadyNowMs) {
     for (int i = 0; i < kPaneCount; ++i) {
+        m_players[i].Bind(SlotView::Live, i);
         m_nPlayState[i].store(kStateIdle);
-        m_bFrameUpdated[i].store(false);
-        m_pAudioPlay[i].store(nullptr);
-        m_bMute[i].store(true);
         m_mapStopByUser[i] = true;
         m_mapReconnTimes[i] = 0;
     }
@@ -91,9 +88,11 @@ int BL_LivePlayControl::PlayState(int pane) const {
     return IsPane(pane) ? m_nPlayState[pane].load() : kStateIdle;
 }
 
-bool BL_LivePlayControl::IsMuted(int pane) const { return IsPane(pane) ? m_bMute[pane].load() : true; }
+bool BL_LivePlayControl::IsMuted(int pane) const { return IsPane(pane) ? m_players[pane].IsMuted() : true; }
 
-int BL_LivePlayControl::RecordStatus(int pane) const { return m_mapRecordStatus.value(pane, 0); }
+int BL_LivePlayControl::RecordStatus(int pane) const {
+    return IsPane(pane) ? m_recordings[pane].Status() : 0;
+}
 
 int BL_LivePlayControl::InterComStatus(int pane) const { return m_mapInterComStatus.value(pane, 0); }
 
@@ -103,12 +102,14 @@ bool BL_LivePlayControl::IsStopByUser(int pane) const { return m_mapStopByUser.v
 
 QString BL_LivePlayControl::PlayIotId(int pane) const { return m_mapPlayIotId.value(pane); }
 
-QString BL_LivePlayControl::RecordFile(int pane) const { return m_mapRecordFile.value(pane); }
+QString BL_LivePlayControl::RecordFile(int pane) const {
+    return IsPane(pane) ? m_recordings[pane].File() : QString();
+}
 
 int BL_LivePlayControl::StreamType(int pane) const { return m_mapStreamType.value(pane, -1); }
 
 ILVLivePlayer* BL_LivePlayControl::Player(int pane) const {
-    return IsPane(pane) ? m_pLivePlayer[pane] : nullptr;
+    return IsPane(pane) ? m_players[pane].Get() : nullptr;
 }
 
 ILVLiveIntercom* BL_LivePlayControl::InterCom(int pane) const {
@@ -116,7 +117,7 @@ ILVLiveIntercom* BL_LivePlayControl::InterCom(int pane) const {
 }
 
 AudioPlay* BL_LivePlayControl::Audio(int pane) const {
-    return IsPane(pane) ? m_pAudioPlay[pane].load() : nullptr;
+    return IsPane(pane) ? m_players[pane].Audio() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -126,25 +127,10 @@ void BL_LivePlayControl::CreateLivePlayers() {
     // One pool per sign-in: the pool of an earlier sign-in goes before the new one is made.
     if (m_poolCreated) ReleaseLivePlayers();
     for (int i = 0; i < kPaneCount; ++i) {
-        m_pLivePlayer[i] = createLVLivePlayer();
-        if (m_pLivePlayer[i]) {
-            m_pLivePlayer[i]->SetPlayerCallback(static_cast<ILVPlayerCallback*>(this), i);
-            m_pLivePlayer[i]->SetExternalRender(true, true,
-                                                static_cast<ILVPlayerExternalRenderCallback*>(this), i);
-        } else {
+        if (!m_players[i].Create(this, this, SinksOf(m_sinkFactory, i)))
             LOG(ERROR) << "createLVLivePlayer failed for pane " << i;
-        }
         m_nPlayState[i].store(kStateIdle);
-        m_bFrameUpdated[i].store(false);
         m_timerRender.start(kRenderIntervalMs);
-
-        AudioSinkFactory sinks;
-        if (m_sinkFactory) {
-            const PaneSinkFactory factory = m_sinkFactory;
-            sinks = [factory, i] { return factory(i); };
-        }
-        m_pAudioPlay[i].store(new AudioPlay(sinks));
-        m_bMute[i].store(true);
 
         LVIntercomConfig_t config;
         config.bitsPerSample = 16;
@@ -168,22 +154,15 @@ void BL_LivePlayControl::ReleaseLivePlayers() {
     // Running recordings end as the user would end them: finalised, checked and reported.
     StopAllRecords();
     for (int i = 0; i < kPaneCount; ++i) {
-        if (m_pLivePlayer[i]) {
-            m_pLivePlayer[i]->StopPlay();
-            // Joins the player's threads: no callback of it runs after this.
-            destroyLVLivePlayer(&m_pLivePlayer[i]);
-            m_pLivePlayer[i] = nullptr;
-        }
+        // No callback of the player runs after this.
+        m_players[i].Release();
         m_nPlayState[i].store(kStateIdle);
-        m_bFrameUpdated[i].store(false);
-        delete m_pAudioPlay[i].exchange(nullptr);
-        m_bMute[i].store(true);
         if (m_pInterCom[i]) {
             destroyLVLiveIntercom(&m_pInterCom[i]);
             m_pInterCom[i] = nullptr;
         }
         // Nothing records or talks without the library objects.
-        if (m_mapRecordStatus.contains(i)) m_mapRecordStatus[i] = 0;
+        m_recordings[i].Forget();
         if (m_mapInterComStatus.contains(i)) m_mapInterComStatus[i] = 0;
     }
     m_mapStoppedIotIds.clear();
@@ -192,18 +171,8 @@ void BL_LivePlayControl::ReleaseLivePlayers() {
     m_mapStreamType.clear();
     m_mapInterComIotId.clear();
     // Work queued by the callbacks of the released objects no longer applies.
-    m_poolGeneration.fetch_add(1);
+    m_toGui.DropQueued();
     m_poolCreated = false;
-}
-
-void BL_LivePlayControl::PostToGui(std::function<void()> fn) {
-    const quint64 generation = m_poolGeneration.load();
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, fn = std::move(fn)]() {
-            if (generation == m_poolGeneration.load()) fn();
-        },
-        Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -217,12 +186,11 @@ void BL_LivePlayControl::slot_StartPlay(int nPlayNum, QString sIotId, int nStrea
 }
 
 void BL_LivePlayControl::StartPlay(int pane, const QString& iotId, int streamType) {
-    if (!IsPane(pane) || !m_pLivePlayer[pane]) return;
+    if (!IsPane(pane) || !m_players[pane].Get()) return;
     StopPlay(pane);
-    if (RenderView* view = RenderViewMgr::instance().GetLiveView(pane))
-        view->setLivePlayer(&m_pLivePlayer[pane]);
+    m_players[pane].AttachView();
     m_mapPlayIotId[pane] = iotId;
-    ILVLivePlayer* player = m_pLivePlayer[pane];
+    ILVLivePlayer* player = m_players[pane].Get();
     player->SetPlayParamA(0);
     player->SetPlayParamB(0);
     player->SetDataSource(iotId.toUtf8().constData(), streamType);
@@ -244,10 +212,10 @@ void BL_LivePlayControl::slot_StopPlay(int nPlayNum) {
 }
 
 void BL_LivePlayControl::StopPlay(int pane) {
-    if (!IsPane(pane) || !m_pLivePlayer[pane]) return;
+    if (!IsPane(pane) || !m_players[pane].Get()) return;
     const int state = m_nPlayState[pane].load();
     if (state != kStateBuffering && state != kStatePlaying) return;
-    const int result = m_pLivePlayer[pane]->StopPlay();
+    const int result = m_players[pane].Get()->StopPlay();
     if (result == 0) {
         // Its reports still to come belong to this device, whatever the pane plays next.
         m_mapStoppedIotIds[pane].append(m_mapPlayIotId.value(pane));
@@ -285,7 +253,7 @@ QString BL_LivePlayControl::ReportedIotId(int pane, int state) {
 void BL_LivePlayControl::OnPlayStopped(int pane, const QString& iotId) {
     if (!IsPane(pane)) return;
     if (m_mapPlayIotId.contains(pane)) {
-        m_bMute[pane].store(true);
+        m_players[pane].SetMuted(true);
         emit sig_LiveMuteStatus(iotId, true);
         if (m_pInterCom[pane]) m_pInterCom[pane]->StopLiveInterCom();
         emit sig_LiveInterComStatus(iotId, 0);
@@ -294,9 +262,9 @@ void BL_LivePlayControl::OnPlayStopped(int pane, const QString& iotId) {
 }
 
 void BL_LivePlayControl::printStreamInfo(int pane) {
-    if (!IsPane(pane) || m_nPlayState[pane].load() != kStatePlaying || !m_pLivePlayer[pane]) return;
-    const int connectType = m_pLivePlayer[pane]->GetStreamConnectType();
-    const int decoderType = m_pLivePlayer[pane]->GetDecoderType();
+    if (!IsPane(pane) || m_nPlayState[pane].load() != kStatePlaying || !m_players[pane].Get()) return;
+    const int connectType = m_players[pane].Get()->GetStreamConnectType();
+    const int decoderType = m_players[pane].Get()->GetDecoderType();
     LOG(INFO) << "printStreamInfo nPlayNum: " << pane << "iotId: " << m_mapPlayIotId.value(pane)
               << ", streamConnectType: " << ConnectTypeText(connectType)
               << ", decoderType: " << DecoderTypeText(decoderType);
@@ -340,17 +308,11 @@ int BL_LivePlayControl::PlayingPane(const QString& iotId) const {
 }
 
 void BL_LivePlayControl::MuteAllPlayers() {
-    for (int pane = 0; pane < kPaneCount; ++pane) m_bMute[pane].store(true);
+    for (auto& slot : m_players) slot.SetMuted(true);
 }
 
 void BL_LivePlayControl::onTimerRender() {
-    RenderViewMgr& views = RenderViewMgr::instance();
-    for (int pane = 0; pane < kPaneCount; ++pane) {
-        RenderView* view = views.GetLiveView(pane);
-        if (!view || !m_bFrameUpdated[pane].load(std::memory_order_acquire)) continue;
-        m_bFrameUpdated[pane].store(false, std::memory_order_relaxed);
-        view->updateFrame();
-    }
+    for (auto& slot : m_players) slot.Tick();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -363,7 +325,7 @@ void BL_LivePlayControl::onPlayerStateChange(int state, long userIndex) {
         return;
     }
     const int pane = int(userIndex);
-    PostToGui([this, pane, state] {
+    m_toGui.Post([this, pane, state] {
         m_nPlayState[pane].store(state);
         const QString id = ReportedIotId(pane, state);
         if (!id.isEmpty()) emit sig_LivePlayStatus(id, state);
@@ -387,7 +349,7 @@ void BL_LivePlayControl::onPlayerError(const LVErrorInfo_t& err, long userIndex)
     const int subCode = err.subCode;
     const QString message = QString::fromUtf8(err.message.c_str());
     const bool retryable = IsRetryable(err);
-    PostToGui([this, pane, code, subCode, message, retryable] {
+    m_toGui.Post([this, pane, code, subCode, message, retryable] {
         if (retryable) {
             if (!m_mapStopByUser[pane] && m_mapReconnTimes[pane] < kMaxReconnTimes)
                 return;  // the timer retries
@@ -407,12 +369,12 @@ void BL_LivePlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userInd
     const int pane = int(userIndex);
     // Here on the library's thread, before the frames of the new source: a flag cleared later on the GUI
     // thread could take the first frame's repaint with it.
-    if (ILVLivePlayer* player = m_pLivePlayer[pane]) {
+    if (ILVLivePlayer* player = m_players[pane].Get()) {
         LOG(INFO) << "LVLiveFirstFrame Play: " << pane << ", nVideoWidth: " << player->GetVideoWidth()
                   << ", nVideoHeight: " << player->GetVideoHeight()
                   << ", StatisticsInfo: " << player->GetStatisticsInfo();
     }
-    if (RenderView* view = RenderViewMgr::instance().GetLiveView(pane)) {
+    if (RenderView* view = m_players[pane].View()) {
         emit sig_LiveFirstFrameArrived(pane);
         view->clearFrameFlag();
     }
@@ -424,20 +386,18 @@ void BL_LivePlayControl::onVideoSizeChanged(int width, int height, long userInde
 }
 
 void BL_LivePlayControl::onVideoFrameUpdate(int, int, int64_t, long userIndex) {
-    if (IsPane(userIndex)) m_bFrameUpdated[userIndex].store(true, std::memory_order_release);
+    if (IsPane(userIndex)) m_players[userIndex].MarkFrame();
 }
 
 void BL_LivePlayControl::onAudioHeader(int bitsPerSample, int samplesPerSec, int channels, long userIndex) {
     LOG(INFO) << "Live [" << userIndex << "].onAudioHeader audioBitPerSample:" << bitsPerSample
               << ", audioSamplesPerSec: " << samplesPerSec << ", audioChannel: " << channels;
     if (!IsPane(userIndex)) return;
-    m_audioFormat[userIndex].Restart(m_pAudioPlay[userIndex].load(), bitsPerSample, samplesPerSec, channels);
+    m_players[userIndex].RestartAudio(bitsPerSample, samplesPerSec, channels);
 }
 
 bool BL_LivePlayControl::onAudioData(const uint8_t* data, int length, int64_t, long userIndex) {
-    if (!IsPane(userIndex)) return true;
-    if (m_bMute[userIndex].load(std::memory_order_relaxed)) return true;
-    m_audioFormat[userIndex].Send(m_pAudioPlay[userIndex].load(), data, length);
+    if (IsPane(userIndex)) m_players[userIndex].PlayAudio(data, length);
     return true;
 }
 
@@ -446,75 +406,58 @@ bool BL_LivePlayControl::onAudioData(const uint8_t* data, int length, int64_t, l
 
 void BL_LivePlayControl::slot_LiveSnapShot(QString sIotId) {
     const int pane = PlayingPane(sIotId);
-    if (pane < 0 || !m_pLivePlayer[pane]) return;
+    if (pane < 0 || !m_players[pane].Get()) return;
     QString path;
-    const int result = TakeSnapshot(m_pLivePlayer[pane], sIotId, &path);
+    const int result = TakeSnapshot(m_players[pane].Get(), sIotId, &path);
     emit sig_LiveSnapShotStatus(sIotId, result, path);
 }
 
 void BL_LivePlayControl::slot_LiveRecorder(QString sIotId, bool record) {
     const int pane = PlayingPane(sIotId);
-    if (pane < 0 || !m_pLivePlayer[pane]) return;
+    if (pane < 0 || !m_players[pane].Get()) return;
     if (!m_timerRecord.isActive()) m_timerRecord.start(kRecordCheckIntervalMs);
     // A stop only stops and a start only starts: a stop that finds nothing running starts nothing.
-    const int status = m_mapRecordStatus.value(pane, 0);
+    const bool running = m_recordings[pane].IsRunning();
     if (!record) {
-        if (status == 1) StopRecording(pane, sIotId);
+        if (running) StopRecording(pane, sIotId);
         return;
     }
-    if (status != 0) return;
+    if (running) return;
 
-    ILVLivePlayer* player = m_pLivePlayer[pane];
     QString path;
-    RecordFiles files;
-    const int result = StartDeviceRecording(player, sIotId, m_now(), &path, &files);
-    if (result == 0) {
-        m_mapRecordStatus[pane] = 1;
-        m_mapRecordFile[pane] = path;
-        m_mapRecordStartTime[pane] = QDateTime::currentDateTime();
-        m_mapRecordFiles[pane] = files;
-    } else {
-        // Nothing runs, nothing is shown as recording.
-        emit sig_LiveRecordStatus(sIotId, result, QString(), 0);
-    }
+    const int result = m_recordings[pane].Start(m_players[pane].Get(), sIotId, m_now(), &path);
+    // Nothing runs, nothing is shown as recording.
+    if (result != 0) emit sig_LiveRecordStatus(sIotId, result, QString(), 0);
     LOG(INFO) << "Live Record Start, code = " << result << ", " << path;
 }
 
 void BL_LivePlayControl::StopRecording(int pane, const QString& iotId) {
-    const QString path = m_mapRecordFile.value(pane);
-    const RecordStop stop =
-        LocalCapture::StopRecording(m_pLivePlayer[pane], path, m_mapRecordFiles.value(pane), m_now());
-    m_mapRecordStatus[pane] = 0;
-    LOG(INFO) << "Live Record Stop, code = " << stop.status << ", " << path;
+    const RecordStop stop = m_recordings[pane].Stop(m_players[pane].Get(), m_now());
+    LOG(INFO) << "Live Record Stop, code = " << stop.status << ", " << m_recordings[pane].File();
     emit sig_LiveRecordStatus(iotId, stop.status, stop.file, stop.time);
 }
 
 void BL_LivePlayControl::onTimerRecordTimeout() {
     const qint64 now = m_now();
     for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (m_mapRecordStatus.value(pane, 0) != 1 || !m_mapRecordFiles.contains(pane)) continue;
-        if (now - m_mapRecordFiles.value(pane).startMs < kMaxRecordSeconds * 1000) continue;
-        ILVLivePlayer* player = m_pLivePlayer[pane];
-        if (!player) continue;
-        const long length = player->GetRecordTime();
-        const int result = player->StopRecord();
-        m_mapRecordStatus[pane] = 0;
-        const QString path = m_mapRecordFile.value(pane);
-        emit sig_LiveRecordStatus(m_mapPlayIotId.value(pane), result, path, length);
-        LOG(INFO) << "Record Timeout, auto stop, code=  " << result << ", " << path;
+        ILVLivePlayer* player = m_players[pane].Get();
+        if (!m_recordings[pane].Overdue(now) || !player) continue;
+        const RecordStop stop = m_recordings[pane].StopAtLimit(player);
+        emit sig_LiveRecordStatus(m_mapPlayIotId.value(pane), stop.status, stop.file, stop.time);
+        LOG(INFO) << "Record Timeout, auto stop, code=  " << stop.status << ", " << stop.file;
     }
 }
 
 void BL_LivePlayControl::StopAllRecords() {
     for (int pane = 0; pane < kPaneCount; ++pane) {
-        if (m_mapRecordStatus.value(pane, 0) != 1 || !m_pLivePlayer[pane]) continue;
+        if (!m_recordings[pane].IsRunning() || !m_players[pane].Get()) continue;
         StopRecording(pane, m_mapPlayIotId.value(pane));
     }
 }
 
 void BL_LivePlayControl::StopPaneRecord(int pane, const QString& iotId) {
     if (!IsPane(pane) || !m_mapPlayIotId.contains(pane)) return;
-    if (m_mapRecordStatus.value(pane, 0) != 1 || !m_pLivePlayer[pane]) return;
+    if (!m_recordings[pane].IsRunning() || !m_players[pane].Get()) return;
     StopRecording(pane, iotId);
 }
 
@@ -524,9 +467,9 @@ void BL_LivePlayControl::StopPaneRecord(int pane, const QString& iotId) {
 void BL_LivePlayControl::slot_LiveMute(QString sIotId) {
     const int pane = GetPlayNumByIotId(sIotId);
     if (!IsPane(pane)) return;
-    const bool old = m_bMute[pane].load();
+    const bool old = m_players[pane].IsMuted();
     MuteAllPlayers();
-    m_bMute[pane].store(!old);
+    m_players[pane].SetMuted(!old);
     emit sig_LiveMuteStatus(sIotId, !old);
 }
 
@@ -534,7 +477,7 @@ void BL_LivePlayControl::slot_LiveMutePure(QString sIotId, bool mute) {
     const int pane = GetPlayNumByIotId(sIotId);
     if (!IsPane(pane)) return;
     MuteAllPlayers();
-    m_bMute[pane].store(mute);
+    m_players[pane].SetMuted(mute);
     emit sig_LiveMuteStatus(sIotId, mute);
 }
 
@@ -552,8 +495,8 @@ void BL_LivePlayControl::slot_LiveInterCom(QString sIotId) {
         SetInterComActive(sIotId, true);
         emit sig_refreshLiveBar(sIotId);
         StartInterCom(pane, sIotId);
-        if (m_bMute[pane].load()) {
-            m_bMute[pane].store(false);
+        if (m_players[pane].IsMuted()) {
+            m_players[pane].SetMuted(false);
             emit sig_LiveMuteStatus(sIotId, false);
         }
         return;
@@ -566,7 +509,7 @@ void BL_LivePlayControl::slot_LiveInterCom(QString sIotId) {
     } else {
         LOG(INFO) << "stopLiveInterCom success, nIndex: " << pane;
     }
-    m_bMute[pane].store(true);
+    m_players[pane].SetMuted(true);
     emit sig_LiveMuteStatus(sIotId, true);
     SetInterComActive(sIotId, false);
     emit sig_refreshLiveBar(sIotId);
@@ -597,7 +540,7 @@ void BL_LivePlayControl::onRecorderStart(long userIndex) {
     LOG(INFO) << QString::asprintf("LiveComInter[%ld] onRecorderStart", userIndex);
     if (!IsPane(userIndex)) return;
     const int pane = int(userIndex);
-    PostToGui([this, pane] {
+    m_toGui.Post([this, pane] {
         m_mapInterComStatus[pane] = 1;
         emit sig_LiveInterComStatus(InterComIotId(pane), 1);
     });
@@ -608,7 +551,7 @@ void BL_LivePlayControl::onTalkReady(long userIndex) {
                                    userIndex);
     if (!IsPane(userIndex)) return;
     const int pane = int(userIndex);
-    PostToGui([this, pane] {
+    m_toGui.Post([this, pane] {
         m_mapInterComStatus[pane] = 2;
         emit sig_LiveInterComStatus(InterComIotId(pane), 2);
     });
@@ -618,7 +561,7 @@ void BL_LivePlayControl::onRecorderEnd(long userIndex) {
     LOG(INFO) << QString::asprintf("LiveComInter[%ld] onRecorderEnd", userIndex);
     if (!IsPane(userIndex)) return;
     const int pane = int(userIndex);
-    PostToGui([this, pane] {
+    m_toGui.Post([this, pane] {
         m_mapInterComStatus[pane] = 0;
         emit sig_LiveInterComStatus(InterComIotId(pane), 0);
     });
@@ -631,7 +574,7 @@ void BL_LivePlayControl::onInterComError(const LVErrorInfo_t& err, long userInde
     const int pane = int(userIndex);
     const int code = err.code;
     const QString message = QString::fromUtf8(err.message.c_str());
-    PostToGui(
+    m_toGui.Post(
         [this, pane, code, message] { emit sig_LiveInterComError(InterComIotId(pane), code, message); });
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QMap>
 #include <QMutex>
@@ -13,7 +12,7 @@
 
 #include "BL/LVCallbackAdapters.h"
 #include "BL/LocalCapture.h"
-#include "Common/AudioPlay.h"
+#include "BL/PlayerSlot.h"
 #include "lvmedia.h"
 
 struct IotCall;
@@ -44,7 +43,7 @@ public:
     // Monotonic milliseconds; the recording limits are measured with it.
     using MonotonicClock = std::function<qint64()>;
     // Makes the sound sink of a pane's output (see AudioPlay); empty: the default output device.
-    using PaneSinkFactory = std::function<std::unique_ptr<AudioSink>(int pane)>;
+    using PaneSinkFactory = IndexedSinkFactory;
 
     explicit BL_LivePlayControl(QObject* parent = nullptr);
     ~BL_LivePlayControl() override;
@@ -165,28 +164,19 @@ private:
     void SetInterComActive(const QString& iotId, bool active);
     QString InterComIotId(int pane) const;
     void ReleaseLivePlayers();
-    // Runs fn later on the GUI thread unless the pool it came from has been released since.
-    void PostToGui(std::function<void()> fn);
     // Sends one IoT API request; onSuccess runs on the client's thread after a 200 answer.
     void SendIotRequest(const IotCall& call, const QJsonObject& params, const char* failureFormat,
                         const char* successPrefix, std::function<void()> onSuccess = nullptr);
 
     // The library objects and per-pane flags.
-    ILVLivePlayer* m_pLivePlayer[kPaneCount] = {};
+    PlayerSlot<ILVLivePlayer> m_players[kPaneCount];
     std::atomic<int> m_nPlayState[kPaneCount];
     QTimer m_timerRender;
-    std::atomic<bool> m_bFrameUpdated[kPaneCount];
-    LocalCapture::SoundFormat m_audioFormat[kPaneCount];
-    std::atomic<AudioPlay*> m_pAudioPlay[kPaneCount];
-    std::atomic<bool> m_bMute[kPaneCount];
     ILVLiveIntercom* m_pInterCom[kPaneCount] = {};
 
     // Pane bookkeeping, GUI thread only.
     QMap<int, int> m_mapInterComStatus;
     QMap<int, QString> m_mapPlayIotId;
-    QMap<int, int> m_mapRecordStatus;
-    QMap<int, QDateTime> m_mapRecordStartTime;
-    QMap<int, QString> m_mapRecordFile;
     QTimer m_timerRecord;
     QTimer m_timerReconn;
     QMap<int, bool> m_mapStopByUser;
@@ -197,11 +187,11 @@ private:
     // Per pane, the devices of sessions stopped whose state 0 has not arrived yet, oldest first.
     QMap<int, QStringList> m_mapStoppedIotIds;
 
-    // Monotonic start of each pane's recording, and which of its two files this recording created.
-    QMap<int, LocalCapture::RecordFiles> m_mapRecordFiles;
+    // Each pane's local recording.
+    LocalCapture::Recording m_recordings[kPaneCount];
 
-    // Changes with every release of the pool; queued callback work of an older pool is dropped.
-    std::atomic<quint64> m_poolGeneration{0};
+    // Callback work for the GUI thread; a release of the pool drops what the older pool queued.
+    CallbackQueue m_toGui{this};
     bool m_poolCreated = false;
     MonotonicClock m_now;
     PaneSinkFactory m_sinkFactory;

@@ -16,7 +16,6 @@
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/ReplyReader.h"
-#include "Common/RenderViewMgr.h"
 
 namespace RR = ReplyReader;
 
@@ -61,9 +60,7 @@ std::function<void(BL_MsgPlayControl*)> KeepClip(const QVector<Record>& found,
 }  // namespace
 
 BL_MsgPlayControl::BL_MsgPlayControl(QObject* parent) : QObject(parent) {
-    m_bFrameUpdated[0].store(false);
-    m_pAudioPlay[0].store(nullptr);
-    m_bMute[0].store(true);
+    m_clip.Bind(SlotView::Message, 0);
     connect(&m_RenderTimer, &QTimer::timeout, this, &BL_MsgPlayControl::onTimerRender);
     connect(this, &BL_MsgPlayControl::sig_playCloudRecord, this, &BL_MsgPlayControl::slot_PlayCloudRecord,
             Qt::QueuedConnection);
@@ -74,36 +71,17 @@ BL_MsgPlayControl::BL_MsgPlayControl(QObject* parent) : QObject(parent) {
 BL_MsgPlayControl::~BL_MsgPlayControl() { slot_DestroyMsgVodPlayers(); }
 
 void BL_MsgPlayControl::CreateMsgVodPlayer() {
-    if (m_pVodPlayer[0]) slot_DestroyMsgVodPlayers();
-    m_pVodPlayer[0] = createLVVodPlayer();
-    if (m_pVodPlayer[0]) {
-        m_pVodPlayer[0]->SetPlayerCallback(static_cast<ILVPlayerCallback*>(this), 0);
-        m_pVodPlayer[0]->SetExternalRender(true, true, static_cast<ILVPlayerExternalRenderCallback*>(this),
-                                           0);
-    } else {
+    if (m_clip.Get()) slot_DestroyMsgVodPlayers();
+    if (!m_clip.Create(this, this, m_sinkFactory))
         LOG(ERROR) << "createLVVodPlayer failed for the message player";
-    }
-    m_bFrameUpdated[0].store(false);
     m_RenderTimer.start(kRenderIntervalMs);
-    AudioSinkFactory sinks;
-    if (m_sinkFactory) sinks = m_sinkFactory;
-    delete m_pAudioPlay[0].exchange(new AudioPlay(sinks));
-    m_bMute[0].store(true);
 }
 
 void BL_MsgPlayControl::slot_DestroyMsgVodPlayers() {
-    if (m_pVodPlayer[0]) {
-        m_pVodPlayer[0]->StopPlay();
-        m_pVodPlayer[0]->ClosePlay();
-        // Joins the player's threads: no callback of it runs after this.
-        destroyLVVodPlayer(&m_pVodPlayer[0]);
-        m_pVodPlayer[0] = nullptr;
-    }
-    m_bFrameUpdated[0].store(false);
-    delete m_pAudioPlay[0].exchange(nullptr);
-    m_bMute[0].store(true);
+    // No callback of the player runs after this.
+    m_clip.Release();
     m_request.fetch_add(1);
-    m_play.fetch_add(1);
+    m_toGui.DropQueued();
 }
 
 bool BL_MsgPlayControl::ClipWindow(const QString& sAlarmTime, qint64& beginSec, qint64& endSec) {
@@ -133,7 +111,7 @@ void BL_MsgPlayControl::OnGui(const QPointer<BL_MsgPlayControl>& self, quint64 r
 }
 
 void BL_MsgPlayControl::StopClip() {
-    ILVVodPlayer* player = m_pVodPlayer[0];
+    ILVVodPlayer* player = m_clip.Get();
     if (player && player->GetPlayerState() != kStateIdle) {
         player->StopPlay();
         player->ClosePlay();
@@ -263,12 +241,12 @@ void BL_MsgPlayControl::slot_PlaySDRecord(int nPlayId, QString sIotId) {
 
 void BL_MsgPlayControl::PlayCloudFile(int nPlayId, const QString& sIotId, const QString& sFileName,
                                       qint64 offsetMs) {
-    if (nPlayId != 0 || !m_pVodPlayer[0]) return;
-    m_play.fetch_add(1);
-    if (RenderView* view = RenderViewMgr::instance().GetMsgView(0)) view->setVodPlayer(&m_pVodPlayer[0]);
-    m_pVodPlayer[0]->SetCloudRecordDataSource(sIotId.toUtf8().constData(), sFileName.toUtf8().constData(),
+    if (nPlayId != 0 || !m_clip.Get()) return;
+    m_toGui.DropQueued();
+    m_clip.AttachView();
+    m_clip.Get()->SetCloudRecordDataSource(sIotId.toUtf8().constData(), sFileName.toUtf8().constData(),
                                               std::max<qint64>(0, offsetMs));
-    m_pVodPlayer[0]->StartPlay();
+    m_clip.Get()->StartPlay();
     QMutexLocker lock(&m_sourceMutex);
     m_bIsCloud = true;
     m_cloudIotId = sIotId;
@@ -277,36 +255,36 @@ void BL_MsgPlayControl::PlayCloudFile(int nPlayId, const QString& sIotId, const 
 
 void BL_MsgPlayControl::PlaySDRange(int nPlayId, const QString& sIotId, qint64 beginSec, qint64 endSec,
                                     qint64 offsetSec) {
-    if (nPlayId != 0 || !m_pVodPlayer[0]) return;
+    if (nPlayId != 0 || !m_clip.Get()) return;
     if (beginSec < 0 || endSec < beginSec || endSec > INT32_MAX) {
         LOG(ERROR) << "Message card range refused: " << beginSec << " - " << endSec;
         return;
     }
-    m_play.fetch_add(1);
-    if (RenderView* view = RenderViewMgr::instance().GetMsgView(0)) view->setVodPlayer(&m_pVodPlayer[0]);
+    m_toGui.DropQueued();
+    m_clip.AttachView();
     {
         QMutexLocker lock(&m_sourceMutex);
         m_bIsCloud = false;
         m_sSDIotId[0] = sIotId;
     }
-    m_pVodPlayer[0]->SetSDRecordDataSource(sIotId.toUtf8().constData(), static_cast<int32_t>(beginSec),
+    m_clip.Get()->SetSDRecordDataSource(sIotId.toUtf8().constData(), static_cast<int32_t>(beginSec),
                                            static_cast<int32_t>(endSec), offsetSec * 1000, kRecordType);
-    const int result = m_pVodPlayer[0]->StartPlay();
+    const int result = m_clip.Get()->StartPlay();
     LOG(INFO) << "Message clip card StartPlay code: " << result;
 }
 
 // ---- controls ----
 
 void BL_MsgPlayControl::slot_MsgVodMute(int nPlayId, bool bMute) {
-    if (nPlayId == 0) m_bMute[0].store(bMute);
+    if (nPlayId == 0) m_clip.SetMuted(bMute);
 }
 
 void BL_MsgPlayControl::slot_MsgVodPause(int nPlayId, bool bPause) {
-    if (nPlayId != 0 || !m_pVodPlayer[0]) return;
+    if (nPlayId != 0 || !m_clip.Get()) return;
     if (bPause) {
-        m_pVodPlayer[0]->PausePlay();
+        m_clip.Get()->PausePlay();
     } else {
-        m_pVodPlayer[0]->ResumePlay();
+        m_clip.Get()->ResumePlay();
     }
 }
 
@@ -317,10 +295,7 @@ void BL_MsgPlayControl::slot_MsgVodStop(int nPlayId) {
 }
 
 void BL_MsgPlayControl::onTimerRender() {
-    RenderView* view = RenderViewMgr::instance().GetMsgView(0);
-    if (!view || !m_bFrameUpdated[0].load(std::memory_order_acquire)) return;
-    m_bFrameUpdated[0].store(false, std::memory_order_relaxed);
-    view->updateFrame();
+    m_clip.Tick();
 }
 
 // ---- callbacks (library threads) ----
@@ -329,15 +304,9 @@ void BL_MsgPlayControl::onError(const LVErrorInfo_t& err, long userIndex) {
     LOG(ERROR) << QString::asprintf("LVVodPlay[%ld] error: code=%d subCode=%d message=%s", userIndex,
                                     err.code, err.subCode, err.message.c_str());
     if (userIndex != 0) return;
-    const quint64 play = m_play.load();
     const int code = err.code, subCode = err.subCode;
     const QString message = QString::fromStdString(err.message);
-    QMetaObject::invokeMethod(
-        this,
-        [=] {
-            if (play == m_play.load()) emit sig_MsgVodPlayError(0, code, subCode, message);
-        },
-        Qt::QueuedConnection);
+    m_toGui.Post([=] { emit sig_MsgVodPlayError(0, code, subCode, message); });
 }
 
 void BL_MsgPlayControl::onPlayerStateChange(int state, long userIndex) {
@@ -345,14 +314,10 @@ void BL_MsgPlayControl::onPlayerStateChange(int state, long userIndex) {
         LOG(ERROR) << "Message player state of player " << userIndex;
         return;
     }
-    const quint64 play = m_play.load();
-    QMetaObject::invokeMethod(
-        this,
-        [=] {
-            const QString device = CurrentDevice();
-            if (play == m_play.load() && !device.isEmpty()) emit sig_MsgVodPlayStatus(device, state);
-        },
-        Qt::QueuedConnection);
+    m_toGui.Post([=] {
+        const QString device = CurrentDevice();
+        if (!device.isEmpty()) emit sig_MsgVodPlayStatus(device, state);
+    });
 }
 
 void BL_MsgPlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userIndex) {
@@ -360,22 +325,17 @@ void BL_MsgPlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userInde
         LOG(ERROR) << "Message first frame of player " << userIndex;
         return;
     }
-    ILVVodPlayer* player = m_pVodPlayer[0];
+    ILVVodPlayer* player = m_clip.Get();
     if (player)
         LOG(INFO) << "Message clip first frame after " << firstFrameTimeMs << " ms, "
                   << player->GetVideoWidth() << "x" << player->GetVideoHeight() << " "
                   << player->GetStatisticsInfo();
-    const quint64 play = m_play.load();
-    QMetaObject::invokeMethod(
-        this,
-        [=] {
-            if (play != m_play.load()) return;
-            if (RenderView* view = RenderViewMgr::instance().GetMsgView(0)) {
-                emit sig_MsgVodFirstFrameArrived(0);
-                view->clearFrameFlag();
-            }
-        },
-        Qt::QueuedConnection);
+    m_toGui.Post([=] {
+        if (RenderView* view = m_clip.View()) {
+            emit sig_MsgVodFirstFrameArrived(0);
+            view->clearFrameFlag();
+        }
+    });
 }
 
 void BL_MsgPlayControl::onVideoSizeChanged(int width, int height, long userIndex) {
@@ -387,30 +347,22 @@ void BL_MsgPlayControl::onVodCompletion(long userIndex) {
         LOG(ERROR) << "Message completion of player " << userIndex;
         return;
     }
-    const quint64 play = m_play.load();
-    QMetaObject::invokeMethod(
-        this,
-        [=] {
-            const QString device = CurrentDevice();
-            if (play == m_play.load() && !device.isEmpty()) emit sig_MsgVodCompletion(0, device);
-        },
-        Qt::QueuedConnection);
+    m_toGui.Post([=] {
+        const QString device = CurrentDevice();
+        if (!device.isEmpty()) emit sig_MsgVodCompletion(0, device);
+    });
 }
 
 void BL_MsgPlayControl::onVideoFrameUpdate(int, int, int64_t, long userIndex) {
-    if (userIndex == 0) m_bFrameUpdated[0].store(true, std::memory_order_release);
+    if (userIndex == 0) m_clip.MarkFrame();
 }
 
 void BL_MsgPlayControl::onAudioHeader(int bitsPerSample, int samplesPerSec, int channels, long userIndex) {
     if (userIndex != 0) return;
-    m_AudioFormat[0].Restart(m_pAudioPlay[0].load(), bitsPerSample, samplesPerSec, channels);
+    m_clip.RestartAudio(bitsPerSample, samplesPerSec, channels);
 }
 
 bool BL_MsgPlayControl::onAudioData(const uint8_t* data, int length, int64_t, long userIndex) {
     if (userIndex != 0) return true;
-    AudioPlay* audio = m_pAudioPlay[0].load();
-    if (!audio) return false;
-    if (m_bMute[0].load(std::memory_order_relaxed)) return true;
-    m_AudioFormat[0].Send(audio, data, length);
-    return true;
+    return m_clip.PlayAudio(data, length);
 }

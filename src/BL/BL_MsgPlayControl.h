@@ -13,8 +13,7 @@
 #include <atomic>
 #include <functional>
 
-#include "BL/LocalCapture.h"
-#include "Common/AudioPlay.h"
+#include "BL/PlayerSlot.h"
 #include "Common/VodModel.h"
 #include "lvmedia.h"
 
@@ -47,8 +46,8 @@ public:
     static bool ClipWindow(const QString& sAlarmTime, qint64& beginSec, qint64& endSec);
 
     // Inspection.
-    ILVVodPlayer* Player() const { return m_pVodPlayer[0]; }
-    bool IsMuted() const { return m_bMute[0].load(); }
+    ILVVodPlayer* Player() const { return m_clip.Get(); }
+    bool IsMuted() const { return m_clip.IsMuted(); }
     QVector<CloudRecord_t> CloudRecords(const QString& sIotId) const { return m_cloudRecords.value(sIotId); }
     QVector<SDRecord_t> SDRecords(const QString& sIotId) const { return m_sdRecords.value(sIotId); }
     using SinkFactory = std::function<std::unique_ptr<AudioSink>()>;
@@ -104,12 +103,8 @@ private:
                       std::function<void(BL_MsgPlayControl*)> fn);
     QString CurrentDevice() const;
 
-    ILVVodPlayer* m_pVodPlayer[1] = {};
+    PlayerSlot<ILVVodPlayer> m_clip;
     QTimer m_RenderTimer;
-    std::atomic<bool> m_bFrameUpdated[1];
-    LocalCapture::SoundFormat m_AudioFormat[1];
-    std::atomic<AudioPlay*> m_pAudioPlay[1];
-    std::atomic<bool> m_bMute[1];
     SinkFactory m_sinkFactory;
 
     mutable QMutex m_sourceMutex;
@@ -117,9 +112,10 @@ private:
     QString m_cloudIotId;
     QString m_cloudFileName;
     QString m_sSDIotId[1];
-    // The latest clip request and the play it opened; reports of earlier ones are dropped.
+    // The latest clip request; replies of earlier ones are dropped.
     std::atomic<quint64> m_request{0};
-    std::atomic<quint64> m_play{0};
+    // The player's reports for the GUI thread; a new play drops those of the play before.
+    CallbackQueue m_toGui{this};
 
     // GUI thread only.
     QMap<QString, QVector<CloudRecord_t>> m_cloudRecords;

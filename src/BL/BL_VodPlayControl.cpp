@@ -15,7 +15,6 @@
 #include "Common/IotModel.h"
 #include "Common/Log.h"
 #include "Common/ReplyReader.h"
-#include "Common/RenderViewMgr.h"
 #include "Common/VodModel.h"
 
 using namespace LocalCapture;
@@ -138,10 +137,8 @@ BL_VodPlayControl::BL_VodPlayControl(QObject* parent)
     : QObject(parent), m_book(std::make_shared<QueryBook>()), m_now(SteadyNowMs) {
     m_book->owner = this;
     for (int i = 0; i < kPlayerCount; ++i) {
+        m_players[i].Bind(SlotView::Playback, i);
         m_nPlayState[i].store(kStateIdle);
-        m_bFrameUpdated[i].store(false);
-        m_pAudioPlay[i].store(nullptr);
-        m_bMute[i].store(true);
     }
     connect(&m_RenderTimer, &QTimer::timeout, this, &BL_VodPlayControl::onTimerRender);
     connect(&m_RecordTimer, &QTimer::timeout, this, &BL_VodPlayControl::onTimerRecordTimeout);
@@ -176,7 +173,7 @@ int BL_VodPlayControl::PlayState(int nPlayId) const {
 }
 
 bool BL_VodPlayControl::IsMuted(int nPlayId) const {
-    return IsPlayer(nPlayId) ? m_bMute[nPlayId].load() : true;
+    return IsPlayer(nPlayId) ? m_players[nPlayId].IsMuted() : true;
 }
 
 bool BL_VodPlayControl::IsCloud() const {
@@ -211,11 +208,11 @@ qint64 BL_VodPlayControl::SeekOffsetMs(int nPlayId) const {
 }
 
 ILVVodPlayer* BL_VodPlayControl::Player(int nPlayId) const {
-    return IsPlayer(nPlayId) ? m_pVodPlayer[nPlayId] : nullptr;
+    return IsPlayer(nPlayId) ? m_players[nPlayId].Get() : nullptr;
 }
 
 AudioPlay* BL_VodPlayControl::Audio(int nPlayId) const {
-    return IsPlayer(nPlayId) ? m_pAudioPlay[nPlayId].load() : nullptr;
+    return IsPlayer(nPlayId) ? m_players[nPlayId].Audio() : nullptr;
 }
 
 QString BL_VodPlayControl::DeviceOf(int nPlayId) const {
@@ -569,24 +566,10 @@ void BL_VodPlayControl::NextCardPage(QueryBook& book, const DayPage& page, int a
 void BL_VodPlayControl::CreateVodPlayers() {
     if (m_poolCreated) ReleaseVodPlayers();
     for (int i = 0; i < kPlayerCount; ++i) {
-        m_pVodPlayer[i] = createLVVodPlayer();
-        if (m_pVodPlayer[i]) {
-            m_pVodPlayer[i]->SetPlayerCallback(static_cast<ILVPlayerCallback*>(this), i);
-            m_pVodPlayer[i]->SetExternalRender(true, true,
-                                               static_cast<ILVPlayerExternalRenderCallback*>(this), i);
-        } else {
+        if (!m_players[i].Create(this, this, SinksOf(m_sinkFactory, i)))
             LOG(ERROR) << "createLVVodPlayer failed for player " << i;
-        }
         m_nPlayState[i].store(kStateIdle);
-        m_bFrameUpdated[i].store(false);
         m_RenderTimer.start(kRenderIntervalMs);
-        AudioSinkFactory sinks;
-        if (m_sinkFactory) {
-            const PlayerSinkFactory factory = m_sinkFactory;
-            sinks = [factory, i] { return factory(i); };
-        }
-        m_pAudioPlay[i].store(new AudioPlay(sinks));
-        m_bMute[i].store(true);
     }
     m_poolCreated = true;
 }
@@ -595,18 +578,10 @@ void BL_VodPlayControl::slot_DestroyVodPlayers() { ReleaseVodPlayers(); }
 
 void BL_VodPlayControl::ReleaseVodPlayers() {
     for (int i = 0; i < kPlayerCount; ++i) {
-        if (m_pVodPlayer[i]) {
-            m_pVodPlayer[i]->StopPlay();
-            m_pVodPlayer[i]->ClosePlay();
-            // Joins the player's threads: no callback of it runs after this.
-            destroyLVVodPlayer(&m_pVodPlayer[i]);
-            m_pVodPlayer[i] = nullptr;
-        }
+        // No callback of the player runs after this.
+        m_players[i].Release();
         m_nPlayState[i].store(kStateIdle);
-        m_bFrameUpdated[i].store(false);
-        delete m_pAudioPlay[i].exchange(nullptr);
-        m_bMute[i].store(true);
-        if (m_RecordingMap.contains(i)) m_RecordingMap[i] = 0;
+        m_recordings[i].Forget();
         NewPlay(i);
     }
     {
@@ -617,18 +592,8 @@ void BL_VodPlayControl::ReleaseVodPlayers() {
             m_sSDIotId[i].clear();
         }
     }
-    m_poolGeneration.fetch_add(1);
+    m_toGui.DropQueued();
     m_poolCreated = false;
-}
-
-void BL_VodPlayControl::PostToGui(std::function<void()> fn) {
-    const quint64 generation = m_poolGeneration.load();
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, fn = std::move(fn)]() {
-            if (generation == m_poolGeneration.load()) fn();
-        },
-        Qt::QueuedConnection);
 }
 
 void BL_VodPlayControl::NewPlay(int nPlayId) {
@@ -640,7 +605,7 @@ void BL_VodPlayControl::NewPlay(int nPlayId) {
 void BL_VodPlayControl::StopPlayer(int nPlayId) {
     if (!IsPlayer(nPlayId)) return;
     NewPlay(nPlayId);
-    ILVVodPlayer* player = m_pVodPlayer[nPlayId];
+    ILVVodPlayer* player = m_players[nPlayId].Get();
     if (!player || player->GetPlayerState() == kStateIdle) return;
     player->StopPlay();
     player->ClosePlay();
@@ -656,10 +621,9 @@ void BL_VodPlayControl::slot_StopVod(int nPlayId) { StopPlayer(nPlayId); }
 
 void BL_VodPlayControl::PlayCloudFile(int nPlayId, const QString& sIotId, const QString& sFileName,
                                       qint64 offsetMs) {
-    if (!IsPlayer(nPlayId) || !m_pVodPlayer[nPlayId]) return;
+    if (!IsPlayer(nPlayId) || !m_players[nPlayId].Get()) return;
     NewPlay(nPlayId);
-    if (RenderView* view = RenderViewMgr::instance().GetVodView(nPlayId))
-        view->setVodPlayer(&m_pVodPlayer[nPlayId]);
+    m_players[nPlayId].AttachView();
     // A file that is not in the device's list has no known begin: its positions are not reported.
     const CloudRecord_t record = VodModel::instance().GetCloudRecordByFileName(sIotId, sFileName);
     {
@@ -669,7 +633,7 @@ void BL_VodPlayControl::PlayCloudFile(int nPlayId, const QString& sIotId, const 
         m_nBeginTimeMs[nPlayId] = IsoMs(record.beginTimeUTC);
         m_nEndTimeMs[nPlayId] = IsoMs(record.endTimeUTC);
     }
-    ILVVodPlayer* player = m_pVodPlayer[nPlayId];
+    ILVVodPlayer* player = m_players[nPlayId].Get();
     player->SetCloudRecordDataSource(sIotId.toUtf8().constData(), sFileName.toUtf8().constData(),
                                      std::max<qint64>(0, offsetMs));
     player->StartPlay();
@@ -677,14 +641,13 @@ void BL_VodPlayControl::PlayCloudFile(int nPlayId, const QString& sIotId, const 
 
 void BL_VodPlayControl::PlaySDRange(int nPlayId, const QString& sIotId, qint64 beginSec, qint64 endSec,
                                     qint64 offsetSec) {
-    if (!IsPlayer(nPlayId) || !m_pVodPlayer[nPlayId]) return;
+    if (!IsPlayer(nPlayId) || !m_players[nPlayId].Get()) return;
     if (beginSec < 0 || endSec < beginSec || endSec > INT32_MAX) {
         LOG(ERROR) << "Card range refused: " << beginSec << " - " << endSec;
         return;
     }
     NewPlay(nPlayId);
-    if (RenderView* view = RenderViewMgr::instance().GetVodView(nPlayId))
-        view->setVodPlayer(&m_pVodPlayer[nPlayId]);
+    m_players[nPlayId].AttachView();
     {
         QMutexLocker lock(&m_sourceMutex);
         m_bIsCloud = false;
@@ -692,7 +655,7 @@ void BL_VodPlayControl::PlaySDRange(int nPlayId, const QString& sIotId, qint64 b
         m_nBeginTimeMs[nPlayId] = beginSec * 1000;
         m_nEndTimeMs[nPlayId] = endSec * 1000;
     }
-    ILVVodPlayer* player = m_pVodPlayer[nPlayId];
+    ILVVodPlayer* player = m_players[nPlayId].Get();
     player->SetSDRecordDataSource(sIotId.toUtf8().constData(), static_cast<int32_t>(beginSec),
                                   static_cast<int32_t>(endSec), offsetSec * 1000, kRecordType);
     const int result = player->StartPlay();
@@ -794,13 +757,7 @@ void BL_VodPlayControl::slot_VodEventMsg(int nPlayId, QString sCurIotId, qlonglo
 }
 
 void BL_VodPlayControl::onTimerRender() {
-    RenderViewMgr& views = RenderViewMgr::instance();
-    for (int i = 0; i < kPlayerCount; ++i) {
-        RenderView* view = views.GetVodView(i);
-        if (!view || !m_bFrameUpdated[i].load(std::memory_order_acquire)) continue;
-        m_bFrameUpdated[i].store(false, std::memory_order_relaxed);
-        view->updateFrame();
-    }
+    for (auto& slot : m_players) slot.Tick();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -816,7 +773,7 @@ void BL_VodPlayControl::onError(const LVErrorInfo_t& err, long userIndex) {
     const int i = int(userIndex);
     const int code = err.code, subCode = err.subCode;
     const QString message = QString::fromUtf8(err.message.c_str());
-    PostToGui([this, i, code, subCode, message] { emit sig_VodPlayError(i, code, subCode, message); });
+    m_toGui.Post([this, i, code, subCode, message] { emit sig_VodPlayError(i, code, subCode, message); });
 }
 
 void BL_VodPlayControl::onPlayerStateChange(int state, long userIndex) {
@@ -826,7 +783,7 @@ void BL_VodPlayControl::onPlayerStateChange(int state, long userIndex) {
         return;
     }
     const int i = int(userIndex);
-    PostToGui([this, i, state] { OnStateOnGui(i, state); });
+    m_toGui.Post([this, i, state] { OnStateOnGui(i, state); });
 }
 
 void BL_VodPlayControl::OnStateOnGui(int nPlayId, int state) {
@@ -834,7 +791,7 @@ void BL_VodPlayControl::OnStateOnGui(int nPlayId, int state) {
     const QString device = DeviceOf(nPlayId);
     if (!device.isEmpty()) emit sig_VodPlayStatus(device, state);
     if (state == kStateIdle || state == kStateEnded) {
-        if (m_RecordingMap.value(nPlayId, 0) == 1 && m_pVodPlayer[nPlayId]) StopRecording(nPlayId);
+        if (m_recordings[nPlayId].IsRunning() && m_players[nPlayId].Get()) StopRecording(nPlayId);
     } else if (state == kStatePlaying) {
         const auto it = m_SeekList.find(nPlayId);
         if (it == m_SeekList.end() || it->isEmpty()) return;
@@ -851,14 +808,14 @@ void BL_VodPlayControl::onRenderedFirstFrame(int firstFrameTimeMs, long userInde
         return;
     }
     const int i = int(userIndex);
-    PostToGui([this, i, firstFrameTimeMs] {
-        if (ILVVodPlayer* player = m_pVodPlayer[i]) {
+    m_toGui.Post([this, i, firstFrameTimeMs] {
+        if (ILVVodPlayer* player = m_players[i].Get()) {
             LOG(INFO) << "LVVodFirstFrame Play: " << i << ", time: " << firstFrameTimeMs
                       << " ms, nVideoWidth: " << player->GetVideoWidth()
                       << ", nVideoHeight: " << player->GetVideoHeight()
                       << ", StatisticsInfo: " << player->GetStatisticsInfo();
         }
-        if (RenderView* view = RenderViewMgr::instance().GetVodView(i)) {
+        if (RenderView* view = m_players[i].View()) {
             emit sig_VodFirstFrameArrived(i);
             view->clearFrameFlag();
         }
@@ -877,7 +834,7 @@ void BL_VodPlayControl::onVodCompletion(long userIndex) {
     LOG(INFO) << QString::asprintf("LVVodPlay[%ld] completion", userIndex);
     if (!IsPlayer(userIndex)) return;
     const int i = int(userIndex);
-    PostToGui([this, i] {
+    m_toGui.Post([this, i] {
         QString device, file;
         bool cloud;
         quint64 play;
@@ -907,9 +864,9 @@ void BL_VodPlayControl::onVideoFrameUpdate(int, int, int64_t timestampMs, long u
         return;
     }
     const int i = int(userIndex);
-    ILVVodPlayer* player = m_pVodPlayer[i];
+    ILVVodPlayer* player = m_players[i].Get();
     if (!player || player->GetPlayerState() == kStateBuffering) return;
-    m_bFrameUpdated[i].store(true, std::memory_order_release);
+    m_players[i].MarkFrame();
 
     bool cloud;
     QString device;
@@ -945,7 +902,7 @@ void BL_VodPlayControl::onVideoFrameUpdate(int, int, int64_t timestampMs, long u
         return;
     }
     LOG(WARNING) << "CurTimeMs[" << pos << "] over EndTimeMs[" << end << "].";
-    PostToGui([this, i, play, completionId] {
+    m_toGui.Post([this, i, play, completionId] {
         {
             QMutexLocker lock(&m_sourceMutex);
             if (m_playGeneration[i] != play) return;
@@ -956,7 +913,7 @@ void BL_VodPlayControl::onVideoFrameUpdate(int, int, int64_t timestampMs, long u
 }
 
 void BL_VodPlayControl::ReportPosition(int nPlayId, quint64 play, qint64 positionMs) {
-    PostToGui([this, nPlayId, play, positionMs] {
+    m_toGui.Post([this, nPlayId, play, positionMs] {
         {
             QMutexLocker lock(&m_sourceMutex);
             if (m_playGeneration[nPlayId] != play) return;  // a frame of the play before
@@ -972,7 +929,7 @@ void BL_VodPlayControl::onAudioHeader(int bitsPerSample, int samplesPerSec, int 
         LOG(ERROR) << "Vod onAudioHeader nPlayNum: " << userIndex;
         return;
     }
-    m_AudioFormat[userIndex].Restart(m_pAudioPlay[userIndex].load(), bitsPerSample, samplesPerSec, channels);
+    m_players[userIndex].RestartAudio(bitsPerSample, samplesPerSec, channels);
 }
 
 bool BL_VodPlayControl::onAudioData(const uint8_t* data, int length, int64_t, long userIndex) {
@@ -980,9 +937,7 @@ bool BL_VodPlayControl::onAudioData(const uint8_t* data, int length, int64_t, lo
         LOG(ERROR) << "Vod onAudioData nPlayNum: " << userIndex;
         return true;
     }
-    // Muted sound is dropped; the output stays open.
-    if (m_bMute[userIndex].load(std::memory_order_relaxed)) return true;
-    m_AudioFormat[userIndex].Send(m_pAudioPlay[userIndex].load(), data, length);
+    m_players[userIndex].PlayAudio(data, length);
     return true;
 }
 
@@ -1000,7 +955,7 @@ void BL_VodPlayControl::RestartCardRange(int nPlayId, const QString& sIotId, qin
 }
 
 void BL_VodPlayControl::SeekTo(int nPlayId, qint64 timeStampSec) {
-    ILVVodPlayer* player = m_pVodPlayer[nPlayId];
+    ILVVodPlayer* player = m_players[nPlayId].Get();
     if (!player) return;
     const int state = player->GetPlayerState();
     if (state == kStateIdle) {
@@ -1049,9 +1004,10 @@ void BL_VodPlayControl::SeekTo(int nPlayId, qint64 timeStampSec) {
 }
 
 void BL_VodPlayControl::slot_VodSetSpeed(int nPlayId, float speed) {
-    if (!IsPlayer(nPlayId) || !m_pVodPlayer[nPlayId] || m_nPlayState[nPlayId].load() != kStatePlaying) return;
+    if (!IsPlayer(nPlayId) || !m_players[nPlayId].Get() || m_nPlayState[nPlayId].load() != kStatePlaying)
+        return;
     if (IsCloud()) {
-        m_pVodPlayer[nPlayId]->SetPlaySpeed(speed);
+        m_players[nPlayId].Get()->SetPlaySpeed(speed);
         return;
     }
     const QString device = DeviceOf(nPlayId);
@@ -1059,84 +1015,72 @@ void BL_VodPlayControl::slot_VodSetSpeed(int nPlayId, float speed) {
     const bool useParent = IsTwoChannelKind(device) && !info.parentIotId.isEmpty();
     const Iot_Properties props = IotModel::instance().GetIotPropertiesOrParent(device, useParent);
     if (props.SupportSpeedPlayBack == 1) {
-        m_pVodPlayer[nPlayId]->SetPlaySpeed(speed);
+        m_players[nPlayId].Get()->SetPlaySpeed(speed);
     } else {
         LOG(INFO) << "Not SupportSpeedPlayBack";
     }
 }
 
 void BL_VodPlayControl::slot_VodPause(int nPlayId, bool pause) {
-    if (!IsPlayer(nPlayId) || !m_pVodPlayer[nPlayId]) return;
+    if (!IsPlayer(nPlayId) || !m_players[nPlayId].Get()) return;
     if (pause) {
-        m_pVodPlayer[nPlayId]->PausePlay();
+        m_players[nPlayId].Get()->PausePlay();
     } else {
-        m_pVodPlayer[nPlayId]->ResumePlay();
+        m_players[nPlayId].Get()->ResumePlay();
     }
 }
 
 void BL_VodPlayControl::slot_VodMute(int nPlayId, bool mute) {
     if (!IsPlayer(nPlayId)) return;
-    m_bMute[nPlayId].store(mute);
+    m_players[nPlayId].SetMuted(mute);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Snapshot and local recording
 
 void BL_VodPlayControl::slot_VodSnapShot(int nPlayId) {
-    if (!IsPlayer(nPlayId) || !m_pVodPlayer[nPlayId] || m_nPlayState[nPlayId].load() != kStatePlaying) return;
+    if (!IsPlayer(nPlayId) || !m_players[nPlayId].Get() || m_nPlayState[nPlayId].load() != kStatePlaying)
+        return;
     const QString device = DeviceOf(nPlayId);
     QString path;
-    const int code = TakeSnapshot(m_pVodPlayer[nPlayId], device, &path);
+    const int code = TakeSnapshot(m_players[nPlayId].Get(), device, &path);
     emit sig_VodSnapShotStatus(device, code, path);
 }
 
 void BL_VodPlayControl::slot_VodRecorder(int nPlayId, bool record) {
-    if (!IsPlayer(nPlayId) || !m_pVodPlayer[nPlayId] || m_nPlayState[nPlayId].load() != kStatePlaying) return;
+    if (!IsPlayer(nPlayId) || !m_players[nPlayId].Get() || m_nPlayState[nPlayId].load() != kStatePlaying)
+        return;
     if (!m_RecordTimer.isActive()) m_RecordTimer.start(kRecordCheckIntervalMs);
     const QString device = DeviceOf(nPlayId);
     if (device.isEmpty()) return;
     // A stop only stops and a start only starts: a stop that finds nothing running (the hour's limit
     // ended it) starts nothing.
-    const int status = m_RecordingMap.value(nPlayId, 0);
+    const bool running = m_recordings[nPlayId].IsRunning();
     if (!record) {
-        if (status == 1) StopRecording(nPlayId);
+        if (running) StopRecording(nPlayId);
         return;
     }
-    if (status != 0) return;
+    if (running) return;
 
-    ILVVodPlayer* player = m_pVodPlayer[nPlayId];
     QString path;
-    RecordFiles files;
-    const int code = StartDeviceRecording(player, device, m_now(), &path, &files);
-    if (code == 0) {
-        m_RecordingMap[nPlayId] = 1;
-        m_RecordFileMap[nPlayId] = path;
-        m_RecordStartMap[nPlayId] = QDateTime::currentDateTime();
-        m_recordFiles[nPlayId] = files;
-    } else {
-        emit sig_VodRecordStatus(device, code, QString(), 0);
-    }
+    const int code = m_recordings[nPlayId].Start(m_players[nPlayId].Get(), device, m_now(), &path);
+    if (code != 0) emit sig_VodRecordStatus(device, code, QString(), 0);
     LOG(INFO) << "Vod Record Start, code = " << code << ", " << path;
 }
 
 void BL_VodPlayControl::StopRecording(int nPlayId) {
-    const QString path = m_RecordFileMap.value(nPlayId);
-    const RecordStop stop =
-        LocalCapture::StopRecording(m_pVodPlayer[nPlayId], path, m_recordFiles.value(nPlayId), m_now());
-    m_RecordingMap[nPlayId] = 0;
-    LOG(INFO) << "Vod Record Stop, code = " << stop.status << ", " << path;
+    const RecordStop stop = m_recordings[nPlayId].Stop(m_players[nPlayId].Get(), m_now());
+    LOG(INFO) << "Vod Record Stop, code = " << stop.status << ", " << m_recordings[nPlayId].File();
     emit sig_VodRecordStatus(DeviceOf(nPlayId), stop.status, stop.file, stop.time);
 }
 
 void BL_VodPlayControl::onTimerRecordTimeout() {
     const qint64 now = m_now();
     for (int i = 0; i < kPlayerCount; ++i) {
-        if (m_RecordingMap.value(i, 0) != 1 || !m_recordFiles.contains(i) || !m_pVodPlayer[i]) continue;
-        if (now - m_recordFiles.value(i).startMs < kMaxRecordSeconds * 1000) continue;
-        const long time = m_pVodPlayer[i]->GetRecordTime();
-        const int code = m_pVodPlayer[i]->StopRecord();
-        m_RecordingMap[i] = 0;
-        emit sig_VodRecordStatus(DeviceOf(i), code, m_RecordFileMap.value(i), time);
-        LOG(INFO) << "Vod Record Timeout, auto stop, code = " << code << ", " << m_RecordFileMap.value(i);
+        ILVVodPlayer* player = m_players[i].Get();
+        if (!m_recordings[i].Overdue(now) || !player) continue;
+        const RecordStop stop = m_recordings[i].StopAtLimit(player);
+        emit sig_VodRecordStatus(DeviceOf(i), stop.status, stop.file, stop.time);
+        LOG(INFO) << "Vod Record Timeout, auto stop, code = " << stop.status << ", " << stop.file;
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QDateTime>
 #include <QJsonObject>
 #include <QMap>
 #include <QMutex>
@@ -14,7 +13,7 @@
 #include <memory>
 
 #include "BL/LocalCapture.h"
-#include "Common/AudioPlay.h"
+#include "BL/PlayerSlot.h"
 #include "lvmedia.h"
 
 struct IotResponse;
@@ -47,7 +46,7 @@ public:
 
     // Monotonic milliseconds; the recording limits are measured with it.
     using MonotonicClock = std::function<qint64()>;
-    using PlayerSinkFactory = std::function<std::unique_ptr<AudioSink>(int player)>;
+    using PlayerSinkFactory = IndexedSinkFactory;
 
     explicit BL_VodPlayControl(QObject* parent = nullptr);
     ~BL_VodPlayControl() override;
@@ -82,8 +81,10 @@ public:
     qint64 EndTimeMs(int nPlayId) const;
     qint64 SeekOffsetMs(int nPlayId) const;
     QVector<qint64> QueuedSeeks(int nPlayId) const { return m_SeekList.value(nPlayId); }
-    int RecordStatus(int nPlayId) const { return m_RecordingMap.value(nPlayId, 0); }
-    QString RecordFile(int nPlayId) const { return m_RecordFileMap.value(nPlayId); }
+    int RecordStatus(int nPlayId) const { return IsPlayer(nPlayId) ? m_recordings[nPlayId].Status() : 0; }
+    QString RecordFile(int nPlayId) const {
+        return IsPlayer(nPlayId) ? m_recordings[nPlayId].File() : QString();
+    }
     ILVVodPlayer* Player(int nPlayId) const;
     AudioPlay* Audio(int nPlayId) const;
     bool IsRenderTimerActive() const { return m_RenderTimer.isActive(); }
@@ -205,15 +206,10 @@ private:
     void ReportPosition(int nPlayId, quint64 play, qint64 positionMs);
     void StopRecording(int nPlayId);
     void ReleaseVodPlayers();
-    void PostToGui(std::function<void()> fn);
 
-    ILVVodPlayer* m_pVodPlayer[kPlayerCount] = {};
+    PlayerSlot<ILVVodPlayer> m_players[kPlayerCount];
     std::atomic<int> m_nPlayState[kPlayerCount];
     QTimer m_RenderTimer;
-    std::atomic<bool> m_bFrameUpdated[kPlayerCount];
-    LocalCapture::SoundFormat m_AudioFormat[kPlayerCount];
-    std::atomic<AudioPlay*> m_pAudioPlay[kPlayerCount];
-    std::atomic<bool> m_bMute[kPlayerCount];
 
     // The data sources; written on the GUI thread, read by the frame callbacks.
     mutable QMutex m_sourceMutex;
@@ -234,14 +230,13 @@ private:
 
     // GUI thread only.
     QMap<int, QVector<qint64>> m_SeekList;
-    QMap<int, int> m_RecordingMap;
-    QMap<int, QDateTime> m_RecordStartMap;
-    QMap<int, QString> m_RecordFileMap;
     QTimer m_RecordTimer;
-    QMap<int, LocalCapture::RecordFiles> m_recordFiles;
+    // Each player's local recording.
+    LocalCapture::Recording m_recordings[kPlayerCount];
 
     std::shared_ptr<QueryBook> m_book;
-    std::atomic<quint64> m_poolGeneration{0};
+    // Callback work for the GUI thread; a release of the pool drops what the older pool queued.
+    CallbackQueue m_toGui{this};
     bool m_poolCreated = false;
     MonotonicClock m_now;
     PlayerSinkFactory m_sinkFactory;

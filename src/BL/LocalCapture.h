@@ -3,15 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <cstdint>
 
-#include "Common/AudioPlay.h"
-
-// What the live and the playback controls share: the file rules of snapshots and local recordings,
-// the start and stop procedure of a recording, and the sound format kept per player.
+// What the live and the playback controls share: the file rules of snapshots and local recordings and
+// the start and stop procedure of a recording.
 namespace LocalCapture {
 
 // The library's own codes for a file that cannot be opened by the snapshot and the recorder.
@@ -120,37 +116,53 @@ RecordStop StopRecording(Player* player, const QString& path, const RecordFiles&
     return stop;
 }
 
-// The sound format of one player: set by the header callback, read by the data callback, which may run
-// on another thread.
-class SoundFormat {
+// The local recording of one player: whether it runs, its file (kept after the stop) and which of its
+// files it created.
+class Recording {
 public:
-    // Reopens the output for the new format.
-    void Restart(AudioPlay* audio, int bitsPerSample, int samplesPerSec, int channels) {
-        if (!audio) return;
-        audio->Stop();
-        AudioFormat_t format;
-        format.channels = channels;
-        format.bitsPerSample = bitsPerSample;
-        format.sampleRate = samplesPerSec;
-        {
-            QMutexLocker lock(&m_mutex);
-            m_format = format;
-        }
-        audio->Start(format);
+    bool IsRunning() const { return m_running; }
+    // 1 while it runs, else 0.
+    int Status() const { return m_running ? 1 : 0; }
+    QString File() const { return m_file; }
+
+    // Starts the device's recording; see StartDeviceRecording. *path is the file asked for.
+    template <typename Player>
+    int Start(Player* player, const QString& iotId, qint64 nowMs, QString* path) {
+        RecordFiles files;
+        const int code = StartDeviceRecording(player, iotId, nowMs, path, &files);
+        if (code != 0) return code;
+        m_running = true;
+        m_file = *path;
+        m_files = files;
+        return 0;
     }
-    void Send(AudioPlay* audio, const uint8_t* data, int length) {
-        if (!audio) return;
-        AudioFormat_t format;
-        {
-            QMutexLocker lock(&m_mutex);
-            format = m_format;
-        }
-        audio->SendAudioFrame(data, length, format);
+    // The user's stop; see StopRecording.
+    template <typename Player>
+    RecordStop Stop(Player* player, qint64 nowMs) {
+        m_running = false;
+        return StopRecording(player, m_file, m_files, nowMs);
     }
+    // Whether it has run for the longest a recording may.
+    bool Overdue(qint64 nowMs) const {
+        return m_running && nowMs - m_files.startMs >= kMaxRecordSeconds * 1000;
+    }
+    // The stop at the limit: the file is kept as it is.
+    template <typename Player>
+    RecordStop StopAtLimit(Player* player) {
+        RecordStop stop;
+        stop.time = player->GetRecordTime();
+        stop.status = player->StopRecord();
+        stop.file = m_file;
+        m_running = false;
+        return stop;
+    }
+    // The player went away with its recording.
+    void Forget() { m_running = false; }
 
 private:
-    QMutex m_mutex;
-    AudioFormat_t m_format;
+    bool m_running = false;
+    QString m_file;
+    RecordFiles m_files;
 };
 
 }  // namespace LocalCapture
