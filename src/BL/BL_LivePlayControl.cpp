@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QPointer>
-#include <chrono>
 
 #include "BL/IotCalls.h"
 #include "BL/LocalCapture.h"
@@ -17,16 +16,6 @@
 using namespace LocalCapture;
 
 namespace {
-
-constexpr int kStateIdle = 0;
-constexpr int kStateBuffering = 1;
-constexpr int kStatePlaying = 2;
-constexpr int kStateInterrupted = 3;
-
-qint64 SteadyNowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool IsRetryable(const LVErrorInfo_t& err) {
     return (err.code == 6 && err.subCode == 1005) || (err.code == 8 && err.subCode == 1100);

@@ -21,8 +21,6 @@ namespace RR = ReplyReader;
 
 namespace {
 
-constexpr int kStateIdle = 0;
-
 // The first entry of a reply's list that read takes for the clip window; a clip query asks for one, so
 // the entries after it are not read.
 template <typename Record>

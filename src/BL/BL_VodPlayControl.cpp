@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QMutexLocker>
 #include <QTimeZone>
-#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -22,19 +21,9 @@ namespace RR = ReplyReader;
 
 namespace {
 
-constexpr int kStateIdle = 0;
-constexpr int kStateBuffering = 1;
-constexpr int kStatePlaying = 2;
-constexpr int kStateEnded = 3;
-
 // Bounds of what a reply may carry.
 constexpr int kMaxSegmentsPerReply = 5000;
 constexpr int kMaxMonthDays = 31;
-
-qint64 SteadyNowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // A month's flags: one '0' or '1' per day of the month "yyyyMM".
 bool IsMonthFlags(const QJsonValue& v, const QString& month) {

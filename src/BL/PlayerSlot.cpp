@@ -1,9 +1,15 @@
 #include "BL/PlayerSlot.h"
 
 #include <QMutexLocker>
+#include <chrono>
 
 #include "Common/RenderView.h"
 #include "Common/RenderViewMgr.h"
+
+qint64 SteadyNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 namespace {
 

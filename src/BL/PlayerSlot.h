@@ -12,6 +12,16 @@
 
 class RenderView;
 
+// The states a player reports; 3 is "interrupted" for a live player and "ended" for a recording player.
+constexpr int kStateIdle = 0;
+constexpr int kStateBuffering = 1;
+constexpr int kStatePlaying = 2;
+constexpr int kStateInterrupted = 3;
+constexpr int kStateEnded = 3;
+
+// Milliseconds of the steady clock, the play controls' default clock.
+qint64 SteadyNowMs();
+
 // Which of the render views a slot draws into.
 enum class SlotView { Live, Playback, Message };
 
