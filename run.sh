@@ -166,14 +166,15 @@ demo_clients() {
 # Runs the client; returns when neither it nor a copy it started of itself runs any more.
 run_client() {
   DEMO_MARK="$$-$(od -An -N4 -tx4 /dev/urandom | tr -d ' ')"
-  local rc=0 pids pid seen=""
+  local rc=0 pids pid seen="" started=$SECONDS
   # In the background, so that a signal to this script is handled at once (the trap ends the client).
   KVS_DEMO_RUN="$DEMO_MARK" "$BUILD/bin/KVS" 9>&- &
   PIDS+=($!)
   wait "$!" || rc=$?
   pids="$(demo_clients)"
-  # A second client ends at once with code 1 and says nothing: the lock is another client's.
-  if [ "$rc" -eq 1 ] && [ -z "$pids" ]; then
+  # A second client ends at once with code 1 and says nothing: the lock is another client's. A client
+  # that ran for a while and then ended with 1 (its display went away, say) is reported as it ended.
+  if [ "$rc" -eq 1 ] && [ -z "$pids" ] && [ $((SECONDS - started)) -lt 10 ]; then
     log "the client did not start: another KVS client of this user is running and holds the"
     log "single-instance lock. Close that client (or wait for it to end), then start the demo again."
     return 1
