@@ -4,10 +4,12 @@
 
 #include "Common/Log.h"
 
+void EndProcessNow(int code) {
+    google::FlushLogFiles(google::GLOG_INFO);
+    std::_Exit(code);
+}
+
 std::function<void(int)>& EndProcessHook() {
-    static std::function<void(int)> endNow = [](int code) {
-        google::FlushLogFiles(google::GLOG_INFO);
-        std::_Exit(code);
-    };
+    static std::function<void(int)> endNow = EndProcessNow;
     return endNow;
 }

@@ -2,6 +2,8 @@
 
 #include <functional>
 
-// Ends the process at once with the code; the default flushes the logs and exits without running any
-// further code. The main window and its pages end through it; tests replace it.
+// Flushes the logs and ends the process at once with the code, running no further code.
+[[noreturn]] void EndProcessNow(int code);
+
+// How the main window and its pages end the process: EndProcessNow unless a test replaces it.
 std::function<void(int)>& EndProcessHook();

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <cstdlib>
 
 #include "Common/ConfigMgr.h"
 #include "Common/Constants.h"
@@ -16,6 +15,7 @@
 #include "Common/IconPathsLogin.h"
 #include "Common/Log.h"
 #include "Common/Translate.h"
+#include "UI/Common/EndProcess.h"
 #include "UI/Common/UI_UpgradeNotice.h"
 #include "UI/Common/UI_UrlOpener.h"
 #include "UI/Login/UI_AccountMerge.h"
@@ -227,8 +227,7 @@ void UI_MainLogin::ContactUs() {
 std::function<void(int)>& UI_MainLogin::ProcessExit() {
     static std::function<void(int)> exitNow = [](int code) {
         QCoreApplication::quit();
-        google::FlushLogFiles(google::GLOG_INFO);
-        std::_Exit(code);
+        EndProcessNow(code);
     };
     return exitNow;
 }
