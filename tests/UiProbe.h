@@ -23,14 +23,21 @@
 
 namespace UiProbe {
 
-// Gives a field the keyboard focus with a click. The display is shared with the other test programs, and
-// one of their windows may have taken the activation that focus needs: the field's window takes it back.
-inline bool FocusByClick(QWidget* field) {
-    QWidget* window = field->window();
-    if (!window->isActiveWindow()) {
+// Makes the window the active one. The display is shared with the other test programs, whose windows can
+// take the activation at any time, so the window asks for it again until it has it (a few tries).
+inline bool Activate(QWidget* window) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (window->isActiveWindow()) return true;
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window)) return false;
+        if (QTest::qWaitForWindowActive(window, 2500)) return true;
     }
+    return window->isActiveWindow();
+}
+
+// Gives a field the keyboard focus with a click, its window taking back the activation that focus needs
+// when another test program's window holds it.
+inline bool FocusByClick(QWidget* field) {
+    if (!Activate(field->window())) return false;
     QTest::mouseClick(field, Qt::LeftButton);
     return QTest::qWaitFor([field] { return field->hasFocus(); });
 }

@@ -289,7 +289,7 @@ private slots:
     void focusInThePagerThenAClickOnACard() {
         UI_DeviceManageStackWidget page;
         ShowRebootablePage(page, 20);
-        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QVERIFY(UiProbe::Activate(&page));
         UI_PageWidget* pager = page.pager();
         auto* field = pager->findChild<QLineEdit*>("lineEdit");
         QSignalSpy reboot(&page, &UI_DeviceManageStackWidget::sig_RebootDevice);
@@ -311,8 +311,7 @@ private slots:
         page.rebootProgress()->hide();
 
         // Page 2 typed, not entered: the page turns after the click, and the card's confirmation goes.
-        page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QVERIFY(UiProbe::Activate(&page));
         QVERIFY(UiProbe::FocusByClick(field));
         field->selectAll();
         QTest::keyClicks(field, "2");
@@ -329,7 +328,7 @@ private slots:
     void aSlowClickAfterThePagerStillLands() {
         UI_DeviceManageStackWidget page;
         ShowRebootablePage(page, 3);
-        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QVERIFY(UiProbe::Activate(&page));
         auto* field = page.pager()->findChild<QLineEdit*>("lineEdit");
         UI_DevInfoCard* card = page.card(0);
         auto* button = Child<QPushButton>(card, "RebootButton");

@@ -243,8 +243,7 @@ private slots:
     void focusInThePagerThenTickReadAndDelete() {
         ServeDayEvents(20);
         Rig r;
-        r.page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&r.page));
+        QVERIFY(UiProbe::Activate(&r.page));
         QVERIFY(r.open());
         QLineEdit* edit = Child<QLineEdit>(r.page.pager(), "lineEdit");
         r.tick(0);
@@ -296,8 +295,7 @@ private slots:
     void aSlowClickAfterThePagerStillLands() {
         ServeDayEvents(6);
         Rig r;
-        r.page.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&r.page));
+        QVERIFY(UiProbe::Activate(&r.page));
         QVERIFY(r.open());
         QLineEdit* edit = Child<QLineEdit>(r.page.pager(), "lineEdit");
         auto slowClick = [](QWidget* w) {
